@@ -1,0 +1,13 @@
+# Shared compile settings: results that are fixed to the exact integer must stay exact on every
+# machine, so no contraction of multiply-adds and no fast-math anywhere.
+add_compile_options(-Wall -Wextra -ffp-contract=off)
+
+set(KV_SANITIZE "" CACHE STRING "Sanitizers for this build tree, e.g. address,undefined or thread")
+if(KV_SANITIZE)
+  add_compile_options(-fsanitize=${KV_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${KV_SANITIZE})
+endif()
+
+# Directory of the machine-wide application data (the installed share folder); the
+# environment variable KESTROVANE_SHARE_DIR overrides it at run time.
+set(KV_INSTALLED_SHARE_DIR "${CMAKE_INSTALL_FULL_DATADIR}" CACHE PATH "Machine-wide application data folder")

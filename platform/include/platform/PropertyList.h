@@ -1,0 +1,81 @@
+#pragma once
+// Property-list values: the typed, reference-counted objects that preferences, bundles, string
+// tables and preset files are made of. Arrays and dictionaries have reference semantics (two
+// handles can share one container); deepCopy() makes an independent copy.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+enum class PlistType { Null, Boolean, Integer, Real, String, Data, Date, Array, Dictionary };
+
+class Plist {
+public:
+    Plist() = default; // the null object
+
+    static Plist boolean(bool value);
+    static Plist integer(int64_t value);
+    static Plist real(double value);
+    static Plist string(std::string utf8);
+    static Plist data(std::vector<uint8_t> bytes);
+    static Plist date(double secondsSince1970);
+    static Plist array();
+    static Plist dictionary();
+
+    PlistType type() const;
+    bool isNull() const { return !node_; }
+    explicit operator bool() const { return node_ != nullptr; }
+    bool isNumber() const; // Integer or Real
+
+    // Typed reads; each answers false (and leaves the output alone) when the type differs.
+    bool getBool(bool& out) const;
+    bool getInteger(int64_t& out) const; // a Real is truncated toward zero when it fits
+    bool getReal(double& out) const;     // an Integer is converted
+    bool getString(std::string& out) const;
+    bool getData(std::vector<uint8_t>& out) const;
+    bool getDate(double& secondsSince1970) const;
+
+    // Reads that assume the type; they answer the type's empty value otherwise.
+    const std::string& stringValue() const;
+    const std::vector<uint8_t>& dataValue() const;
+
+    // Arrays.
+    size_t count() const; // elements of an array, entries of a dictionary, 0 otherwise
+    Plist at(size_t index) const;
+    void append(Plist value);
+
+    // Dictionaries; keys are kept in ascending byte order.
+    Plist get(std::string_view key) const;
+    bool contains(std::string_view key) const;
+    void set(std::string_view key, Plist value); // a null value removes the key
+    bool remove(std::string_view key);
+    std::vector<std::string> keys() const;
+
+    Plist deepCopy() const;
+    bool sameObject(const Plist& other) const { return node_ == other.node_; }
+    friend bool operator==(const Plist& a, const Plist& b); // deep equality, Integer 1 != Real 1
+
+    struct Node;
+
+private:
+    explicit Plist(std::shared_ptr<Node> node) : node_(std::move(node)) {}
+    std::shared_ptr<Node> node_;
+};
+
+// Limits that keep a hostile file from exhausting memory or the stack.
+struct PlistReadLimits {
+    size_t maxBytes = 64u << 20;
+    int maxDepth = 256;
+};
+
+// XML property-list text ("<?xml ...?><plist version="1.0">...</plist>"). Reading refuses
+// document-type entities and anything beyond the limits; on failure it answers null and says why.
+std::string WritePlistXml(const Plist& value);
+Plist ReadPlistXml(std::string_view text, std::string* error = nullptr,
+                   const PlistReadLimits& limits = {});
+
+} // namespace plat

@@ -1,0 +1,26 @@
+#pragma once
+// Special folders of the original system, mapped to the XDG locations of the current user and to
+// the installed share folder of the machine. HOME and every XDG_* variable are honoured at each
+// call, so that tests run inside a temporary folder.
+
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+enum class FolderDomain { User, Local };
+
+// Folder types, four-character codes.
+inline constexpr uint32_t kApplicationSupportFolder = 0x61737570; // 'asup'
+inline constexpr uint32_t kPreferencesFolder = 0x70726566;        // 'pref'
+inline constexpr uint32_t kCachesFolder = 0x63616368;             // 'cach'
+inline constexpr uint32_t kLogsFolder = 0x6C6F6773;               // 'logs'
+
+// User domain: 'asup' $XDG_DATA_HOME (~/.local/share), 'pref' $XDG_CONFIG_HOME (~/.config),
+// 'cach' $XDG_CACHE_HOME (~/.cache), 'logs' $XDG_STATE_HOME (~/.local/state); a missing user
+// folder is created with mode 0700, as the XDG rules ask. Local domain: 'asup' is the installed
+// share folder, or $KESTROVANE_SHARE_DIR when set; it is never created.
+// Answers false, leaving `path` alone, for an unknown type or a folder that cannot be found.
+bool FindFolder(FolderDomain domain, uint32_t folderType, std::string& path);
+
+} // namespace plat

@@ -1,0 +1,26 @@
+#pragma once
+// The one diagnostic channel of the system: a plain text log per user, appended to by every
+// module and program. Logging never fails loudly.
+
+#include <string>
+
+class LumakErrors {
+public:
+    // "$XDG_STATE_HOME/LumakWorks/LumakLog.txt" (~/.local/state when XDG_STATE_HOME is unset).
+    static std::string LogPath();
+    static long ErrorLogSize();
+    // Creates the log folder (mode 0700) when missing and empties the log.
+    static void ClearErrorLog();
+    // printf-style; the entry is cut to 1023 bytes at a UTF-8 boundary. Never creates the folder.
+    static void LogEntry(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    static void WriteErrorLogEntry(int code, const char* sourceFile, int line);
+    static void ResetErrorLog(const char* text);
+    static void LaunchMessage(const char* text, bool clearWhenLarge);
+    static char* DumpErrorLog();
+
+    static constexpr long kMaxLogSize = 512000;
+    static constexpr size_t kEntryBufferSize = 1024;
+};
+
+// Logs `code` with this source file and line.
+#define LUMAK_LOG_ERROR(code) LumakErrors::WriteErrorLogEntry((code), __FILE__, __LINE__)
