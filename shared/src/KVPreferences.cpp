@@ -1,0 +1,5 @@
+#include "shared/KVPreferences.h"
+
+KVPreferences::KVPreferences() : LumakPreferences(kDomain)
+{
+}

@@ -1,7 +1,9 @@
 #pragma once
 // Property-list values: the typed, reference-counted objects that preferences, bundles, string
 // tables and preset files are made of. Arrays and dictionaries have reference semantics (two
-// handles can share one container); deepCopy() makes an independent copy.
+// handles can share one container); deepCopy() makes an independent copy. A container is never
+// put inside itself (directly or through its elements): such an append() or set() is ignored, as is
+// appending null.
 
 #include <cstdint>
 #include <memory>
@@ -74,7 +76,10 @@ struct PlistReadLimits {
 
 // XML property-list text ("<?xml ...?><plist version="1.0">...</plist>"). Reading refuses
 // document-type entities and anything beyond the limits; on failure it answers null and says why.
-std::string WritePlistXml(const Plist& value);
+// Writing answers "" and says why when the value cannot be carried: null, text that is not UTF-8 or
+// holds characters XML 1.0 forbids, a date outside years 0-9999, nesting deeper than the reader
+// accepts by default.
+std::string WritePlistXml(const Plist& value, std::string* error = nullptr);
 Plist ReadPlistXml(std::string_view text, std::string* error = nullptr,
                    const PlistReadLimits& limits = {});
 

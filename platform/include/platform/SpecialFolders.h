@@ -23,4 +23,8 @@ inline constexpr uint32_t kLogsFolder = 0x6C6F6773;               // 'logs'
 // Answers false, leaving `path` alone, for an unknown type or a folder that cannot be found.
 bool FindFolder(FolderDomain domain, uint32_t folderType, std::string& path);
 
+// Where the user folder of that type is, without creating it; false for an unknown type or when
+// no home folder is known.
+bool UserFolderPath(uint32_t folderType, std::string& path);
+
 } // namespace plat

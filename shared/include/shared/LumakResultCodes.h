@@ -2,6 +2,7 @@
 // Result codes of the support library, shared by the whole system. Functions answer 0 for success.
 
 inline constexpr int kLumakNoErr = 0;
+inline constexpr int kLumakErrFileOperation = -1;    // a file or folder operation failed
 inline constexpr int kLumakErrOutOfMemory = 1002;     // memory could not be obtained
 inline constexpr int kLumakErrUnavailable = 1003;     // a file, folder or object needed is not there
 inline constexpr int kLumakErrBadParameter = 1005;    // an argument or a stored value is invalid

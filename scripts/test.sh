@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test, then runs the tests of parsers and threads again in a
+# sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=$(nproc)
+
+"$root/scripts/setup.sh"
+
+"$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+
+cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DKV_SANITIZE=address,undefined -DKV_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$root/build-sanitize" --target sanitize_tests
+ctest --test-dir "$root/build-sanitize" -L sanitize --output-on-failure -j "$jobs"
