@@ -171,6 +171,10 @@ std::string_view MessagesLocale()
 } // namespace
 
 struct Bundle::Private {
+    // Separate from the tables' mutex: a module's initialisers may look up texts while it loads.
+    std::mutex executableMutex;
+    void* executable = nullptr;
+
     std::mutex mutex;
     // (localisation, table) -> the table's dictionary; null when the file does not exist.
     std::map<std::pair<std::string, std::string>, Plist> tables;
@@ -197,7 +201,12 @@ Bundle::Bundle(std::string path, std::string identifier, Plist info)
 {
 }
 
-Bundle::~Bundle() = default;
+// The module itself stays (it was loaded not to be unloaded); this only drops our reference.
+Bundle::~Bundle()
+{
+    if (d_->executable)
+        dlclose(d_->executable);
+}
 
 std::shared_ptr<Bundle> Bundle::Open(const std::string& path, std::string* error)
 {
@@ -303,6 +312,33 @@ std::string Bundle::localizedString(std::string_view key, std::string_view defau
     if (strings.get(key).getString(text))
         return text;
     return std::string(defaultValue.empty() ? key : defaultValue);
+}
+
+bool Bundle::loadExecutable(std::string* error)
+{
+    std::lock_guard<std::mutex> lock(d_->executableMutex);
+    if (d_->executable)
+        return true;
+    const std::string file = executablePath();
+    if (file.empty()) {
+        SetError(error, path_ + ": no usable CFBundleExecutable in Info.plist");
+        return false;
+    }
+    d_->executable = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!d_->executable) {
+        const char* reason = dlerror();
+        SetError(error, reason ? reason : file + ": cannot be loaded");
+        return false;
+    }
+    return true;
+}
+
+void* Bundle::functionPointer(std::string_view name)
+{
+    if (name.empty() || name.find('\0') != std::string_view::npos || !loadExecutable())
+        return nullptr;
+    std::lock_guard<std::mutex> lock(d_->executableMutex);
+    return dlsym(d_->executable, std::string(name).c_str());
 }
 
 // As with message catalogues, LANGUAGE counts only when the locale is not the C locale.

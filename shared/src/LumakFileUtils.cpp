@@ -121,7 +121,7 @@ bool ListFolderLogged(const std::string& folder, const char* extension, bool wan
 {
     if (ListFolder(folder, extension, wantFolders, items))
         return true;
-    LUMAK_LOG_ERROR(kLumakErrFileOperation);
+    LUMAK_LOG_ERROR(kLumakErrFailed);
     return false;
 }
 
@@ -354,7 +354,7 @@ bool SaveToFile(const std::string& path, const void* buffer, size_t count)
     if ((buffer || count == 0) &&
         plat::WriteFileAtomically(path, buffer ? buffer : "", count, &reason))
         return true;
-    LUMAK_LOG_ERROR(kLumakErrFileOperation);
+    LUMAK_LOG_ERROR(kLumakErrFailed);
     LumakErrors::LogEntry("Cannot save %s: %s\n", path.c_str(), reason.c_str());
     return false;
 }

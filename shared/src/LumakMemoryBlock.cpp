@@ -12,17 +12,17 @@ namespace {
 
 LumakMemoryBlock::SystemCalls gSystemCalls = {std::malloc, std::free, ::mmap, ::munmap};
 
+} // namespace
+
 // A system-memory block is refused when this much cannot still be had after it.
-bool HeadroomRemains()
+bool LumakMemoryBlock::HeadroomRemains()
 {
-    void* probe = gSystemCalls.heapAlloc(LumakMemoryBlock::kHeadroomBytes);
+    void* probe = gSystemCalls.heapAlloc(kHeadroomBytes);
     if (!probe)
         return false;
     gSystemCalls.heapFree(probe);
     return true;
 }
-
-} // namespace
 
 LumakMemoryBlock::SystemCalls LumakMemoryBlock::ReplaceSystemCallsForTesting(const SystemCalls& calls)
 {

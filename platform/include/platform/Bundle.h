@@ -49,6 +49,16 @@ public:
     std::string localizedString(std::string_view key, std::string_view defaultValue,
                                 std::string_view table) const;
 
+    // Loads the executable into the process once: its symbols stay private to it (every module
+    // keeps its own globals) and it is never unloaded, so addresses taken from it stay valid.
+    // Later calls answer at once. False, with the loader's reason in `error`, when it cannot be
+    // loaded; a later call tries again. Not to be called from the module's own initialisers.
+    bool loadExecutable(std::string* error = nullptr);
+
+    // The exported symbol of that name in the executable, loading it first; null when the
+    // executable cannot be loaded or exports no such symbol.
+    void* functionPointer(std::string_view name);
+
     struct Private;
     Bundle(std::string path, std::string identifier, Plist info);
     ~Bundle();

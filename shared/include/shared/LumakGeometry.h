@@ -1,22 +1,10 @@
 #pragma once
 // The geometry types shared by the whole system. Rectangles exclude their bottom and right edges.
+// VRect, VPoint and the 16-bit rectangle are those of the plug-in interface.
 
 #include <cstdint>
 
-struct VRect {
-    int32_t top = 0;
-    int32_t left = 0;
-    int32_t bottom = 0;
-    int32_t right = 0;
-    friend bool operator==(const VRect&, const VRect&) = default;
-};
-
-// Vertical first.
-struct VPoint {
-    int32_t v = 0;
-    int32_t h = 0;
-    friend bool operator==(const VPoint&, const VPoint&) = default;
-};
+#include "pluginapi/PITypes.h"
 
 struct VRectf {
     float top = 0;
@@ -33,10 +21,4 @@ struct Vec2 {
 };
 
 // The platform's 16-bit rectangle.
-struct Rect16 {
-    int16_t top = 0;
-    int16_t left = 0;
-    int16_t bottom = 0;
-    int16_t right = 0;
-    friend bool operator==(const Rect16&, const Rect16&) = default;
-};
+using Rect16 = PIRect16;

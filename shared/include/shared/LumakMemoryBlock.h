@@ -30,6 +30,10 @@ public:
     // The space that must still be obtainable after a system-memory block.
     static constexpr size_t kHeadroomBytes = 16u << 20;
 
+    // Whether kHeadroomBytes can still be had (probed and given back at once). Image caches apply
+    // the same rule to their blocks.
+    static bool HeadroomRemains();
+
     LumakMemoryBlock() = default;
     virtual ~LumakMemoryBlock();
     LumakMemoryBlock(const LumakMemoryBlock&) = delete;

@@ -1,8 +1,9 @@
 #pragma once
 // Result codes of the support library, shared by the whole system. Functions answer 0 for success.
 
+inline constexpr int kLumakErrMemFull = -108;         // an image cache could not obtain its memory
+inline constexpr int kLumakErrFailed = -1;            // an operation failed or refused its inputs
 inline constexpr int kLumakNoErr = 0;
-inline constexpr int kLumakErrFileOperation = -1;    // a file or folder operation failed
 inline constexpr int kLumakErrOutOfMemory = 1002;     // memory could not be obtained
 inline constexpr int kLumakErrUnavailable = 1003;     // a file, folder or object needed is not there
 inline constexpr int kLumakErrBadParameter = 1005;    // an argument or a stored value is invalid
@@ -10,3 +11,5 @@ inline constexpr int kLumakErrPrefsSync = 1008;       // preferences could not b
 inline constexpr int kLumakErrPrefsMissing = 1009;    // a preferences key is missing (never logged)
 inline constexpr int kLumakErrPrefsRead = 1010;       // a preferences value could not be read
 inline constexpr int kLumakErrPrefsWrite = 1011;      // a preferences value could not be written
+inline constexpr int kLumakErrPrerequisite = 1016;    // a file, level or object needed first is missing
+inline constexpr int kLumakErrParam = 0x5041524D;     // 'PARM': a parameter the operation cannot take

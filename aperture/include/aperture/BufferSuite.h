@@ -1,0 +1,27 @@
+#pragma once
+// The buffer procedures of the host's filter record: relocatable blocks that a plug-in locks to
+// an address while it works on them. The host pretends to have 1 GiB for plug-ins and keeps a
+// reserve out of it. Main thread only.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pluginapi/PIFilter.h"
+
+// A buffer: its block and how often it is locked; the block is unlocked when the count drops to 0.
+struct PIBufferRecord {
+    Handle handle = nullptr;
+    int32_t lockCount = 0;
+};
+
+class BufferSuite {
+public:
+    static const BufferProcs sProcs;
+
+    static constexpr int64_t sSpaceBytes = 0x40000000;
+    static constexpr int64_t sReserveBytes = 65536;
+
+    // Live buffers and their sizes added up, for diagnostics.
+    static size_t LiveCount();
+    static int64_t LiveBytes();
+};

@@ -1,0 +1,71 @@
+#include "aperture/BasicSuite.h"
+
+#include <cstring>
+
+#include "aperture/ActionSuites.h"
+#include "aperture/ExLibICCRegistry.h"
+#include "aperture/PSPlugin.h"
+#include "aperture/PluginSuites.h"
+#include "aperture/ProgressSuite.h"
+#include "aperture/PropertySuite.h"
+#include "aperture/UIHooksSuite.h"
+#include "aperture/ZStringSuite.h"
+#include "pluginapi/PIResultCodes.h"
+
+namespace {
+
+struct OfferedSuite {
+    const char* name;
+    int32_t highestVersion;
+    const void* table;
+};
+
+// Searched in this order; every version up to the highest gets the same table.
+const OfferedSuite kOfferedSuites[] = {
+    {kSPPluginsSuite, kSPPluginsSuiteVersion4, &PSPlugin::gSPPluginsSuite},
+    {kSPAccessSuite, kSPAccessSuiteVersion3, &PSPlugin::gSPAccessSuite},
+    {kPSUIHooksSuite, kPSUIHooksSuiteVersion1, &gPIUIHooksSuite},
+    {kPSActionReferenceSuite, kPSActionReferenceSuiteVersion2, &gPSActionReferenceSuite},
+    {kPSActionDescriptorSuite, kPSActionDescriptorSuiteVersion2, &gPSActionDescriptorSuite},
+    {kPSActionControlSuite, kPSActionControlSuiteVersion3, &gPSActionControlSuite},
+    {kPIPropertySuite, kPIPropertySuiteVersion1, &gPropertySuite},
+    {kPSProgressSuite, kPSProgressSuiteVersion1, &gPSProgressSuite},
+    {kASZStringSuite, kASZStringSuiteVersion1, &gASZStringSuite},
+    {kExLibICCSuite, kExLibICCSuiteVersion1, &gExLibICCProcsRec},
+};
+
+SPErr AcquireSuite(const char* name, int32_t version, const void** suite)
+{
+    if (!suite)
+        return kSPBadParameterError;
+    if (!name)
+        return kSPSuiteNotFoundError;
+    for (const OfferedSuite& offered : kOfferedSuites) {
+        if (std::strcmp(offered.name, name) == 0 && version <= offered.highestVersion) {
+            *suite = offered.table;
+            return 0;
+        }
+    }
+    return kSPSuiteNotFoundError;
+}
+
+// Suites are process-wide constants: nothing to count or free.
+SPErr ReleaseSuite(const char*, int32_t) { return 0; }
+
+PIBoolean IsEqual(const char* a, const char* b)
+{
+    if (!a || !b)
+        return a == b;
+    return std::strcmp(a, b) == 0;
+}
+
+SPErr AllocateBlock(size_t, void**) { return kSPUnimplementedError; }
+SPErr FreeBlock(void*) { return kSPUnimplementedError; }
+SPErr ReallocateBlock(void*, size_t, void**) { return kSPUnimplementedError; }
+SPErr Undefined() { return 0; }
+
+} // namespace
+
+const SPBasicSuite gSPBasicSuite = {
+    AcquireSuite, ReleaseSuite, IsEqual, AllocateBlock, FreeBlock, ReallocateBlock, Undefined,
+};

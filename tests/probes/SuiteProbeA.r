@@ -1,0 +1,5 @@
+# A filter probe that exercises the host's suites and its registry.
+resource PiPL 16000
+  kind 8BFM
+  name "Suite Probe A"
+  entry FilterPluginMain
