@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, then runs the tests of parsers and threads again in a
-# sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer).
+# sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer), and the tests that race
+# threads in a ThreadSanitizer build.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
@@ -14,3 +15,8 @@ cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DKV_SANITIZE=address,undefined -DKV_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$root/build-sanitize" --target sanitize_tests
 ctest --test-dir "$root/build-sanitize" -L sanitize --output-on-failure -j "$jobs"
+
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DKV_SANITIZE=thread -DKV_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$root/build-tsan" --target thread_tests
+ctest --test-dir "$root/build-tsan" -L threads --output-on-failure -j "$jobs"
