@@ -35,7 +35,10 @@ bool SameContents(const _Descriptor& a, const _Descriptor& b)
         return a.reference == b.reference;
     case typeObject:
     case typeGlobalObject:
+    case typeValueList:
         return ItemListsEqual(a.object, b.object);
+    case typeAlias:
+        return a.data == b.data;
     default:
         // 64-bit integers and raw data are never taken as equal, nor is anything unknown.
         return false;
@@ -108,6 +111,20 @@ _Descriptor MakeReferenceItem(DescriptorKeyID key, const PIActionReferenceRecord
 _Descriptor MakeDataItem(DescriptorKeyID key, std::vector<uint8_t> bytes)
 {
     _Descriptor item = MakeItem(key, typeRawData);
+    item.data = std::move(bytes);
+    return item;
+}
+
+_Descriptor MakeListItem(DescriptorKeyID key, ActionItemList values)
+{
+    _Descriptor item = MakeItem(key, typeValueList);
+    item.object = std::move(values);
+    return item;
+}
+
+_Descriptor MakeAliasItem(DescriptorKeyID key, std::vector<uint8_t> bytes)
+{
+    _Descriptor item = MakeItem(key, typeAlias);
     item.data = std::move(bytes);
     return item;
 }

@@ -82,7 +82,7 @@ OSErr PutEnumerated(PIActionReference reference, DescriptorClassID desiredClass,
                     DescriptorEnumID value)
 {
     return WithReference(reference, [&](PIActionReferenceRecord& record) {
-        record = {desiredClass, type, value};
+        record = {desiredClass, type, value, {}};
         return noErr;
     });
 }

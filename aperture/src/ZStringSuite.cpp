@@ -7,8 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include <unicode/ustring.h>
-
+#include "platform/UnicodeText.h"
 #include "pluginapi/PIBarrier.h"
 #include "pluginapi/PIResultCodes.h"
 
@@ -29,18 +28,10 @@ ASErr Guarded(Body&& body)
 constexpr size_t kMaxTextBytes = INT32_MAX;
 
 // The text as UTF-16 units, or nothing when it is not well-formed UTF-8.
-std::optional<std::vector<UChar>> DecodeUTF8(const std::string& text)
+std::optional<std::u16string> DecodeUTF8(const std::string& text)
 {
-    const auto length = static_cast<int32_t>(text.size());
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t units = 0;
-    u_strFromUTF8(nullptr, 0, &units, text.data(), length, &status);
-    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
-        return std::nullopt;
-    std::vector<UChar> decoded(static_cast<size_t>(units));
-    status = U_ZERO_ERROR;
-    u_strFromUTF8(decoded.data(), units, nullptr, text.data(), length, &status);
-    if (U_FAILURE(status))
+    std::u16string decoded;
+    if (!plat::UTF8ToUTF16Strict(text, decoded))
         return std::nullopt;
     return decoded;
 }

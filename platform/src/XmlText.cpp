@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "platform/UnicodeText.h"
+
 namespace plat::xmltext {
 namespace {
 
@@ -11,61 +13,6 @@ bool IsXmlChar(uint32_t code)
 {
     return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
            (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-}
-
-bool IsContinuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
-// Decodes one UTF-8 sequence at `text[at]`; answers its length, or 0 when it is malformed,
-// overlong, a surrogate or beyond U+10FFFF.
-size_t DecodeUtf8(std::string_view text, size_t at, uint32_t& code)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    size_t length;
-    uint32_t minimum;
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, minimum = 0x80, code = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, minimum = 0x800, code = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, minimum = 0x10000, code = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length)
-        return 0;
-    for (size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[at + i]);
-        if (!IsContinuation(byte))
-            return 0;
-        code = (code << 6) | (byte & 0x3F);
-    }
-    bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    return code < minimum || surrogate || code > 0x10FFFF ? 0 : length;
-}
-
-void AppendUtf8(std::string& out, uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // `name` is what stands between "&" and ";".
@@ -89,7 +36,7 @@ bool DecodeReference(std::string_view name, std::string& out)
     if (digits.empty() || status != std::errc() || end != digits.data() + digits.size() ||
         !IsXmlChar(code))
         return false;
-    AppendUtf8(out, code);
+    AppendUTF8(out, code);
     return true;
 }
 
@@ -108,7 +55,7 @@ bool CheckCharacters(std::string_view text, size_t& offset, std::string& problem
 {
     for (size_t at = 0; at < text.size();) {
         uint32_t code = 0;
-        size_t length = DecodeUtf8(text, at, code);
+        size_t length = DecodeUTF8Sequence(text, at, code);
         if (length == 0 || !IsXmlChar(code)) {
             offset = at;
             problem = length == 0 ? "invalid UTF-8" : "a character that XML 1.0 does not allow";

@@ -10,11 +10,35 @@
 
 #include "pluginapi/PIActions.h"
 
-// A reference: the target of a query or an event. Zeroed when made.
+// The forms of a reference element.
+inline constexpr DescriptorFormID kReferenceFormClass = PI_FOURCC('C', 'l', 's', 's');
+inline constexpr DescriptorFormID kReferenceFormIndex = PI_FOURCC('i', 'n', 'd', 'x');
+inline constexpr DescriptorFormID kReferenceFormIdentifier = PI_FOURCC('I', 'd', 'n', 't');
+inline constexpr DescriptorFormID kReferenceFormName = PI_FOURCC('n', 'a', 'm', 'e');
+inline constexpr DescriptorFormID kReferenceFormOffset = PI_FOURCC('r', 'e', 'l', 'e');
+inline constexpr DescriptorFormID kReferenceFormEnumerated = PI_FOURCC('E', 'n', 'm', 'r');
+inline constexpr DescriptorFormID kReferenceFormProperty = PI_FOURCC('p', 'r', 'o', 'p');
+
+// One element of a reference chain. `value` holds the index, identifier, offset (as its bits),
+// property key or enumeration value; `enumType` the enumeration type; `name` the name.
+struct ActionReferenceElement {
+    DescriptorClassID desiredClass = 0;
+    DescriptorFormID form = 0;
+    uint32_t value = 0;
+    DescriptorEnumTypeID enumType = 0;
+    std::string name;
+    friend bool operator==(const ActionReferenceElement&, const ActionReferenceElement&) = default;
+};
+
+// A reference: the target of a query or an event. Zeroed when made. The emulated host's suites
+// keep a single element in the first three fields (its enumerations: type in `form`, value in
+// `value`). A reference of several elements keeps them in `elements`, in the order put: the first
+// names the object, each next one its container.
 struct PIActionReferenceRecord {
     DescriptorClassID desiredClass = 0;
     DescriptorFormID form = 0;
     uint32_t value = 0;
+    std::vector<ActionReferenceElement> elements;
     friend bool operator==(const PIActionReferenceRecord&, const PIActionReferenceRecord&) = default;
 };
 
@@ -25,7 +49,8 @@ using ActionItemList = std::list<_Descriptor>;
 // ('comp'), the unit ('UntF'), the byte ('bool'), the class ('type', 'GlbC', 'Objc', 'GlbO') or
 // the enumeration type in the low and its value in the high 32 bits ('enum'). `number` is the
 // double of 'sing' and 'UntF'. The owned parts hold the string ('TEXT'), the bytes ('tdta'), the
-// reference ('#Act') and the object's items ('Objc', 'GlbO').
+// reference ('#Act'), the object's items ('Objc', 'GlbO'), the values of a list ('VlLs', keys 0)
+// and the bytes of an alias ('alis', in `data`). A Unicode string is a 'TEXT' item of its UTF-8.
 struct _Descriptor {
     DescriptorKeyID key = 0;
     DescriptorTypeID type = 0;
@@ -45,6 +70,11 @@ struct PIActionDescriptorRecord {
     ActionItemList items;
 };
 
+// A list: values without keys (key 0), in the order put.
+struct PIActionListRecord {
+    ActionItemList items;
+};
+
 // New items, as the descriptor suite's Put procedures append them.
 _Descriptor MakeIntegerItem(DescriptorKeyID key, int32_t value);
 _Descriptor MakeInteger64Item(DescriptorKeyID key, int64_t value);
@@ -60,11 +90,14 @@ _Descriptor MakeObjectItem(DescriptorKeyID key, DescriptorTypeID type, Descripto
                            ActionItemList items);
 _Descriptor MakeReferenceItem(DescriptorKeyID key, const PIActionReferenceRecord& reference);
 _Descriptor MakeDataItem(DescriptorKeyID key, std::vector<uint8_t> bytes);
+_Descriptor MakeListItem(DescriptorKeyID key, ActionItemList values);
+_Descriptor MakeAliasItem(DescriptorKeyID key, std::vector<uint8_t> bytes);
 
 // Items are equal when key and type match and then what the type holds: the 32-bit value of
 // 'long', 'type' and 'GlbC'; the byte of 'bool'; both codes of 'enum'; unit and double of 'UntF';
 // the double of 'sing' (a NaN never equals); the bytes of 'TEXT'; the three codes of '#Act'; the
-// object items, pairwise, of 'Objc' and 'GlbO' (the class is not compared). 'comp' and 'tdta'
+// object items, pairwise, of 'Objc' and 'GlbO' (the class is not compared); the values of 'VlLs';
+// the bytes of 'alis'. 'comp' and 'tdta'
 // items, and items of any other type, never compare equal.
 bool ItemsEqual(const _Descriptor& a, const _Descriptor& b);
 bool ItemListsEqual(const ActionItemList& a, const ActionItemList& b);

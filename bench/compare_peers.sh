@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Runs our blurs and the open peers on the same deterministic 6000 x 4000 RGB image in one run
+# and prints each ratio ours / peer with the thread counts used. Not part of CI.
+#
+#   bench/compare_peers.sh            (all cores; KV_BENCH_THREADS=n pins the thread count)
+#
+# Only the operations are timed: our programs and the GEGL program make the test image in memory
+# (bench/TestImage.h) before they start their clocks. KV_BENCH_BUILD names the build folder
+# (default build-bench, configured in Release); KV_BENCH_SKIP_BUILD=1 uses it as it is.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+build=${KV_BENCH_BUILD:-$root/build-bench}
+threads=${KV_BENCH_THREADS:-$(nproc)}
+log=$build/compare_peers.log
+
+install_peers() {
+    local missing=()
+    for package in "$@"; do
+        dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+build_ours() {
+    if [ "${KV_BENCH_SKIP_BUILD:-0}" != 1 ]; then
+        cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF >/dev/null
+        ninja -C "$build" "$@" >/dev/null
+    fi
+}
+
+build_gegl_peer() {
+    cc -O2 -I "$here" "$here/gegl_peer.c" $(pkg-config --cflags --libs gegl-0.4) -o "$build/gegl_peer"
+}
+
+# The seconds a program printed as its last field.
+seconds_of() { awk '/seconds/ { print $NF }' | tail -n 1; }
+
+run_gegl() {
+    GEGL_SWAP=RAM GEGL_CACHE_SIZE=16384 "$build/gegl_peer" "$@" 2>>"$log" | seconds_of
+}
+
+report() { # name, our seconds, peer name, peer seconds, target ratio
+    awk -v name="$1" -v ours="$2" -v peer="$3" -v theirs="$4" -v target="$5" -v threads="$threads" 'BEGIN {
+        printf "%-34s ours %8.3f s  %-28s %8.3f s  ratio %5.2f (target <= %s)  threads %d/%d\n",
+               name, ours, peer, theirs, ours / theirs, target, threads, threads }'
+}
+
+mkdir -p "$build"
+: >"$log"
+install_peers gegl libgegl-dev gmic
+build_ours bench_lensblur_image bench_blur_image
+build_gegl_peer
+echo "machine: $(nproc) processors, $(awk -F: '/model name/ { print $2; exit }' /proc/cpuinfo)"
+
+# --- Lens blur: ShapeBlur over the whole image, mask 255 everywhere, full-size radius 90 (the
+# default blur amount 0.3 x 0.05 x 6000), against gegl:lens-blur at the same radius.
+ours=$("$build/bench/bench_lensblur_image" 90 "$threads" | seconds_of)
+theirs=$(run_gegl gegl:lens-blur "$threads" radius=90)
+report "ShapeBlur radius 90" "$ours" "gegl:lens-blur radius=90" "$theirs" 1.0
+
+# --- Box and radial blurs.
+# Box: the model's radius for a 6000-pixel side, round(6000 x 35 / 2000) = 105, against
+# gegl:box-blur at the same radius and G'MIC's boxfilter of the same window (2 x 105 + 1).
+# Radial: RadialBlur(0.05, 4 samples, centre) as the model calls it, against gegl:motion-blur-zoom
+# and G'MIC's blur_radial with the same 5 % reach about the centre. G'MIC reads the test image
+# from a file before its own tic; only tic..toc is counted.
+run_gmic() {
+    OMP_NUM_THREADS=$threads gmic "$build/test_image.ppm" tic "$@" toc rm 2>&1 |
+        sed 's/\x1b\[[0-9;]*m//g' | awk '/Elapsed time/ { print $(NF - 1) }' | tail -n 1
+}
+"$build/bench/bench_blur_image" ppm "$build/test_image.ppm"
+
+ours=$("$build/bench/bench_blur_image" box "$threads" 105 | seconds_of)
+theirs=$(run_gegl gegl:box-blur "$threads" radius=105)
+report "BoxBlur radius 105" "$ours" "gegl:box-blur radius=105" "$theirs" 0.2
+theirs=$(run_gmic boxfilter 211)
+report "BoxBlur radius 105" "$ours" "gmic boxfilter 211" "$theirs" -
+
+ours=$("$build/bench/bench_blur_image" radial "$threads" | seconds_of)
+theirs=$(run_gegl gegl:motion-blur-zoom "$threads" center-x=0.5 center-y=0.5 factor=0.05)
+report "RadialBlur 0.05, 4 samples" "$ours" "gegl:motion-blur-zoom 0.05" "$theirs" 0.5
+theirs=$(run_gmic blur_radial 5%,50%,50%)
+report "RadialBlur 0.05, 4 samples" "$ours" "gmic blur_radial 5%" "$theirs" -
+rm -f "$build/test_image.ppm"

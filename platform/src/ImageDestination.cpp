@@ -1,0 +1,82 @@
+#include "platform/ImageDestination.h"
+
+#include "ImageCodecs.h"
+#include "ImageMetadata.h"
+#include "platform/AtomicFile.h"
+#include "platform/ImageProperties.h"
+
+namespace plat {
+namespace {
+
+using Encoder = bool (*)(const RasterImage&, std::vector<uint8_t>&, std::string&);
+
+Encoder EncoderFor(const std::string& type)
+{
+    if (type == kImageTypeJPEG)
+        return EncodeJpeg;
+    if (type == kImageTypePNG)
+        return EncodePng;
+    if (type == kImageTypeTIFF)
+        return EncodeTiff;
+    if (type == kImageTypeLayeredDocument)
+        return EncodeLayeredDocument;
+    return nullptr;
+}
+
+bool Fail(std::string* error, const std::string& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+// The resolution the properties state, when they state a usable one.
+void ApplyResolution(const Plist& properties, RasterImage& image)
+{
+    double x = 0;
+    double y = 0;
+    if (properties.get(kImagePropertyDPIWidth).getReal(x) &&
+        properties.get(kImagePropertyDPIHeight).getReal(y) && x > 0 && y > 0) {
+        image.dpiX = x;
+        image.dpiY = y;
+    }
+}
+
+} // namespace
+
+bool EncodeImage(const ImageSource& source, const std::string& type, const Plist& properties,
+                 std::vector<uint8_t>& out, std::string* error)
+{
+    const Encoder encode = EncoderFor(type);
+    if (!encode)
+        return Fail(error, "images of type \"" + type + "\" are not written");
+    if (!source.UnsupportedReason().empty())
+        return Fail(error, source.UnsupportedReason());
+    const RasterImage& raster = source.Raster();
+    if (raster.samples.empty() || raster.samples.size() != raster.RowBytes() * raster.height)
+        return Fail(error, "the source holds no decoded image");
+    RasterImage image;
+    const RasterImage* toEncode = &raster;
+    if (properties) {
+        image = raster;
+        ApplyResolution(properties, image);
+        toEncode = &image;
+    }
+    std::string why;
+    if (!encode(*toEncode, out, why) ||
+        (type != kImageTypeLayeredDocument && !EmbedImageMetadata(out, type, properties, why))) {
+        out.clear();
+        return Fail(error, why);
+    }
+    return true;
+}
+
+bool WriteImageFile(const ImageSource& source, const std::string& path, const std::string& type,
+                    const Plist& properties, std::string* error)
+{
+    std::vector<uint8_t> bytes;
+    return EncodeImage(source, type, properties, bytes, error) &&
+           WriteFileAtomically(path, bytes.data(), bytes.size(), error);
+}
+
+} // namespace plat

@@ -1,0 +1,291 @@
+#include "ImageMetadata.h"
+
+#include <array>
+#include <cmath>
+#include <mutex>
+#include <string_view>
+
+#include <exiv2/exiv2.hpp>
+
+#include "platform/ImageProperties.h"
+
+namespace plat {
+namespace {
+
+constexpr char kBlobExif[] = "Exif";
+constexpr char kBlobIPTC[] = "IPTC";
+constexpr char kBlobXMP[] = "XMP";
+
+// Tags that describe how a TIFF stores its pixels, or that a TIFF holds in fields of their own:
+// the encoder writes them, metadata never does.
+constexpr std::array<std::string_view, 27> kTiffStructureTags = {
+    "NewSubfileType", "SubfileType", "ImageWidth", "ImageLength", "BitsPerSample", "Compression",
+    "PhotometricInterpretation", "FillOrder", "StripOffsets", "SamplesPerPixel", "RowsPerStrip",
+    "StripByteCounts", "PlanarConfiguration", "Predictor", "TileWidth", "TileLength",
+    "TileOffsets", "TileByteCounts", "ExtraSamples", "SampleFormat", "InkSet", "JPEGTables",
+    "InterColorProfile", "XMLPacket", "IPTCNAA", "XResolution", "YResolution"};
+
+bool IsTiffStructureTag(const std::string& name)
+{
+    for (std::string_view tag : kTiffStructureTags)
+        if (name == tag)
+            return true;
+    return name == "ResolutionUnit";
+}
+
+void InitialiseOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+    });
+}
+
+bool IsIntegerType(Exiv2::TypeId type)
+{
+    switch (type) {
+    case Exiv2::unsignedByte:
+    case Exiv2::unsignedShort:
+    case Exiv2::unsignedLong:
+    case Exiv2::signedByte:
+    case Exiv2::signedShort:
+    case Exiv2::signedLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsRationalType(Exiv2::TypeId type)
+{
+    return type == Exiv2::unsignedRational || type == Exiv2::signedRational;
+}
+
+std::string TrimmedText(std::string text)
+{
+    while (!text.empty() && text.back() == '\0')
+        text.pop_back();
+    return text;
+}
+
+// The property form of a single number or a text; null for anything else (it still travels in
+// the opaque metadata).
+template <typename Datum>
+Plist ValueOf(const Datum& datum)
+{
+    const Exiv2::TypeId type = datum.typeId();
+    if (type == Exiv2::asciiString || type == Exiv2::string || type == Exiv2::xmpText)
+        return Plist::string(TrimmedText(datum.toString()));
+    if (datum.count() != 1)
+        return {};
+    if (IsIntegerType(type))
+        return Plist::integer(datum.toLong());
+    if (IsRationalType(type)) {
+        const Exiv2::Rational value = datum.toRational();
+        return value.second != 0 ? Plist::real(double(value.first) / value.second) : Plist{};
+    }
+    return {};
+}
+
+// A real as a rational with the smallest power-of-ten denominator that holds it exactly.
+std::string RationalText(double value)
+{
+    for (int64_t denominator = 1; denominator <= 1000000; denominator *= 10) {
+        const double numerator = value * double(denominator);
+        if (std::fabs(numerator - std::round(numerator)) < 1e-9 && std::fabs(numerator) < 2e9)
+            return std::to_string(std::llround(numerator)) + "/" + std::to_string(denominator);
+    }
+    const Exiv2::Rational rational = Exiv2::floatToRationalCast(float(value));
+    return std::to_string(rational.first) + "/" + std::to_string(rational.second);
+}
+
+std::string TextFor(const Plist& value, Exiv2::TypeId type)
+{
+    double number = 0;
+    bool flag = false;
+    if (value.type() == PlistType::String)
+        return value.stringValue();
+    if (value.getBool(flag))
+        return flag ? "1" : "0";
+    if (!value.getReal(number) || !std::isfinite(number))
+        return {};
+    const bool integral = number == std::trunc(number) && std::fabs(number) < 9e15;
+    if (IsRationalType(type) || (!IsIntegerType(type) && !integral))
+        return RationalText(number);
+    return std::to_string(std::llround(number));
+}
+
+// Applies every entry of `dictionary` whose value differs from the metadata's own. Keys the
+// library does not know are skipped.
+template <typename Data>
+void ApplyDictionary(Data& data, const Plist& dictionary, const std::string& prefix,
+                     bool skipStructure)
+{
+    for (const std::string& name : dictionary.keys()) {
+        if (skipStructure && IsTiffStructureTag(name))
+            continue;
+        const Plist value = dictionary.get(name);
+        try {
+            auto& datum = data[prefix + name];
+            if (datum.count() > 0 && ValueOf(datum) == value)
+                continue;
+            const std::string text = TextFor(value, datum.typeId());
+            if (!text.empty())
+                datum.setValue(text);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+template <typename Data>
+void ExposeGroup(const Data& data, std::string_view family, std::string_view group, Plist& out,
+                 bool skipStructure)
+{
+    for (const auto& datum : data) {
+        if (datum.familyName() != family || datum.groupName() != group)
+            continue;
+        if (skipStructure && IsTiffStructureTag(datum.tagName()))
+            continue;
+        const Plist value = ValueOf(datum);
+        if (value && !out.contains(datum.tagName()))
+            out.set(datum.tagName(), value);
+    }
+}
+
+Plist ExposeXmp(const Exiv2::XmpData& xmp)
+{
+    Plist out = Plist::dictionary();
+    for (const auto& datum : xmp)
+        if (datum.typeId() == Exiv2::xmpText)
+            out.set(datum.groupName() + "." + datum.tagName(), ValueOf(datum));
+    return out;
+}
+
+Plist OpaqueMetadata(const Exiv2::Image& image)
+{
+    Plist blobs = Plist::dictionary();
+    if (!image.exifData().empty()) {
+        Exiv2::Blob blob;
+        Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, image.exifData());
+        blobs.set(kBlobExif, Plist::data(std::vector<uint8_t>(blob.begin(), blob.end())));
+    }
+    if (!image.iptcData().empty()) {
+        const Exiv2::DataBuf buffer = Exiv2::IptcParser::encode(image.iptcData());
+        blobs.set(kBlobIPTC, Plist::data(std::vector<uint8_t>(buffer.pData_,
+                                                               buffer.pData_ + buffer.size_)));
+    }
+    if (!image.xmpPacket().empty())
+        blobs.set(kBlobXMP, Plist::string(image.xmpPacket()));
+    return blobs;
+}
+
+void SetIfNotEmpty(Plist& properties, const char* key, Plist value)
+{
+    if (value.count() > 0)
+        properties.set(key, std::move(value));
+}
+
+struct Metadata {
+    Exiv2::ExifData exif;
+    Exiv2::IptcData iptc;
+    Exiv2::XmpData xmp;
+};
+
+void DecodeOpaque(const Plist& blobs, Metadata& metadata)
+{
+    std::vector<uint8_t> bytes;
+    if (blobs.get(kBlobExif).getData(bytes) && !bytes.empty())
+        Exiv2::ExifParser::decode(metadata.exif, bytes.data(), uint32_t(bytes.size()));
+    if (blobs.get(kBlobIPTC).getData(bytes) && !bytes.empty())
+        Exiv2::IptcParser::decode(metadata.iptc, bytes.data(), uint32_t(bytes.size()));
+    std::string packet;
+    if (blobs.get(kBlobXMP).getString(packet) && !packet.empty())
+        Exiv2::XmpParser::decode(metadata.xmp, packet);
+}
+
+void RemoveTiffStructure(Exiv2::ExifData& exif)
+{
+    for (auto it = exif.begin(); it != exif.end();)
+        it = it->groupName() == "Image" && IsTiffStructureTag(it->tagName()) ? exif.erase(it)
+                                                                              : std::next(it);
+}
+
+bool CarriesMetadata(const Plist& properties)
+{
+    for (const char* key : {kImagePropertyMetadata, kImagePropertyExifDictionary,
+                            kImagePropertyTIFFDictionary, kImagePropertyIPTCDictionary,
+                            kImagePropertyXMPDictionary})
+        if (properties.get(key).count() > 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+Plist ReadImageMetadata(const uint8_t* bytes, size_t size)
+{
+    Plist properties = Plist::dictionary();
+    InitialiseOnce();
+    try {
+        auto image = Exiv2::ImageFactory::open(bytes, long(size));
+        if (!image.get())
+            return properties;
+        image->readMetadata();
+        const Exiv2::ExifData& exif = image->exifData();
+        Plist exifDictionary = Plist::dictionary();
+        Plist tiffDictionary = Plist::dictionary();
+        Plist iptcDictionary = Plist::dictionary();
+        ExposeGroup(exif, "Exif", "Photo", exifDictionary, false);
+        ExposeGroup(exif, "Exif", "Image", tiffDictionary, true);
+        ExposeGroup(image->iptcData(), "Iptc", "Application2", iptcDictionary, false);
+        SetIfNotEmpty(properties, kImagePropertyExifDictionary, exifDictionary);
+        SetIfNotEmpty(properties, kImagePropertyTIFFDictionary, tiffDictionary);
+        SetIfNotEmpty(properties, kImagePropertyIPTCDictionary, iptcDictionary);
+        SetIfNotEmpty(properties, kImagePropertyXMPDictionary, ExposeXmp(image->xmpData()));
+        SetIfNotEmpty(properties, kImagePropertyMetadata, OpaqueMetadata(*image));
+    } catch (const std::exception&) {
+        // Unreadable metadata: the image is used without it.
+        return Plist::dictionary();
+    }
+    return properties;
+}
+
+bool EmbedImageMetadata(std::vector<uint8_t>& file, const std::string& type,
+                        const Plist& properties, std::string& error)
+{
+    if (!properties || !CarriesMetadata(properties))
+        return true;
+    InitialiseOnce();
+    const bool tiff = type == kImageTypeTIFF;
+    try {
+        Metadata metadata;
+        DecodeOpaque(properties.get(kImagePropertyMetadata), metadata);
+        ApplyDictionary(metadata.exif, properties.get(kImagePropertyExifDictionary),
+                        "Exif.Photo.", false);
+        ApplyDictionary(metadata.exif, properties.get(kImagePropertyTIFFDictionary),
+                        "Exif.Image.", tiff);
+        ApplyDictionary(metadata.iptc, properties.get(kImagePropertyIPTCDictionary),
+                        "Iptc.Application2.", false);
+        ApplyDictionary(metadata.xmp, properties.get(kImagePropertyXMPDictionary), "Xmp.",
+                        false);
+        if (tiff)
+            RemoveTiffStructure(metadata.exif);
+        auto image = Exiv2::ImageFactory::open(file.data(), long(file.size()));
+        image->readMetadata();
+        image->setExifData(metadata.exif);
+        image->setIptcData(metadata.iptc);
+        image->setXmpData(metadata.xmp);
+        image->writeMetadata();
+        Exiv2::BasicIo& io = image->io();
+        io.seek(0, Exiv2::BasicIo::beg);
+        const Exiv2::DataBuf written = io.read(long(io.size()));
+        file.assign(written.pData_, written.pData_ + written.size_);
+    } catch (const std::exception& failure) {
+        error = std::string("cannot write the metadata: ") + failure.what();
+        return false;
+    }
+    return true;
+}
+
+} // namespace plat

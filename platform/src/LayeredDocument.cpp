@@ -1,0 +1,371 @@
+// The flat layered document: header, colour-mode data, image resources (the colour profile and the
+// resolution), an empty layer section, and the merged image as planes, raw or PackBits.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "platform/ByteReader.h"
+#include "ImageCodecs.h"
+#include "platform/BigEndian.h"
+#include "platform/LayeredDocument.h"
+#include "platform/PackBits.h"
+
+namespace plat {
+namespace {
+
+constexpr uint8_t kSignature[4] = {'8', 'B', 'P', 'S'};
+constexpr uint8_t kResourceSignature[4] = {'8', 'B', 'I', 'M'};
+constexpr uint16_t kVersion = 1;
+constexpr uint16_t kCompressionRaw = 0;
+constexpr uint16_t kCompressionPackBits = 1;
+constexpr uint16_t kResolutionUnitInch = 1;
+constexpr size_t kResolutionInfoSize = 16;
+constexpr size_t kMaxRowCount = 0xFFFF;
+
+struct Header {
+    uint16_t channels = 0;
+    uint32_t height = 0;
+    uint32_t width = 0;
+    uint16_t depth = 0;
+    uint16_t mode = 0;
+};
+
+size_t PlaneRowBytes(const RasterImage& image) { return size_t(image.width) * image.BytesPerSample(); }
+
+bool Fail(std::string& error, const std::string& why)
+{
+    error = why;
+    return false;
+}
+
+bool ReadHeader(ByteReader& reader, Header& header, std::string& error)
+{
+    const uint8_t* signature = nullptr;
+    uint16_t version = 0;
+    if (!reader.Take(4, signature) || std::memcmp(signature, kSignature, 4) != 0)
+        return Fail(error, "not a layered document");
+    if (!reader.Read16(version) || !reader.Skip(6) || !reader.Read16(header.channels) ||
+        !reader.Read32(header.height) || !reader.Read32(header.width) ||
+        !reader.Read16(header.depth) || !reader.Read16(header.mode))
+        return Fail(error, "the document header is truncated");
+    if (version != kVersion)
+        return Fail(error, "document version " + std::to_string(version) + " is not read");
+    if (header.channels == 0 || header.channels > kMaxImageChannels)
+        return Fail(error, "the document has " + std::to_string(header.channels) + " channels");
+    return true;
+}
+
+// A section: its 4-byte length, then that many bytes, all within the document.
+bool TakeSection(ByteReader& reader, const uint8_t*& section, uint32_t& length, const char* name,
+                 std::string& error)
+{
+    if (!reader.Read32(length) || !reader.Take(length, section))
+        return Fail(error, std::string("the ") + name + " section runs past the end");
+    return true;
+}
+
+double FixedToDouble(uint32_t fixed) { return double(fixed) / 65536.0; }
+
+void ReadResolution(const uint8_t* data, size_t size, RasterImage& image)
+{
+    if (size < kResolutionInfoSize)
+        return;
+    const double h = FixedToDouble(ReadBigEndian32(data));
+    const double v = FixedToDouble(ReadBigEndian32(data + 8));
+    // A resolution kept per centimetre is still stored as pixels per inch.
+    if (h > 0 && v > 0) {
+        image.dpiX = h;
+        image.dpiY = v;
+    }
+}
+
+void ReadResources(const uint8_t* section, size_t length, RasterImage& image)
+{
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (FindDocumentResource(section, length, kDocumentResourceICCProfile, data, size))
+        image.iccProfile.assign(data, data + size);
+    if (FindDocumentResource(section, length, kDocumentResourceResolution, data, size))
+        ReadResolution(data, size, image);
+}
+
+// The layer section of a flat document is empty or states no layers.
+bool HasLayers(const uint8_t* section, size_t length)
+{
+    ByteReader reader(section, length);
+    uint32_t layerInfoLength = 0;
+    uint16_t layerCount = 0;
+    return reader.Read32(layerInfoLength) && layerInfoLength >= 2 && reader.Read16(layerCount) &&
+           layerCount != 0;
+}
+
+// Plane `plane`'s row `row` from big-endian planar bytes into the interleaved samples.
+void InterleaveRow(const uint8_t* row, int plane, uint32_t y, RasterImage& image)
+{
+    const size_t bytesPerSample = image.BytesPerSample();
+    uint8_t* out = image.samples.data() + size_t(y) * image.RowBytes() + size_t(plane) * bytesPerSample;
+    const size_t step = size_t(image.channels) * bytesPerSample;
+    for (uint32_t x = 0; x < image.width; ++x, out += step, row += bytesPerSample) {
+        if (bytesPerSample == 1) {
+            *out = *row;
+        } else {
+            const uint16_t sample = ReadBigEndian16(row);
+            std::memcpy(out, &sample, 2);
+        }
+    }
+}
+
+// The largest row a PackBits row of `count` bytes can produce: a 2-byte run gives 128 bytes.
+constexpr uint64_t kMaxPackBitsExpansion = 64;
+
+// Checked before anything is allocated, so that a short file cannot claim a huge image.
+bool RawDataFits(const ByteReader& reader, const RasterImage& image, std::string& error)
+{
+    if (uint64_t(PlaneRowBytes(image)) * image.height * uint64_t(image.channels) > reader.Remaining())
+        return Fail(error, "the image data runs past the end");
+    return true;
+}
+
+bool PackBitsDataFits(ByteReader reader, const RasterImage& image, const uint8_t*& counts,
+                      std::string& error)
+{
+    const size_t rows = size_t(image.height) * size_t(image.channels);
+    if (!reader.Take(rows * 2, counts))
+        return Fail(error, "the row byte counts run past the end");
+    uint64_t total = 0;
+    for (size_t index = 0; index < rows; ++index) {
+        const uint16_t count = ReadBigEndian16(counts + 2 * index);
+        if (uint64_t(PlaneRowBytes(image)) > kMaxPackBitsExpansion * count)
+            return Fail(error, "a compressed row is too short for its image row");
+        total += count;
+    }
+    if (total > reader.Remaining())
+        return Fail(error, "the compressed rows run past the end");
+    return true;
+}
+
+void ReadRawPlanes(ByteReader& reader, RasterImage& image)
+{
+    const size_t rowBytes = PlaneRowBytes(image);
+    for (int plane = 0; plane < image.channels; ++plane)
+        for (uint32_t y = 0; y < image.height; ++y) {
+            const uint8_t* row = nullptr;
+            reader.Take(rowBytes, row);
+            InterleaveRow(row, plane, y, image);
+        }
+}
+
+bool ReadPackBitsPlanes(ByteReader& reader, const uint8_t* counts, RasterImage& image,
+                        std::string& error)
+{
+    const size_t rows = size_t(image.height) * size_t(image.channels);
+    reader.Skip(rows * 2);
+    const size_t rowBytes = PlaneRowBytes(image);
+    std::vector<uint8_t> row(rowBytes);
+    for (size_t index = 0; index < rows; ++index) {
+        const uint16_t count = ReadBigEndian16(counts + 2 * index);
+        const uint8_t* packed = nullptr;
+        reader.Take(count, packed);
+        if (PackBitsDecode(packed, count, row.data(), rowBytes) != rowBytes)
+            return Fail(error, "a compressed row is short");
+        InterleaveRow(row.data(), int(index / image.height), uint32_t(index % image.height), image);
+    }
+    return true;
+}
+
+bool ReadImageData(ByteReader& reader, RasterImage& image, std::string& error)
+{
+    uint16_t compression = 0;
+    if (!reader.Read16(compression))
+        return Fail(error, "the compression word is missing");
+    if (compression != kCompressionRaw && compression != kCompressionPackBits)
+        return Fail(error, "compression " + std::to_string(compression) + " is not read");
+    if (!image.CheckGeometry(error))
+        return false;
+    const uint8_t* counts = nullptr;
+    const bool fits = compression == kCompressionRaw
+                          ? RawDataFits(reader, image, error)
+                          : PackBitsDataFits(reader, image, counts, error);
+    if (!fits || !image.Allocate(error))
+        return false;
+    if (compression == kCompressionPackBits)
+        return ReadPackBitsPlanes(reader, counts, image, error);
+    ReadRawPlanes(reader, image);
+    return true;
+}
+
+void AppendResource(std::vector<uint8_t>& out, uint16_t id, const std::vector<uint8_t>& data)
+{
+    out.insert(out.end(), kResourceSignature, kResourceSignature + 4);
+    AppendBigEndian16(out, id);
+    AppendBigEndian16(out, 0); // an empty name, padded to an even length
+    AppendBigEndian32(out, uint32_t(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+    if (data.size() % 2 != 0)
+        out.push_back(0);
+}
+
+uint32_t DoubleToFixed(double value)
+{
+    return uint32_t(std::lround(std::clamp(value, 0.0, 32767.0) * 65536.0));
+}
+
+std::vector<uint8_t> ResolutionInfo(const RasterImage& image)
+{
+    std::vector<uint8_t> info;
+    for (double dpi : {image.dpiX, image.dpiY}) {
+        AppendBigEndian32(info, DoubleToFixed(dpi));
+        AppendBigEndian16(info, kResolutionUnitInch);
+        AppendBigEndian16(info, kResolutionUnitInch);
+    }
+    return info;
+}
+
+std::vector<uint8_t> Resources(const RasterImage& image)
+{
+    std::vector<uint8_t> resources;
+    if (image.dpiX > 0 && image.dpiY > 0)
+        AppendResource(resources, kDocumentResourceResolution, ResolutionInfo(image));
+    if (!image.iccProfile.empty())
+        AppendResource(resources, kDocumentResourceICCProfile, image.iccProfile);
+    return resources;
+}
+
+// Plane `plane`'s row `y` in big-endian order.
+void PlanarRow(const RasterImage& image, int plane, uint32_t y, std::vector<uint8_t>& row)
+{
+    const size_t bytesPerSample = image.BytesPerSample();
+    const size_t step = size_t(image.channels) * bytesPerSample;
+    const uint8_t* in = image.samples.data() + size_t(y) * image.RowBytes() + size_t(plane) * bytesPerSample;
+    uint8_t* out = row.data();
+    for (uint32_t x = 0; x < image.width; ++x, in += step, out += bytesPerSample) {
+        if (bytesPerSample == 1) {
+            *out = *in;
+        } else {
+            uint16_t sample = 0;
+            std::memcpy(&sample, in, 2);
+            out[0] = uint8_t(sample >> 8);
+            out[1] = uint8_t(sample);
+        }
+    }
+}
+
+template <typename Visit>
+void ForEachPlanarRow(const RasterImage& image, Visit visit)
+{
+    std::vector<uint8_t> row(PlaneRowBytes(image));
+    for (int plane = 0; plane < image.channels; ++plane)
+        for (uint32_t y = 0; y < image.height; ++y) {
+            PlanarRow(image, plane, y, row);
+            visit(row);
+        }
+}
+
+// Every packed row fits the format's 16-bit row counts.
+static_assert(PackBitsBound(size_t(kMaxImageSide) * 2) <= kMaxRowCount);
+
+// The PackBits table and rows; false, with nothing appended, when they would not be smaller than
+// the raw planes (noisy images).
+bool AppendPackBitsPlanes(const RasterImage& image, std::vector<uint8_t>& out)
+{
+    std::vector<uint8_t> counts;
+    std::vector<uint8_t> rows;
+    std::vector<uint8_t> packed(PackBitsBound(PlaneRowBytes(image)));
+    ForEachPlanarRow(image, [&](const std::vector<uint8_t>& row) {
+        const size_t size = PackBitsEncode(row.data(), row.size(), packed.data(), packed.size());
+        AppendBigEndian16(counts, uint16_t(size));
+        rows.insert(rows.end(), packed.begin(), packed.begin() + ptrdiff_t(size));
+    });
+    if (counts.size() + rows.size() >= image.samples.size())
+        return false;
+    AppendBigEndian16(out, kCompressionPackBits);
+    out.insert(out.end(), counts.begin(), counts.end());
+    out.insert(out.end(), rows.begin(), rows.end());
+    return true;
+}
+
+void AppendRawPlanes(const RasterImage& image, std::vector<uint8_t>& out)
+{
+    AppendBigEndian16(out, kCompressionRaw);
+    ForEachPlanarRow(image, [&](const std::vector<uint8_t>& row) {
+        out.insert(out.end(), row.begin(), row.end());
+    });
+}
+
+} // namespace
+
+bool FindDocumentResource(const uint8_t* section, size_t length, uint16_t id,
+                          const uint8_t*& data, uint32_t& size)
+{
+    ByteReader reader(section, length);
+    while (reader.Remaining() > 0) {
+        const uint8_t* signature = nullptr;
+        const uint8_t* nameLength = nullptr;
+        uint16_t blockId = 0;
+        if (!reader.Take(4, signature) || std::memcmp(signature, kResourceSignature, 4) != 0 ||
+            !reader.Read16(blockId) || !reader.Take(1, nameLength) ||
+            !reader.Skip(size_t(*nameLength) | 1) || !reader.Read32(size) ||
+            !reader.Take(size, data))
+            return false;
+        if (blockId == id)
+            return true;
+        if (size % 2 != 0 && !reader.Skip(1))
+            return false;
+    }
+    return false;
+}
+
+bool DecodeLayeredDocument(const uint8_t* bytes, size_t size, DecodedImage& out, std::string& error)
+{
+    ByteReader reader(bytes, size);
+    Header header;
+    if (!ReadHeader(reader, header, error))
+        return false;
+    RasterImage& image = out.raster;
+    image.width = header.width;
+    image.height = header.height;
+    image.depth = header.depth;
+    image.colourMode = header.mode;
+    image.channels = header.channels;
+    const uint8_t* section = nullptr;
+    uint32_t length = 0;
+    if (!TakeSection(reader, section, length, "colour-mode data", error) ||
+        !TakeSection(reader, section, length, "image resources", error))
+        return false;
+    ReadResources(section, length, image);
+    if (!TakeSection(reader, section, length, "layer and mask", error))
+        return false;
+    out.layered = HasLayers(section, length);
+    if (header.depth != 8 && header.depth != 16) {
+        out.unsupported = std::to_string(header.depth) + " bits per sample are not supported";
+        return true;
+    }
+    return ReadImageData(reader, image, error);
+}
+
+bool EncodeLayeredDocument(const RasterImage& image, std::vector<uint8_t>& out, std::string& error)
+{
+    if (image.samples.size() != image.RowBytes() * image.height || image.samples.empty())
+        return Fail(error, "the image holds no pixels");
+    out.clear();
+    out.insert(out.end(), kSignature, kSignature + 4);
+    AppendBigEndian16(out, kVersion);
+    out.insert(out.end(), 6, 0);
+    AppendBigEndian16(out, uint16_t(image.channels));
+    AppendBigEndian32(out, image.height);
+    AppendBigEndian32(out, image.width);
+    AppendBigEndian16(out, uint16_t(image.depth));
+    AppendBigEndian16(out, uint16_t(image.colourMode));
+    AppendBigEndian32(out, 0); // no colour-mode data
+    const std::vector<uint8_t> resources = Resources(image);
+    AppendBigEndian32(out, uint32_t(resources.size()));
+    out.insert(out.end(), resources.begin(), resources.end());
+    AppendBigEndian32(out, 0); // no layers
+    if (!AppendPackBitsPlanes(image, out))
+        AppendRawPlanes(image, out);
+    return true;
+}
+
+} // namespace plat

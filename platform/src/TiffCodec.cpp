@@ -1,0 +1,345 @@
+// TIFF through libtiff, over bytes in memory. Messages of the library are kept per file (the
+// first error becomes the reason) instead of going to the console.
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <tiffio.h>
+
+#include "ImageCodecs.h"
+
+namespace plat {
+namespace {
+
+constexpr double kCentimetresPerInch = 2.54;
+constexpr tmsize_t kMaxSingleAllocation = tmsize_t(256) << 20;
+
+struct TiffMemory {
+    const uint8_t* bytes = nullptr;    // reading
+    std::vector<uint8_t>* out = nullptr; // writing
+    uint64_t position = 0;
+    std::string message;
+
+    uint64_t Size() const { return out ? out->size() : size; }
+    size_t size = 0;
+};
+
+tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t count)
+{
+    auto* memory = static_cast<TiffMemory*>(handle);
+    if (count < 0 || memory->out || memory->position >= memory->size)
+        return 0;
+    const size_t n = std::min<uint64_t>(uint64_t(count), memory->size - memory->position);
+    std::memcpy(buffer, memory->bytes + memory->position, n);
+    memory->position += n;
+    return tmsize_t(n);
+}
+
+tmsize_t WriteProc(thandle_t handle, void* buffer, tmsize_t count)
+{
+    auto* memory = static_cast<TiffMemory*>(handle);
+    if (count < 0 || !memory->out)
+        return -1;
+    const uint64_t end = memory->position + uint64_t(count);
+    if (end > kMaxImageBytes * 2)
+        return -1;
+    if (end > memory->out->size())
+        memory->out->resize(size_t(end));
+    std::memcpy(memory->out->data() + memory->position, buffer, size_t(count));
+    memory->position = end;
+    return count;
+}
+
+toff_t SeekProc(thandle_t handle, toff_t offset, int whence)
+{
+    auto* memory = static_cast<TiffMemory*>(handle);
+    uint64_t base = whence == SEEK_CUR ? memory->position : whence == SEEK_END ? memory->Size() : 0;
+    if (offset > kMaxImageBytes * 2 || base > kMaxImageBytes * 2)
+        return toff_t(-1);
+    memory->position = base + offset;
+    return memory->position;
+}
+
+int CloseProc(thandle_t) { return 0; }
+toff_t SizeProc(thandle_t handle) { return static_cast<TiffMemory*>(handle)->Size(); }
+int MapProc(thandle_t, void**, toff_t*) { return 0; }
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+int KeepFirstError(TIFF*, void* user, const char* module, const char* format, va_list arguments)
+{
+    auto* memory = static_cast<TiffMemory*>(user);
+    if (memory->message.empty()) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, arguments);
+        memory->message = std::string(module ? module : "TIFF") + ": " + text;
+    }
+    return 1;
+}
+
+int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct CloseTiff {
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using TiffPtr = std::unique_ptr<TIFF, CloseTiff>;
+
+TiffPtr Open(TiffMemory& memory, const char* mode)
+{
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options)
+        return nullptr;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, KeepFirstError, &memory);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAllocation);
+    TIFF* tiff = TIFFClientOpenExt("memory", mode, &memory, ReadProc, WriteProc, SeekProc,
+                                   CloseProc, SizeProc, MapProc, UnmapProc, options);
+    TIFFOpenOptionsFree(options);
+    return TiffPtr(tiff);
+}
+
+struct Layout {
+    uint16_t samples = 1;
+    uint16_t bits = 1;
+    uint16_t format = SAMPLEFORMAT_UINT;
+    uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    uint16_t inkSet = INKSET_CMYK;
+};
+
+Layout ReadLayout(TIFF* tiff)
+{
+    Layout layout;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &layout.samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &layout.bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &layout.format);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &layout.planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &layout.inkSet);
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &layout.photometric);
+    return layout;
+}
+
+// The colour mode of a layout, or 0 with the reason when it is not decoded here.
+int ColourModeOf(const Layout& layout, std::string& unsupported)
+{
+    if (layout.bits != 8 && layout.bits != 16)
+        unsupported = std::to_string(layout.bits) + " bits per sample are not supported";
+    else if (layout.format != SAMPLEFORMAT_UINT)
+        unsupported = "floating-point or signed samples are not supported";
+    else if (layout.photometric == PHOTOMETRIC_MINISBLACK ||
+             layout.photometric == PHOTOMETRIC_MINISWHITE)
+        return kColourModeGray;
+    else if (layout.photometric == PHOTOMETRIC_RGB && layout.samples >= 3)
+        return kColourModeRGB;
+    else if (layout.photometric == PHOTOMETRIC_SEPARATED && layout.inkSet == INKSET_CMYK &&
+             layout.samples >= 4)
+        return kColourModeCMYK;
+    else if (layout.photometric == PHOTOMETRIC_CIELAB && layout.samples >= 3)
+        return kColourModeLab;
+    else
+        unsupported = "photometric interpretation " + std::to_string(layout.photometric) +
+                      " is not supported";
+    return 0;
+}
+
+void ReadProfileAndResolution(TIFF* tiff, RasterImage& image)
+{
+    uint32_t length = 0;
+    void* profile = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &length, &profile) && profile)
+        image.iccProfile.assign(static_cast<uint8_t*>(profile),
+                                static_cast<uint8_t*>(profile) + length);
+    float x = 0;
+    float y = 0;
+    uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (unit != RESUNIT_NONE && TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) &&
+        TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) && x > 0 && y > 0) {
+        const double scale = unit == RESUNIT_CENTIMETER ? kCentimetresPerInch : 1.0;
+        image.dpiX = x * scale;
+        image.dpiY = y * scale;
+    }
+}
+
+bool ReadContiguous(TIFF* tiff, RasterImage& image)
+{
+    for (uint32_t y = 0; y < image.height; ++y)
+        if (TIFFReadScanline(tiff, image.samples.data() + size_t(y) * image.RowBytes(), y, 0) < 0)
+            return false;
+    return true;
+}
+
+bool ReadSeparate(TIFF* tiff, RasterImage& image)
+{
+    const size_t bytesPerSample = image.BytesPerSample();
+    std::vector<uint8_t> plane(size_t(image.width) * bytesPerSample);
+    for (int sample = 0; sample < image.channels; ++sample)
+        for (uint32_t y = 0; y < image.height; ++y) {
+            if (TIFFReadScanline(tiff, plane.data(), y, uint16_t(sample)) < 0)
+                return false;
+            uint8_t* out = image.samples.data() + size_t(y) * image.RowBytes() +
+                           size_t(sample) * bytesPerSample;
+            for (uint32_t x = 0; x < image.width; ++x, out += size_t(image.channels) * bytesPerSample)
+                std::memcpy(out, plane.data() + x * bytesPerSample, bytesPerSample);
+        }
+    return true;
+}
+
+void InvertSamples(RasterImage& image)
+{
+    if (image.depth == 8) {
+        for (uint8_t& sample : image.samples)
+            sample = uint8_t(255 - sample);
+        return;
+    }
+    for (size_t i = 0; i + 1 < image.samples.size(); i += 2) {
+        uint16_t sample = 0;
+        std::memcpy(&sample, &image.samples[i], 2);
+        sample = uint16_t(65535 - sample);
+        std::memcpy(&image.samples[i], &sample, 2);
+    }
+}
+
+bool ReadPixels(TIFF* tiff, const Layout& layout, RasterImage& image, std::string& error)
+{
+    const size_t expected = layout.planar == PLANARCONFIG_SEPARATE
+                                ? size_t(image.width) * image.BytesPerSample()
+                                : image.RowBytes();
+    if (uint64_t(TIFFScanlineSize64(tiff)) != expected) {
+        error = "the TIFF rows do not match the image size";
+        return false;
+    }
+    if (!image.Allocate(error))
+        return false;
+    const bool read = layout.planar == PLANARCONFIG_SEPARATE ? ReadSeparate(tiff, image)
+                                                              : ReadContiguous(tiff, image);
+    if (!read) {
+        error = "the TIFF image data cannot be read";
+        return false;
+    }
+    if (layout.photometric == PHOTOMETRIC_MINISWHITE)
+        InvertSamples(image);
+    return true;
+}
+
+uint16_t PhotometricFor(const RasterImage& image)
+{
+    switch (image.colourMode) {
+    case kColourModeGray:
+        return PHOTOMETRIC_MINISBLACK;
+    case kColourModeRGB:
+        return PHOTOMETRIC_RGB;
+    case kColourModeCMYK:
+        return PHOTOMETRIC_SEPARATED;
+    default:
+        return 0;
+    }
+}
+
+void WriteFields(TIFF* tiff, const RasterImage& image)
+{
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(image.channels));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(image.depth));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PhotometricFor(image));
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    if (image.colourMode == kColourModeCMYK)
+        TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
+    if (image.HasAlpha()) {
+        std::vector<uint16_t> extra(size_t(image.channels - image.ColourChannels()),
+                                    EXTRASAMPLE_UNSPECIFIED);
+        extra[0] = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(extra.size()), extra.data());
+    }
+    if (!image.iccProfile.empty())
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(image.iccProfile.size()),
+                     image.iccProfile.data());
+    if (image.dpiX > 0 && image.dpiY > 0) {
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(image.dpiX));
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(image.dpiY));
+    }
+}
+
+// The encoder may change the row it is given (the predictor works in place), so it gets a copy.
+bool WriteRows(TIFF* tiff, const RasterImage& image)
+{
+    std::vector<uint8_t> row(image.RowBytes());
+    for (uint32_t y = 0; y < image.height; ++y) {
+        std::memcpy(row.data(), image.samples.data() + size_t(y) * row.size(), row.size());
+        if (TIFFWriteScanline(tiff, row.data(), y, 0) < 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool DecodeTiff(const uint8_t* bytes, size_t size, DecodedImage& out, std::string& error)
+{
+    TiffMemory memory;
+    memory.bytes = bytes;
+    memory.size = size;
+    TiffPtr tiff = Open(memory, "rm");
+    if (!tiff) {
+        error = "corrupt TIFF: " + memory.message;
+        return false;
+    }
+    out.imageCount = TIFFNumberOfDirectories(tiff.get());
+    TIFFSetDirectory(tiff.get(), 0);
+    RasterImage& image = out.raster;
+    if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &image.width) ||
+        !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &image.height)) {
+        error = "corrupt TIFF: the image size is missing";
+        return false;
+    }
+    const Layout layout = ReadLayout(tiff.get());
+    image.depth = layout.bits;
+    image.channels = layout.samples;
+    image.colourMode = ColourModeOf(layout, out.unsupported);
+    ReadProfileAndResolution(tiff.get(), image);
+    if (image.colourMode == 0)
+        return true;
+    if (TIFFIsTiled(tiff.get())) {
+        out.unsupported = "tiled TIFF images are not supported";
+        return true;
+    }
+    if (!ReadPixels(tiff.get(), layout, image, error)) {
+        if (!memory.message.empty())
+            error += " (" + memory.message + ")";
+        return false;
+    }
+    return true;
+}
+
+bool EncodeTiff(const RasterImage& image, std::vector<uint8_t>& out, std::string& error)
+{
+    if (PhotometricFor(image) == 0) {
+        error = "TIFF is written only in gray, RGB or CMYK";
+        return false;
+    }
+    out.clear();
+    TiffMemory memory;
+    memory.out = &out;
+    TiffPtr tiff = Open(memory, "w");
+    if (!tiff) {
+        error = "cannot start a TIFF: " + memory.message;
+        return false;
+    }
+    WriteFields(tiff.get(), image);
+    const bool written = WriteRows(tiff.get(), image) && TIFFWriteDirectory(tiff.get());
+    tiff.reset();
+    if (!written || !memory.message.empty()) {
+        error = "TIFF encoding failed: " + memory.message;
+        return false;
+    }
+    return true;
+}
+
+} // namespace plat

@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+#include <cstring>
+
+#include "aperture/HostErrors.h"
+#include "aperture/ImageFile.h"
+#include "aperture/TiffHeader.h"
+#include "platform/Handle.h"
+#include "platform/ImageProperties.h"
+#include "platform/ImageSource.h"
+#include "shared/LogExpectations.h"
+#include "shared/LumakErrors.h"
+#include "support/ImageFixtures.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+using plat::Plist;
+using plat::RasterImage;
+
+struct Case {
+    const char* type;
+    int colourMode;
+    int depth;
+    int channels;
+    int16_t hostMode;
+    int tolerance;
+};
+
+const Case kCases[] = {
+    {plat::kImageTypeJPEG, plat::kColourModeRGB, 8, 3, 3, 6},
+    {plat::kImageTypeJPEG, plat::kColourModeGray, 8, 1, 1, 6},
+    {plat::kImageTypeTIFF, plat::kColourModeRGB, 8, 3, 3, 0},
+    {plat::kImageTypeTIFF, plat::kColourModeRGB, 8, 4, 3, 0},
+    {plat::kImageTypeTIFF, plat::kColourModeRGB, 16, 4, 11, 0},
+    {plat::kImageTypeTIFF, plat::kColourModeGray, 8, 1, 1, 0},
+    {plat::kImageTypeTIFF, plat::kColourModeGray, 16, 2, 10, 0},
+    {plat::kImageTypeTIFF, plat::kColourModeCMYK, 16, 4, 13, 0},
+    {plat::kImageTypePNG, plat::kColourModeRGB, 8, 3, 3, 0},
+    {plat::kImageTypePNG, plat::kColourModeRGB, 16, 4, 11, 0},
+};
+
+class ImageFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LumakErrors::ClearErrorLog();
+        folder_ = kvtest::MakeTempDir("images");
+    }
+
+    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        const std::string path = folder_ + "/" + name;
+        kvtest::WriteFileText(path, std::string(bytes.begin(), bytes.end()));
+        return path;
+    }
+
+    std::string folder_;
+};
+
+// The host's document buffer: a TiffHeader for `info`, then the interleaved pixels.
+Handle DocumentBuffer(const ImageInfo& info, const std::vector<uint8_t>& pixels)
+{
+    Handle h = plat::NewHandle(int64_t(sizeof(TiffHeader) + pixels.size()));
+    auto* bytes = static_cast<uint8_t*>(plat::LockHandle(h));
+    reinterpret_cast<TiffHeader*>(bytes)->SetInfo(info);
+    std::memcpy(bytes + sizeof(TiffHeader), pixels.data(), pixels.size());
+    plat::UnlockHandle(h);
+    return h;
+}
+
+std::vector<uint8_t> HostPixels(ImageFile& file, const ImageInfo& info)
+{
+    std::vector<uint8_t> pixels(size_t(info.rowBytes) * size_t(info.bounds.bottom));
+    EXPECT_EQ(file.ReadImage(pixels.data(), 0), 0);
+    return pixels;
+}
+
+std::vector<uint8_t> HandleBytes(Handle h)
+{
+    const auto* bytes = static_cast<const uint8_t*>(plat::LockHandle(h));
+    std::vector<uint8_t> copy(bytes, bytes + plat::HandleSize(h));
+    plat::UnlockHandle(h);
+    return copy;
+}
+
+void ExpectMetadataKept(const Plist& properties)
+{
+    EXPECT_EQ(properties.get(plat::kImagePropertyTIFFDictionary).get("Artist"),
+              Plist::string("Ann Example"));
+    EXPECT_EQ(properties.get(plat::kImagePropertyExifDictionary).get("ExposureTime"),
+              Plist::real(0.008));
+    EXPECT_EQ(properties.get(plat::kImagePropertyIPTCDictionary).get("Caption"),
+              Plist::string("Harbour at dusk"));
+    EXPECT_EQ(properties.get(plat::kImagePropertyXMPDictionary).get("xmp.Label"),
+              Plist::string("Keeper"));
+}
+
+TEST_F(ImageFileTest, EveryFormatLoadsAndIsRewrittenInvertedWithProfileAndMetadata)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.type) + " host mode " + std::to_string(c.hostMode) +
+                     " channels " + std::to_string(c.channels));
+        RasterImage image = kvtest::PatternImage(c.colourMode, c.depth, c.channels, 21, 13);
+        if (c.colourMode != plat::kColourModeCMYK)
+            image.iccProfile = c.colourMode == plat::kColourModeGray ? kvtest::GrayProfile()
+                                                                     : kvtest::RgbProfile();
+        image.dpiX = image.dpiY = 240;
+        const RasterImage original = image;
+        const std::string path =
+            Write("image", kvtest::EncodeFixture(image, c.type, kvtest::SampleMetadata()));
+
+        ImageFile file(plat::FileRef(path), 0);
+        ImageInfo info;
+        ASSERT_EQ(file.GetImageInfo(&info), 0);
+        EXPECT_EQ(info.mode, c.hostMode);
+        EXPECT_EQ(info.planes, c.channels);
+        EXPECT_EQ(info.bytesPerPixel, c.channels * c.depth / 8);
+        EXPECT_EQ(info.rowBytes, 21 * info.bytesPerPixel);
+        EXPECT_EQ(info.bounds.bottom, 13);
+        EXPECT_EQ(info.bounds.right, 21);
+        EXPECT_EQ(info.resolutionUnit, 1);
+        EXPECT_NEAR(info.hResolution, 240, 0.02);
+
+        std::vector<uint8_t> pixels = HostPixels(file, info);
+        if (c.tolerance == 0) {
+            EXPECT_EQ(pixels, original.samples);
+        }
+        Handle profile = file.GetICCProfile();
+        EXPECT_EQ(profile ? HandleBytes(profile) : std::vector<uint8_t>{}, original.iccProfile);
+        plat::DisposeHandle(profile);
+
+        for (uint8_t& byte : pixels)
+            byte = uint8_t(~byte);
+        file.SetImageInfo(info);
+        Handle buffer = DocumentBuffer(info, pixels);
+        EXPECT_EQ(file.SaveImage(buffer, kImageFormatTIFF), 0);
+        plat::DisposeHandle(buffer);
+
+        std::string error;
+        auto saved = plat::ImageSource::CreateWithFile(path, &error);
+        ASSERT_TRUE(saved) << error;
+        EXPECT_EQ(saved->Type(), c.type);
+        EXPECT_EQ(saved->Raster().iccProfile, original.iccProfile);
+        ExpectMetadataKept(saved->CopyProperties(0));
+        int worst = 0;
+        for (uint32_t y = 0; y < 13; ++y)
+            for (uint32_t x = 0; x < 21; ++x)
+                for (int ch = 0; ch < c.channels; ++ch) {
+                    const int inverted = (c.depth == 8 ? 255 : 65535) -
+                                         int(kvtest::SampleAt(original, x, y, ch));
+                    worst = std::max(worst,
+                                     std::abs(inverted - int(kvtest::SampleAt(saved->Raster(), x, y, ch))));
+                }
+        EXPECT_LE(worst, c.tolerance);
+    }
+}
+
+TEST_F(ImageFileTest, ResolutionSurvivesASaveUnlessThePluginChangedIt)
+{
+    RasterImage image = kvtest::PatternImage(plat::kColourModeRGB, 8, 3);
+    image.dpiX = image.dpiY = 299.7;
+    const std::string path = Write("fine.tif", kvtest::EncodeFixture(image, plat::kImageTypeTIFF));
+    const Plist before = plat::ImageSource::CreateWithFile(path)->CopyProperties(0);
+
+    ImageFile file(plat::FileRef(path), 0);
+    ImageInfo info;
+    ASSERT_EQ(file.GetImageInfo(&info), 0);
+    Handle buffer = DocumentBuffer(info, HostPixels(file, info));
+    ASSERT_EQ(file.SaveImage(buffer, kImageFormatTIFF), 0);
+    plat::DisposeHandle(buffer);
+    const Plist after = plat::ImageSource::CreateWithFile(path)->CopyProperties(0);
+    EXPECT_EQ(after.get(plat::kImagePropertyDPIWidth), before.get(plat::kImagePropertyDPIWidth));
+
+    info.hResolution = info.vResolution = 150;
+    buffer = DocumentBuffer(info, HostPixels(file, info));
+    ASSERT_EQ(file.SaveImage(buffer, kImageFormatTIFF), 0);
+    plat::DisposeHandle(buffer);
+    double dpi = 0;
+    plat::ImageSource::CreateWithFile(path)->CopyProperties(0).get(plat::kImagePropertyDPIWidth).getReal(dpi);
+    EXPECT_NEAR(dpi, 150, 0.001);
+}
+
+TEST_F(ImageFileTest, AFileWithoutResolutionLoadsAt72AndIsSavedWithoutOne)
+{
+    const std::string path = Write(
+        "plain.png", kvtest::EncodeFixture(kvtest::PatternImage(plat::kColourModeGray, 8, 1),
+                                           plat::kImageTypePNG));
+    ImageFile file(plat::FileRef(path), 0);
+    ImageInfo info;
+    ASSERT_EQ(file.GetImageInfo(&info), 0);
+    EXPECT_EQ(info.hResolution, 72.0f);
+    EXPECT_EQ(info.vResolution, 72.0f);
+    EXPECT_EQ(file.GetICCProfile(), nullptr);
+
+    Handle buffer = DocumentBuffer(info, HostPixels(file, info));
+    ASSERT_EQ(file.SaveImage(buffer, kImageFormatTIFF), 0);
+    plat::DisposeHandle(buffer);
+    EXPECT_FALSE(plat::ImageSource::CreateWithFile(path)->CopyProperties(0).contains(
+        plat::kImagePropertyDPIWidth));
+}
+
+TEST_F(ImageFileTest, LongUniformStretchesDecodeToExactlyTheImage)
+{
+    // Uniform rows travel as PackBits runs of 128 bytes; the gradients above travel raw.
+    RasterImage image = kvtest::PatternImage(plat::kColourModeRGB, 16, 3, 700, 4);
+    std::fill(image.samples.begin(), image.samples.begin() + ptrdiff_t(image.RowBytes() * 2), 0x5A);
+    const std::string path = Write("uniform.tif", kvtest::EncodeFixture(image, plat::kImageTypeTIFF));
+    ImageFile file(plat::FileRef(path), 0);
+    ImageInfo info;
+    ASSERT_EQ(file.GetImageInfo(&info), 0);
+    EXPECT_EQ(HostPixels(file, info), image.samples);
+}
+
+TEST_F(ImageFileTest, ACroppedImageIsSavedAtItsNewSizeWithTheExifDimensions)
+{
+    Plist metadata = kvtest::SampleMetadata();
+    Plist exif = metadata.get(plat::kImagePropertyExifDictionary);
+    exif.set(plat::kImagePropertyExifPixelXDimension, Plist::integer(9));
+    exif.set(plat::kImagePropertyExifPixelYDimension, Plist::integer(5));
+    const std::string path = Write(
+        "crop.jpg", kvtest::EncodeFixture(kvtest::PatternImage(plat::kColourModeRGB, 8, 3),
+                                          plat::kImageTypeJPEG, metadata));
+    ImageFile file(plat::FileRef(path), 0);
+    ImageInfo info;
+    ASSERT_EQ(file.GetImageInfo(&info), 0);
+    info.bounds.right = 4;
+    info.bounds.bottom = 3;
+    info.rowBytes = 4 * info.bytesPerPixel;
+    Handle buffer = DocumentBuffer(info, std::vector<uint8_t>(size_t(3 * info.rowBytes), 0x80));
+    ASSERT_EQ(file.SaveImage(buffer, kImageFormatTIFF), 0);
+    plat::DisposeHandle(buffer);
+
+    auto saved = plat::ImageSource::CreateWithFile(path);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Raster().width, 4u);
+    EXPECT_EQ(saved->Raster().height, 3u);
+    const Plist savedExif = saved->CopyProperties(0).get(plat::kImagePropertyExifDictionary);
+    EXPECT_EQ(savedExif.get(plat::kImagePropertyExifPixelXDimension), Plist::integer(4));
+    EXPECT_EQ(savedExif.get(plat::kImagePropertyExifPixelYDimension), Plist::integer(3));
+    EXPECT_EQ(savedExif.get("ExposureTime"), Plist::real(0.008));
+}
+
+TEST_F(ImageFileTest, ASaveThatFailsLeavesTheOriginalByteIdentical)
+{
+    const std::string path = Write(
+        "keep.png", kvtest::EncodeFixture(kvtest::PatternImage(plat::kColourModeRGB, 8, 3),
+                                          plat::kImageTypePNG));
+    const std::vector<unsigned char> original = kvtest::ReadFileBytes(path);
+    ImageFile file(plat::FileRef(path), 0);
+    ImageInfo info;
+    ASSERT_EQ(file.GetImageInfo(&info), 0);
+    Handle buffer = DocumentBuffer(info, HostPixels(file, info));
+
+    EXPECT_EQ(file.SaveImage(buffer, 0x4A504547 /* 'JPEG' */), kHostErrSaveRefused);
+    EXPECT_EQ(file.SaveImage(nullptr, kImageFormatTIFF), kHostErrSaveRefused);
+    Handle shortBuffer = plat::NewHandle(sizeof(TiffHeader) + 10);
+    std::memcpy(plat::LockHandle(shortBuffer), plat::LockHandle(buffer), sizeof(TiffHeader));
+    EXPECT_EQ(file.SaveImage(shortBuffer, kImageFormatTIFF), kHostErrPixelsDoNotFit);
+    plat::DisposeHandle(shortBuffer);
+    EXPECT_EQ(kvtest::ReadFileBytes(path), original);
+
+    // The new file cannot be written (its folder is a regular file): nothing is replaced.
+    file.file.SetFileSpec(plat::FileRef(path + "/below.png"));
+    EXPECT_EQ(file.SaveImage(buffer, kImageFormatTIFF), kHostErrSaveRefused);
+    EXPECT_EQ(kvtest::ReadFileBytes(path), original);
+    EXPECT_NE(kvtest::LogText().find("not saved"), std::string::npos);
+    plat::DisposeHandle(buffer);
+}
+
+void WriteTiff(const std::string& path, int pages, uint16_t bits, uint16_t format)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    std::vector<uint8_t> row(16, 0);
+    for (int page = 0; page < pages; ++page) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 4);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 2);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+        TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, format);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        for (uint32_t y = 0; y < 2; ++y)
+            TIFFWriteScanline(tiff, row.data(), y, 0);
+        TIFFWriteDirectory(tiff);
+    }
+    TIFFClose(tiff);
+}
+
+std::vector<uint8_t> LayeredDocument()
+{
+    std::vector<uint8_t> bytes = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 1,
+                                  0,   0,   0,   1,   0, 0, 0, 1, 0, 8, 0, 1,
+                                  0,   0,   0,   0,   0, 0, 0, 0,
+                                  0,   0,   0,   6,   0, 0, 0, 2, 0, 1, // one layer
+                                  0,   0,   0x42};
+    return bytes;
+}
+
+TEST_F(ImageFileTest, UnsupportedModesMultiplePagesAndLayersAreRefusedAndLogged)
+{
+    RasterImage lab = kvtest::PatternImage(plat::kColourModeLab, 8, 3);
+    struct Refusal {
+        const char* name;
+        int16_t code;
+    };
+    WriteTiff(folder_ + "/bilevel.tif", 1, 1, SAMPLEFORMAT_UINT);
+    WriteTiff(folder_ + "/float.tif", 1, 32, SAMPLEFORMAT_IEEEFP);
+    WriteTiff(folder_ + "/pages.tif", 2, 8, SAMPLEFORMAT_UINT);
+    Write("lab.psd", kvtest::EncodeFixture(lab, plat::kImageTypeLayeredDocument));
+    Write("layered.psd", LayeredDocument());
+    for (const Refusal& refusal : {Refusal{"bilevel.tif", kHostErrImageMode},
+                                   Refusal{"float.tif", kHostErrImageMode},
+                                   Refusal{"lab.psd", kHostErrImageMode},
+                                   Refusal{"pages.tif", kHostErrNoImage},
+                                   Refusal{"layered.psd", kHostErrNoImage}}) {
+        SCOPED_TRACE(refusal.name);
+        ImageFile file(plat::FileRef(folder_ + "/" + refusal.name), 0);
+        ImageInfo info;
+        EXPECT_EQ(file.GetImageInfo(&info), refusal.code);
+        EXPECT_NE(kvtest::LogText().find(refusal.name), std::string::npos);
+        EXPECT_EQ(file.ReadImage(&info, 0), kHostErrNoImage);
+    }
+}
+
+TEST_F(ImageFileTest, CorruptAndTruncatedFilesOfEveryFormatFailWithALogEntry)
+{
+    for (const char* type : {plat::kImageTypeJPEG, plat::kImageTypePNG, plat::kImageTypeTIFF,
+                             plat::kImageTypeLayeredDocument}) {
+        SCOPED_TRACE(type);
+        std::vector<uint8_t> bytes =
+            kvtest::EncodeFixture(kvtest::PatternImage(plat::kColourModeRGB, 8, 3, 40, 30), type);
+        bytes.resize(bytes.size() / 2);
+        const std::string path = Write(std::string("cut-") + (type + 7), bytes);
+        ImageFile file(plat::FileRef(path), 0);
+        EXPECT_EQ(file.GetImageInfo(nullptr), kHostErrNoImage);
+        EXPECT_NE(kvtest::LogText().find(path), std::string::npos);
+        std::vector<uint8_t> buffer(40 * 30 * 3);
+        EXPECT_EQ(file.ReadImage(buffer.data(), 0), kHostErrNoImage);
+        EXPECT_EQ(file.GetICCProfile(), nullptr);
+        EXPECT_EQ(file.SaveImage(nullptr, kImageFormatTIFF), kHostErrSaveRefused);
+    }
+    ImageFile missing(plat::FileRef(folder_ + "/missing.jpg"), 0);
+    EXPECT_EQ(missing.GetImageInfo(nullptr), kHostErrNoImage);
+}
+
+TEST_F(ImageFileTest, PreviewsWritesAndExportsAreNotOffered)
+{
+    ImageFile file;
+    EXPECT_EQ(file.GetPreviewInfo(nullptr), kHostErrNoImage);
+    EXPECT_EQ(file.ReadPreview(nullptr), kHostErrNoImage);
+    EXPECT_EQ(file.WriteImage(nullptr), kHostErrNoImage);
+    EXPECT_EQ(file.ExportImage(nullptr, nullptr, kImageFormatTIFF), kHostErrSaveRefused);
+}
+
+} // namespace
