@@ -8,15 +8,18 @@ jobs=$(nproc)
 
 "$root/scripts/setup.sh"
 
-"$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+"$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
+# Line tables are enough for the sanitizers' reports and keep these builds quick.
 cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" \
       -DKV_SANITIZE=address,undefined -DKV_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$root/build-sanitize" --target sanitize_tests
 ctest --test-dir "$root/build-sanitize" -L sanitize --output-on-failure -j "$jobs"
 
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
       -DKV_SANITIZE=thread -DKV_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$root/build-tsan" --target thread_tests
 ctest --test-dir "$root/build-tsan" -L threads --output-on-failure -j "$jobs"
