@@ -9,16 +9,16 @@
 
 namespace {
 
-// An unknown plug-in is reported, never answered with an untouched specification as success.
-SPErr GetPluginFileSpecification(SPPluginRef plugin, SPFileSpecification* specification)
+// An unknown plug-in is reported, never answered with an untouched file location as success.
+SPErr GetPluginFileSpecification(SPPluginRef plugin, SPFileSpecification* fileSpec)
 {
     return PIGuard(
         [&]() -> SPErr {
             const PSEntryPoint* entry = EntryFromPluginRef(plugin);
-            if (!entry || !entry->plugin || !specification)
+            if (!entry || !entry->plugin || !fileSpec)
                 return kSPBadParameterError;
-            const int copied = entry->plugin->GetFileSpec().copyPath(specification->path,
-                                                                      sizeof(specification->path));
+            const int copied = entry->plugin->GetFileSpec().copyPath(fileSpec->path,
+                                                                      sizeof(fileSpec->path));
             return copied == plat::kFileRefOK ? SPErr{0} : SPErr{kSPBadParameterError};
         },
         SPErr{kSPBadParameterError});

@@ -92,11 +92,11 @@ void CheckOwnBundle(SPPluginRef self)
     const void* table = nullptr;
     gSPBasicSuite->AcquireSuite(kSPPluginsSuite, kSPPluginsSuiteVersion4, &table);
     const auto* plugins = static_cast<const SPPluginsSuite*>(table);
-    SPFileSpecification specification{};
-    if (!plugins || plugins->GetPluginFileSpecification(self, &specification) != 0)
-        Fail("no file specification");
-    else if (specification.path != plat::Bundle::BundlePathOfModuleContaining(&gFailures))
-        Fail(std::string("file specification names another bundle: ") + specification.path);
+    SPFileSpecification fileSpec{};
+    if (!plugins || plugins->GetPluginFileSpecification(self, &fileSpec) != 0)
+        Fail("no file fileSpec");
+    else if (fileSpec.path != plat::Bundle::BundlePathOfModuleContaining(&gFailures))
+        Fail(std::string("file fileSpec names another bundle: ") + fileSpec.path);
     gSPBasicSuite->ReleaseSuite(kSPPluginsSuite, kSPPluginsSuiteVersion4);
 }
 

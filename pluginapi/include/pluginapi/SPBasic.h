@@ -64,7 +64,7 @@ typedef struct SPAccessInfo {
     uint8_t platformInfo[20];
 } SPAccessInfo;
 
-typedef SPErr (*SPGetPluginFileSpecificationProc)(SPPluginRef plugin, SPFileSpecification* specification);
+typedef SPErr (*SPGetPluginFileSpecificationProc)(SPPluginRef plugin, SPFileSpecification* fileSpec);
 typedef SPErr (*SPGetPluginAccessProc)(SPPluginRef plugin, SPAccessRef* access);
 typedef SPErr (*SPGetAccessInfoProc)(SPAccessRef access, SPAccessInfo* info);
 
