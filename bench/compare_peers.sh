@@ -84,6 +84,17 @@ report "BoxBlur radius 105" "$ours" "gmic boxfilter 211" "$theirs" -
 ours=$("$build/bench/bench_blur_image" radial "$threads" | seconds_of)
 theirs=$(run_gegl gegl:motion-blur-zoom "$threads" center-x=0.5 center-y=0.5 factor=0.05)
 report "RadialBlur 0.05, 4 samples" "$ours" "gegl:motion-blur-zoom 0.05" "$theirs" 0.5
+zoom_peer=$theirs
 theirs=$(run_gmic blur_radial 5%,50%,50%)
 report "RadialBlur 0.05, 4 samples" "$ours" "gmic blur_radial 5%" "$theirs" -
+
+# --- Gaussian and fixed-point zoom blurs, which nothing calls yet. The binomial filter of radius r
+# has the standard deviation sqrt(r / 2): radius 50 against gegl:gaussian-blur at 5. ZoomBlur
+# (amount 0.05 in 4 steps about the centre, into a second buffer) against the same
+# gegl:motion-blur-zoom run as above.
+ours=$("$build/bench/bench_blur_image" gaussian "$threads" 50 | seconds_of)
+theirs=$(run_gegl gegl:gaussian-blur "$threads" std-dev-x=5 std-dev-y=5)
+report "GaussianBlur radius 50" "$ours" "gegl:gaussian-blur std-dev=5" "$theirs" -
+ours=$("$build/bench/bench_blur_image" zoom "$threads" | seconds_of)
+report "ZoomBlur 0.05, 4 steps" "$ours" "gegl:motion-blur-zoom 0.05" "$zoom_peer" -
 rm -f "$build/test_image.ppm"

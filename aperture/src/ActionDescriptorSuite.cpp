@@ -7,6 +7,7 @@
 #include "aperture/ActionDescriptor.h"
 #include "aperture/ActionSuites.h"
 #include "aperture/DescriptorHandle.h"
+#include "aperture/MoreSuites.h"
 #include "aperture/ZStringSuite.h"
 
 namespace _ActionDescriptor {
@@ -396,10 +397,25 @@ OSErr HandleToDescriptor(PIDescriptorHandle handle, PIActionDescriptor* descript
     });
 }
 
-// ---- Not offered: lists, aliases, integer arrays, key sets and ZString puts ----
+// ---- Lists: a test host's only ----
 
-OSErr PutList(PIActionDescriptor, DescriptorKeyID, PIActionList) { return kActionFailed; }
-OSErr GetList(PIActionDescriptor, DescriptorKeyID, PIActionList*) { return kActionFailed; }
+OSErr PutList(PIActionDescriptor descriptor, DescriptorKeyID key, PIActionList value)
+{
+    if (!value || !OffersMoreSuites())
+        return kActionFailed;
+    return Append(descriptor, [&] { return MakeListItem(key, value->items); });
+}
+
+OSErr GetList(PIActionDescriptor descriptor, DescriptorKeyID key, PIActionList* value)
+{
+    if (!OffersMoreSuites())
+        return kActionFailed;
+    return ReadValue(descriptor, key, typeValueList, value,
+                     [](const _Descriptor& item) { return new PIActionListRecord{item.object}; });
+}
+
+// ---- Not offered: aliases, integer arrays, key sets and ZString puts ----
+
 OSErr PutAlias(PIActionDescriptor, DescriptorKeyID, Handle) { return kActionFailed; }
 OSErr GetAlias(PIActionDescriptor, DescriptorKeyID, Handle*) { return kActionFailed; }
 OSErr PutIntegers(PIActionDescriptor, DescriptorKeyID, uint32_t, const int32_t*) { return kActionFailed; }

@@ -3,6 +3,11 @@
 #include <cstring>
 
 #include "aperture/ActionSuites.h"
+#include "aperture/BufferSuite.h"
+#include "aperture/ColorSpaceSuite.h"
+#include "aperture/HandleSuite.h"
+#include "aperture/MoreSuites.h"
+#include "aperture/PSEmulator.h"
 #include "aperture/ExLibICCRegistry.h"
 #include "aperture/PSPlugin.h"
 #include "aperture/PluginSuites.h"
@@ -34,19 +39,35 @@ const OfferedSuite kOfferedSuites[] = {
     {kExLibICCSuite, kExLibICCSuiteVersion1, &gExLibICCProcsRec},
 };
 
+const OfferedSuite kTestHostSuites[] = {
+    {kPSActionListSuite, kPSActionListSuiteVersion1, &gPSActionListSuite},
+    {kPSBufferSuite, kPSBufferSuiteVersion1, &BufferSuite::sSuite},
+    {kPSHandleSuite, kPSHandleSuiteVersion2, &HandleSuite::sSuite},
+    {kPSColorSpaceSuite, kPSColorSpaceSuiteVersion1, &gPSColorSpaceSuite},
+};
+
+template <size_t N>
+const void* FindOffered(const OfferedSuite (&offered)[N], const char* name, int32_t version)
+{
+    for (const OfferedSuite& suite : offered)
+        if (std::strcmp(suite.name, name) == 0 && version <= suite.highestVersion)
+            return suite.table;
+    return nullptr;
+}
+
 SPErr AcquireSuite(const char* name, int32_t version, const void** suite)
 {
     if (!suite)
         return kSPBadParameterError;
     if (!name)
         return kSPSuiteNotFoundError;
-    for (const OfferedSuite& offered : kOfferedSuites) {
-        if (std::strcmp(offered.name, name) == 0 && version <= offered.highestVersion) {
-            *suite = offered.table;
-            return 0;
-        }
-    }
-    return kSPSuiteNotFoundError;
+    const void* table = FindOffered(kOfferedSuites, name, version);
+    if (!table && OffersMoreSuites())
+        table = FindOffered(kTestHostSuites, name, version);
+    if (!table)
+        return kSPSuiteNotFoundError;
+    *suite = table;
+    return 0;
 }
 
 // Suites are process-wide constants: nothing to count or free.

@@ -1,9 +1,11 @@
 #include "aperture/BufferSuite.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_set>
 
 #include "platform/Handle.h"
+#include "platform/MemoryBlock.h"
 #include "pluginapi/PIBarrier.h"
 #include "pluginapi/PIResultCodes.h"
 
@@ -89,7 +91,72 @@ void FreeBuffer(BufferID buffer)
 
 int32_t BufferSpace() { return static_cast<int32_t>(BufferSuite::sSpaceBytes); }
 
+// ---- The buffer suite ----
+
+// Blocks handed out by the suite, so that a foreign pointer is refused rather than freed.
+std::unordered_set<void*>& LiveBlocks()
+{
+    static std::unordered_set<void*> blocks;
+    return blocks;
+}
+
+bool WithinLimit(uint32_t size)
+{
+    return int64_t{size} + BufferSuite::sReserveBytes <= BufferSuite::sSpaceBytes;
+}
+
+void* NewLiveBlock(uint32_t size)
+{
+    void* block = plat::NewBlock(size);
+    if (!block)
+        return nullptr;
+    try {
+        LiveBlocks().insert(block);
+    } catch (...) {
+        plat::DisposeBlock(block);
+        throw;
+    }
+    return block;
+}
+
+// The size asked for when it fits, else the minimum; *requestedSize receives what was obtained.
+Ptr NewBuffer(uint32_t* requestedSize, uint32_t minimumSize)
+{
+    return PIGuardValue(
+        [&]() -> Ptr {
+            const uint32_t wanted = requestedSize ? std::max(*requestedSize, minimumSize) : minimumSize;
+            void* block = nullptr;
+            uint32_t obtained = 0;
+            for (uint32_t size : {wanted, minimumSize}) {
+                if (!block && WithinLimit(size) && (block = NewLiveBlock(size)))
+                    obtained = size;
+            }
+            if (requestedSize)
+                *requestedSize = obtained;
+            return static_cast<Ptr>(block);
+        },
+        Ptr{nullptr});
+}
+
+void DisposeBuffer(Ptr* buffer)
+{
+    if (!buffer || !*buffer)
+        return;
+    if (LiveBlocks().erase(*buffer) == 1)
+        plat::DisposeBlock(*buffer);
+    *buffer = nullptr;
+}
+
+uint32_t GetBufferSize(Ptr buffer)
+{
+    return buffer && LiveBlocks().contains(buffer) ? static_cast<uint32_t>(plat::BlockSize(buffer)) : 0;
+}
+
+uint32_t GetBufferSpace() { return static_cast<uint32_t>(BufferSuite::sSpaceBytes); }
+
 } // namespace
+
+const PSBufferSuite1 BufferSuite::sSuite = {NewBuffer, DisposeBuffer, GetBufferSize, GetBufferSpace};
 
 const BufferProcs BufferSuite::sProcs = {
     kCurrentBufferProcsVersion,

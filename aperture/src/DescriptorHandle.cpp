@@ -93,6 +93,8 @@ private:
         case typeGlobalObject:
             Append32(item.LowCode());
             return WriteList(item.object, depth + 1);
+        case typeValueList:
+            return WriteList(item.object, depth + 1);
         default:
             return false;
         }
@@ -205,6 +207,8 @@ private:
             const DescriptorClassID classID = Read32();
             return MakeObjectItem(key, type, classID, ReadList(depth + 1));
         }
+        case typeValueList:
+            return MakeListItem(key, ReadList(depth + 1));
         default:
             throw MalformedDescriptor{};
         }

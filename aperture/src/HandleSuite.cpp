@@ -48,6 +48,23 @@ void UnlockPIHandle(Handle handle)
 
 void RecoverSpace(int32_t) {}
 
+void SetPIHandleLock(Handle handle, PIBoolean lock, Ptr* address, PIBoolean* oldLock)
+{
+    PIGuardVoid([&] {
+        if (oldLock)
+            *oldLock = plat::IsHandleLocked(handle);
+        if (lock) {
+            Ptr locked = LockPIHandle(handle, false);
+            if (address)
+                *address = locked;
+            return;
+        }
+        UnlockPIHandle(handle);
+        if (address)
+            *address = nullptr;
+    });
+}
+
 } // namespace
 
 const HandleProcs HandleSuite::sProcs = {
@@ -60,4 +77,8 @@ const HandleProcs HandleSuite::sProcs = {
     LockPIHandle,
     UnlockPIHandle,
     RecoverSpace,
+};
+
+const PSHandleSuite2 HandleSuite::sSuite = {
+    NewPIHandle, DisposePIHandle, SetPIHandleLock, GetPIHandleSize, SetPIHandleSize, RecoverSpace,
 };

@@ -50,10 +50,10 @@ _Descriptor ModeItem(const ImageInfo& info)
     return MakeEnumeratedItem(kMode, kMode, FactsOfMode(info.mode).modeValue);
 }
 
-ActionItemList ApplicationAnswer()
+ActionItemList ApplicationAnswer(const PSEventHost& host)
 {
     ActionItemList items;
-    items.push_back(MakeStringItem(PIFourCC("HstN"), "Lumak Tessera"));
+    items.push_back(MakeStringItem(PIFourCC("HstN"), host.HostName()));
     return items;
 }
 
@@ -116,7 +116,7 @@ std::optional<ActionItemList> AnswerHostQuery(const PIActionReferenceRecord& ref
                                               const PSEventHost& host)
 {
     if (IsTarget(reference, PIFourCC("capp")))
-        return ApplicationAnswer();
+        return ApplicationAnswer(host);
     const ImageInfo& info = host.DocumentImageInfo();
     if (info.planes <= 0)
         return std::nullopt;

@@ -7,9 +7,12 @@
 #include "aperture/BasicSuite.h"
 #include "aperture/BufferSuite.h"
 #include "aperture/DescriptorHandle.h"
+#include "aperture/DescriptorParameterProcs.h"
 #include "aperture/HandleSuite.h"
 #include "aperture/HostErrors.h"
 #include "aperture/ImageFile.h"
+#include "aperture/MoreSuites.h"
+#include "aperture/PropertySuite.h"
 #include "aperture/PSEntryPoint.h"
 #include "platform/Handle.h"
 #include "pluginapi/PIResultCodes.h"
@@ -19,7 +22,6 @@ PSEmulator* PSEmulator::sCurrentEmulator = nullptr;
 
 namespace {
 
-constexpr PIFourCharCode kHostSignature = PIFourCC("lmWk");
 constexpr Fixed kOne = 0x10000;
 constexpr Fixed kDefaultResolution = 72 * kOne;
 constexpr int16_t kUnitInches = 1;
@@ -72,12 +74,15 @@ PSEmulator::PSEmulator(void* platformData, TestHost testHost)
     filterRecord.platformData = platformData_;
     documentImage.tiffHeader = true;
     sCurrentEmulator = this;
+    OfferMoreSuites(testHost_.moreSuites);
 }
 
 PSEmulator::~PSEmulator()
 {
-    if (sCurrentEmulator == this)
+    if (sCurrentEmulator == this) {
         sCurrentEmulator = nullptr;
+        OfferMoreSuites(false);
+    }
     plat::DisposeHandle(filterRecord.parameters);
     imageFile.reset();
     plat::DisposeHandle(iccProfile);
@@ -90,6 +95,11 @@ std::optional<std::string> PSEmulator::DocumentTitle() const
     std::string name;
     imageFile->file.GetFileName(name);
     return name;
+}
+
+std::string PSEmulator::HostName() const
+{
+    return testHost_.hostName.empty() ? PSEventHost::HostName() : testHost_.hostName;
 }
 
 // ---- The filter record ----
@@ -109,7 +119,7 @@ void PSEmulator::BuildFilterRecord()
     filterRecord.inHiPlane = static_cast<int16_t>(imageInfo.planes - 1);
     filterRecord.outHiPlane = static_cast<int16_t>(imageInfo.planes - 1);
     SetFilterColors();
-    filterRecord.hostSig = kHostSignature;
+    filterRecord.hostSig = testHost_.hostSignature;
     filterRecord.imageMode = imageInfo.mode;
     filterRecord.bufferProcs = &bufferProcs;
     filterRecord.handleProcs = &handleProcs;
@@ -143,6 +153,12 @@ void PSEmulator::BuildFilterRecord()
     filterRecord.bigDocumentData = &bigDocument;
 
     descriptorParameters = PIDescriptorParameters{};
+    if (testHost_.moreSuites) {
+        filterRecord.propertyProcs = const_cast<PropertyProcs*>(&gPropertyProcs);
+        descriptorParameters.readDescriptorProcs = const_cast<ReadDescriptorProcs*>(&gReadDescriptorProcs);
+        descriptorParameters.writeDescriptorProcs =
+            const_cast<WriteDescriptorProcs*>(&gWriteDescriptorProcs);
+    }
     documentInfo = ReadImageDocumentDesc{};
     documentInfo.imageMode = imageInfo.mode;
     documentInfo.depth = filterRecord.depth;
@@ -215,13 +231,18 @@ int16_t PSEmulator::FilterCase() const
                                        : filterCaseFlatImageNoSelection;
 }
 
+ImageInfo PSEmulator::PlaneInfo(const ImageInfo& info, int32_t bytes)
+{
+    ImageInfo plane = info;
+    plane.planes = 1;
+    plane.bytesPerPixel = bytes;
+    plane.rowBytes = int64_t{info.bounds.right - info.bounds.left} * bytes;
+    return plane;
+}
+
 ImageInfo PSEmulator::MaskInfo(const ImageInfo& info) const
 {
-    ImageInfo mask = info;
-    mask.planes = 1;
-    mask.bytesPerPixel = bytesPerSample;
-    mask.rowBytes = int64_t{info.bounds.right - info.bounds.left} * bytesPerSample;
-    return mask;
+    return PlaneInfo(info, bytesPerSample);
 }
 
 // White and black in the image's colour space; modes without one keep the unconverted values.
@@ -250,6 +271,8 @@ int32_t PSEmulator::CallEntryPoint(const PSEntryPoint* entry, PIActionDescriptor
         return CallFilterPlugin(entry, result, descriptor, playMode);
     if (entry && entry->kind == kPSAutomationKind)
         return CallAutomationPlugin(entry, result, descriptor, playMode);
+    if (entry && entry->kind == kPSSelectionKind && testHost_.selectionModules)
+        return CallSelectionPlugin(entry, result, descriptor, playMode);
     return 1;
 }
 
@@ -293,15 +316,13 @@ int16_t PSEmulator::CallFilterPlugin(const PSEntryPoint* entry, PIActionDescript
         LUMAK_LOG_ERROR(kHostErrFilterFailed);
         return kHostErrFilterFailed;
     }
-    PIDescriptorHandle given = descriptor ? MakeDescriptorHandle(descriptor->items) : nullptr;
     std::optional<SavedFilterCall> saved;
     if (filterDepth_ > 0 && testHost_.restoreRecordAroundNestedCall)
         saved = SavedFilterCall{filterRecord, descriptorParameters, pluginData};
     ++filterDepth_;
 
     filterRecord.plugInRef = reinterpret_cast<SPPluginRef>(const_cast<PSEntryPoint*>(entry));
-    descriptorParameters.descriptor = given;
-    descriptorParameters.playInfo = playMode;
+    PIDescriptorHandle given = HandOverDescriptor(descriptorParameters, descriptor, playMode);
 
     int16_t startResult = 0;
     int16_t finishResult = 0;
@@ -310,15 +331,7 @@ int16_t PSEmulator::CallFilterPlugin(const PSEntryPoint* entry, PIActionDescript
             ContinueFilter(*entry, startResult);
         finishResult = FinishFilter(*entry);
     }
-    if (result) {
-        auto items = ReadDescriptorHandle(descriptorParameters.descriptor);
-        *result = items ? new (std::nothrow) PIActionDescriptorRecord{std::move(*items)} : nullptr;
-    }
-    PIDescriptorHandle left = descriptorParameters.descriptor;
-    plat::DisposeHandle(left);
-    if (given != left)
-        plat::DisposeHandle(given);
-    descriptorParameters.descriptor = nullptr;
+    TakeBackDescriptor(descriptorParameters, given, result);
 
     --filterDepth_;
     if (saved) {
@@ -328,6 +341,30 @@ int16_t PSEmulator::CallFilterPlugin(const PSEntryPoint* entry, PIActionDescript
     }
     EndProgress();
     return startResult != 0 ? startResult : finishResult;
+}
+
+PIDescriptorHandle PSEmulator::HandOverDescriptor(PIDescriptorParameters& parameters,
+                                                  PIActionDescriptor descriptor, int32_t playMode)
+{
+    PIDescriptorHandle given = descriptor ? MakeDescriptorHandle(descriptor->items) : nullptr;
+    parameters.descriptor = given;
+    parameters.playInfo = playMode;
+    return given;
+}
+
+// The plug-in may have disposed of the given handle and left another one: both go.
+void PSEmulator::TakeBackDescriptor(PIDescriptorParameters& parameters, PIDescriptorHandle given,
+                                    PIActionDescriptor* result)
+{
+    if (result) {
+        auto items = ReadDescriptorHandle(parameters.descriptor);
+        *result = items ? new (std::nothrow) PIActionDescriptorRecord{std::move(*items)} : nullptr;
+    }
+    PIDescriptorHandle left = parameters.descriptor;
+    plat::DisposeHandle(left);
+    if (given != left)
+        plat::DisposeHandle(given);
+    parameters.descriptor = nullptr;
 }
 
 bool PSEmulator::FilterHasWork() const

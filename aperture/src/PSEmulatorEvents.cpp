@@ -223,6 +223,7 @@ void ResampleImage(PSEmulator::ImageRec& image, const ImageInfo& info)
 
 // Source and document change together, so that what a later filter reads lines up with what it
 // writes; the record then describes the new size. An empty `kept` resamples instead of cropping.
+// A selection made by a selection module no longer fits and is dropped.
 void PSEmulator::ResizeDocument(const Rect16& kept, const ImageInfo& newInfo)
 {
     const bool crop = kept.bottom > kept.top && kept.right > kept.left;
@@ -239,5 +240,6 @@ void PSEmulator::ResizeDocument(const Rect16& kept, const ImageInfo& newInfo)
         *image = *info;
     }
     imageInfo = newInfo;
+    selection_.clear();
     FillImageGeometry();
 }

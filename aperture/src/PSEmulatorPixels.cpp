@@ -1,6 +1,8 @@
 // The pixel services of the emulated host's filter record: abort test, progress panel, display,
 // colour services and the channel ports.
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include <QPainter>
@@ -33,14 +35,6 @@ std::unique_ptr<PSHarnessProgress> NewProgressPanel()
 
 uint8_t LowByte(int16_t component) { return static_cast<uint8_t>(component & 0xFF); }
 
-bool IsPortOf(const PSEmulator::ChannelPort* port, const PSEmulator::ChannelPort (&ports)[PSEmulator::kMaxPlanes])
-{
-    for (const auto& candidate : ports)
-        if (port == &candidate)
-            return true;
-    return false;
-}
-
 // The plane a port names, locked for one copy: only the current emulator's own ports are taken,
 // and only for a plane its image holds.
 class LockedPortPlane {
@@ -49,7 +43,7 @@ public:
     {
         const PSEmulator* emulator = PSEmulator::sCurrentEmulator;
         const PSEmulator::ChannelPort* named = PSEmulator::FromPort(port);
-        if (!emulator || !(IsPortOf(named, emulator->readPorts) || IsPortOf(named, emulator->writePorts)))
+        if (!emulator || !emulator->OwnsPort(named))
             return;
         PSEmulator::ImageRec* image = named->image;
         if (!image || !image->buffer || named->plane < image->lowPlane || named->plane > image->highPlane)
@@ -95,6 +89,22 @@ const ChannelPortProcs PSEmulator::sChannelPortProcs = {
     PSEmulator::WriteBasePixels,
     PSEmulator::ReadPortForWritePort,
 };
+
+bool PSEmulator::OwnsPort(const ChannelPort* port) const
+{
+    const auto isOneOf = [port](const ChannelPort(&ports)[kMaxPlanes]) {
+        return std::any_of(std::begin(ports), std::end(ports),
+                           [port](const ChannelPort& candidate) { return port == &candidate; });
+    };
+    return isOneOf(readPorts) || isOneOf(writePorts) || port == &layerMaskPort ||
+           port == &newSelectionPort;
+}
+
+void PSEmulator::NoteWritten(const ChannelPort* port)
+{
+    if (port == &newSelectionPort)
+        newSelectionWritten_ = true;
+}
 
 PIBoolean PSEmulator::TestAbort() { return false; }
 
@@ -207,6 +217,7 @@ OSErr PSEmulator::WriteBasePixels(PIChannelPort port, const VRect* writeRect, co
             if (const OSErr refused = plane.Check(*source))
                 return refused;
             WritePlanePixels(plane.Plane(), *writeRect, *source);
+            sCurrentEmulator->NoteWritten(FromPort(port));
             return noErr;
         },
         paramErr);

@@ -42,21 +42,34 @@ int32_t PSEntryPoint::CallAutomationPlugin(const char* caller, const char* selec
     return PIGuard([&] { return entry(caller, selector, message); }, int32_t{kPSPluginFailed});
 }
 
-void PSEntryPoint::CallFilterPlugin(int16_t selector, FilterRecord* filterRecord, intptr_t* data,
-                                    int16_t* result) const
+template <class Entry, class Params>
+void PSEntryPoint::CallSelectorEntry(int16_t selector, Params* params, intptr_t* data,
+                                     int16_t* result) const
 {
-    auto entry = reinterpret_cast<FilterPluginMainProc>(GetEntryPointAddress());
+    auto entry = reinterpret_cast<Entry>(GetEntryPointAddress());
     if (!entry)
         return;
     plat::ScopedResourceMap resources(*plugin->GetBundle());
     const int16_t failure = PIGuard(
         [&] {
-            entry(selector, filterRecord, data, result);
+            entry(selector, params, data, result);
             return int16_t{0};
         },
         kPSPluginFailed);
     if (failure != 0 && result)
         *result = failure;
+}
+
+void PSEntryPoint::CallFilterPlugin(int16_t selector, FilterRecord* filterRecord, intptr_t* data,
+                                    int16_t* result) const
+{
+    CallSelectorEntry<FilterPluginMainProc>(selector, filterRecord, data, result);
+}
+
+void PSEntryPoint::CallSelectionPlugin(int16_t selector, PISelectionParams* params, intptr_t* data,
+                                       int16_t* result) const
+{
+    CallSelectorEntry<SelectionPluginMainProc>(selector, params, data, result);
 }
 
 PSEntryPoint* PSEntryPoint::GetEntryPointFromTypeID(uint32_t typeID)

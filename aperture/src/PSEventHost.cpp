@@ -20,6 +20,11 @@ PSEventHost* PSEventHost::Current()
     return sCurrentHost;
 }
 
+std::string PSEventHost::HostName() const
+{
+    return kEventHostName;
+}
+
 DescriptorTypeID PSEventHost::GetDescriptorTypeID(const char* stringID) const
 {
     return stringID && std::strcmp(stringID, "rasterizeLayer") == 0 ? kRasterizeLayerEventID : 0;

@@ -67,7 +67,8 @@ void StoreProperty(const Property& property, PSEntryPoint& entry)
 
 bool IsKept(const PSEntryPoint& entry)
 {
-    return (entry.kind == kPSFilterKind || entry.kind == kPSAutomationKind) &&
+    return (entry.kind == kPSFilterKind || entry.kind == kPSAutomationKind ||
+            entry.kind == kPSSelectionKind) &&
            !entry.entryName.empty();
 }
 

@@ -12,19 +12,23 @@ float horizontalSum(__m128 v)
     return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1)));
 }
 
-// Transposes four partial-sum vectors into one vector of their four totals.
-__m128 horizontalSums4(__m128 a, __m128 b, __m128 c, __m128 d)
-{
-    _MM_TRANSPOSE4_PS(a, b, c, d);
-    return _mm_add_ps(_mm_add_ps(a, b), _mm_add_ps(c, d));
-}
-
 using DotFunction = float (*)(const float*, const float*, int);
-using DotSpansFunction = void (*)(const float*, const float*, std::size_t, std::size_t, int,
-                                  const Span*, int, float*);
+template <class Weight, class Sum>
+using DotSpansFunction = void (*)(const Weight*, const float*, std::size_t, int, const Span*, int,
+                                  Sum*);
 
 DotFunction chooseDot() { return hasAvx2Fma() ? dotAvx2Fma : dotSse2; }
-DotSpansFunction chooseDotSpans() { return hasAvx2Fma() ? dotSpans4Avx2Fma : dotSpans4Sse2; }
+DotSpansFunction<float, float> chooseDotSpans()
+{
+    return hasAvx2Fma() ? dotSpans4Avx2Fma : dotSpans4Sse2;
+}
+DotSpansFunction<float, double> chooseDotSpans4d()
+{
+    return hasAvx2Fma() ? dotSpans4dAvx2Fma : dotSpans4dSse2;
+}
+using DotCellsFunction = void (*)(const int32_t*, const double*, int, const float*, std::size_t, int,
+                                  double*);
+DotCellsFunction chooseDotCells4d() { return hasAvx2Fma() ? dotCells4dAvx2Fma : dotCells4dSse2; }
 
 } // namespace
 
@@ -40,11 +44,25 @@ float dot(const float* a, const float* b, int n)
     return function(a, b, n);
 }
 
-void dotSpans4(const float* weights, const float* planes, std::size_t planeStride,
-               std::size_t pixelStep, int pixels, const Span* spans, int spanCount, float* sums)
+void dotSpans4(const float* weights, const float* cells, std::size_t pixelStep, int pixels,
+               const Span* spans, int spanCount, float* sums)
 {
-    static const DotSpansFunction function = chooseDotSpans();
-    function(weights, planes, planeStride, pixelStep, pixels, spans, spanCount, sums);
+    static const DotSpansFunction<float, float> function = chooseDotSpans();
+    function(weights, cells, pixelStep, pixels, spans, spanCount, sums);
+}
+
+void dotSpans4d(const float* weights, const float* cells, std::size_t pixelStep, int pixels,
+                const Span* spans, int spanCount, double* sums)
+{
+    static const DotSpansFunction<float, double> function = chooseDotSpans4d();
+    function(weights, cells, pixelStep, pixels, spans, spanCount, sums);
+}
+
+void dotCells4d(const int32_t* offsets, const double* weights, int count, const float* cells,
+                std::size_t pixelStep, int pixels, double* sums)
+{
+    static const DotCellsFunction function = chooseDotCells4d();
+    function(offsets, weights, count, cells, pixelStep, pixels, sums);
 }
 
 float dotSse2(const float* a, const float* b, int n)
@@ -68,47 +86,125 @@ float dotSse2(const float* a, const float* b, int n)
 
 namespace {
 
+// Four accumulators per pixel, one per cell of a group of 4, keep enough additions in flight.
 template <int Pixels>
-void dotSpans4Sse2For(const float* weights, const float* planes, std::size_t planeStride,
-                      std::size_t pixelStep, const Span* spans, int spanCount, float* sums)
+void dotSpans4Sse2For(const float* weights, const float* cells, std::size_t pixelStep,
+                      const Span* spans, int spanCount, float* sums)
 {
-    const float* window[Pixels][4];
-    #pragma GCC unroll 4
-    for (int p = 0; p < Pixels; ++p)
-        #pragma GCC unroll 4
-        for (int i = 0; i < 4; ++i)
-            window[p][i] = planes + i * planeStride + p * pixelStep;
     __m128 acc[Pixels][4];
     #pragma GCC unroll 4
     for (auto& pixel : acc)
         #pragma GCC unroll 4
-        for (auto& plane : pixel)
-            plane = _mm_setzero_ps();
+        for (auto& chain : pixel)
+            chain = _mm_setzero_ps();
     for (int s = 0; s < spanCount; ++s) {
         const int end = spans[s].offset + spans[s].length;
         for (int t = spans[s].offset; t < end; t += 4) {
-            const __m128 w = _mm_loadu_ps(weights + t);
             #pragma GCC unroll 4
-            for (int p = 0; p < Pixels; ++p)
+            for (int u = 0; u < 4; ++u) {
+                const __m128 w = _mm_set1_ps(weights[t + u]);
                 #pragma GCC unroll 4
-                for (int i = 0; i < 4; ++i)
-                    acc[p][i] = _mm_add_ps(acc[p][i], _mm_mul_ps(w, _mm_loadu_ps(window[p][i] + t)));
+                for (int p = 0; p < Pixels; ++p) {
+                    const __m128 v = _mm_loadu_ps(cells + 4 * (p * pixelStep + t + u));
+                    acc[p][u] = _mm_add_ps(acc[p][u], _mm_mul_ps(w, v));
+                }
+            }
         }
     }
     #pragma GCC unroll 4
     for (int p = 0; p < Pixels; ++p)
-        _mm_storeu_ps(sums + 4 * p, horizontalSums4(acc[p][0], acc[p][1], acc[p][2], acc[p][3]));
+        _mm_storeu_ps(sums + 4 * p, _mm_add_ps(_mm_add_ps(acc[p][0], acc[p][1]),
+                                               _mm_add_ps(acc[p][2], acc[p][3])));
+}
+
+// Each cell's four sums are two pairs; each cell of a group of 4 has its own accumulators.
+struct Sums4d {
+    __m128d low[4], high[4];
+
+    Sums4d()
+    {
+        #pragma GCC unroll 4
+        for (int u = 0; u < 4; ++u)
+            low[u] = high[u] = _mm_setzero_pd();
+    }
+    void add(int u, double weight, const float* cell)
+    {
+        const __m128d w = _mm_set1_pd(weight);
+        const __m128 v = _mm_loadu_ps(cell);
+        low[u] = _mm_add_pd(low[u], _mm_mul_pd(w, _mm_cvtps_pd(v)));
+        high[u] = _mm_add_pd(high[u], _mm_mul_pd(w, _mm_cvtps_pd(_mm_movehl_ps(v, v))));
+    }
+    void store(double* sums) const
+    {
+        _mm_storeu_pd(sums, _mm_add_pd(_mm_add_pd(low[0], low[1]), _mm_add_pd(low[2], low[3])));
+        _mm_storeu_pd(sums + 2, _mm_add_pd(_mm_add_pd(high[0], high[1]), _mm_add_pd(high[2], high[3])));
+    }
+};
+
+template <int Pixels>
+void dotSpans4dSse2For(const float* weights, const float* cells, std::size_t pixelStep,
+                       const Span* spans, int spanCount, double* sums)
+{
+    Sums4d acc[Pixels];
+    for (int s = 0; s < spanCount; ++s) {
+        const int end = spans[s].offset + spans[s].length;
+        for (int t = spans[s].offset; t < end; t += 4)
+            #pragma GCC unroll 4
+            for (int u = 0; u < 4; ++u)
+                #pragma GCC unroll 4
+                for (int p = 0; p < Pixels; ++p)
+                    acc[p].add(u, weights[t + u], cells + 4 * (p * pixelStep + t + u));
+    }
+    #pragma GCC unroll 4
+    for (int p = 0; p < Pixels; ++p)
+        acc[p].store(sums + 4 * p);
+}
+
+template <int Pixels>
+void dotCells4dSse2For(const int32_t* offsets, const double* weights, int count,
+                       const float* cells, std::size_t pixelStep, double* sums)
+{
+    Sums4d acc[Pixels];
+    for (int n = 0; n < count; n += 4)
+        #pragma GCC unroll 4
+        for (int u = 0; u < 4; ++u)
+            #pragma GCC unroll 4
+            for (int p = 0; p < Pixels; ++p)
+                acc[p].add(u, weights[n + u], cells + 4 * (p * pixelStep + offsets[n + u]));
+    #pragma GCC unroll 4
+    for (int p = 0; p < Pixels; ++p)
+        acc[p].store(sums + 4 * p);
 }
 
 } // namespace
 
-void dotSpans4Sse2(const float* weights, const float* planes, std::size_t planeStride,
-                   std::size_t pixelStep, int pixels, const Span* spans, int spanCount, float* sums)
+void dotSpans4Sse2(const float* weights, const float* cells, std::size_t pixelStep, int pixels,
+                   const Span* spans, int spanCount, float* sums)
 {
     switch (pixels) {
-    case 1: return dotSpans4Sse2For<1>(weights, planes, planeStride, pixelStep, spans, spanCount, sums);
-    case 2: return dotSpans4Sse2For<2>(weights, planes, planeStride, pixelStep, spans, spanCount, sums);
-    default: return dotSpans4Sse2For<3>(weights, planes, planeStride, pixelStep, spans, spanCount, sums);
+    case 1: return dotSpans4Sse2For<1>(weights, cells, pixelStep, spans, spanCount, sums);
+    case 2: return dotSpans4Sse2For<2>(weights, cells, pixelStep, spans, spanCount, sums);
+    default: return dotSpans4Sse2For<3>(weights, cells, pixelStep, spans, spanCount, sums);
+    }
+}
+
+void dotSpans4dSse2(const float* weights, const float* cells, std::size_t pixelStep, int pixels,
+                    const Span* spans, int spanCount, double* sums)
+{
+    switch (pixels) {
+    case 1: return dotSpans4dSse2For<1>(weights, cells, pixelStep, spans, spanCount, sums);
+    case 2: return dotSpans4dSse2For<2>(weights, cells, pixelStep, spans, spanCount, sums);
+    default: return dotSpans4dSse2For<3>(weights, cells, pixelStep, spans, spanCount, sums);
+    }
+}
+
+void dotCells4dSse2(const int32_t* offsets, const double* weights, int count, const float* cells,
+                    std::size_t pixelStep, int pixels, double* sums)
+{
+    switch (pixels) {
+    case 1: return dotCells4dSse2For<1>(offsets, weights, count, cells, pixelStep, sums);
+    case 2: return dotCells4dSse2For<2>(offsets, weights, count, cells, pixelStep, sums);
+    default: return dotCells4dSse2For<3>(offsets, weights, count, cells, pixelStep, sums);
     }
 }
 

@@ -16,81 +16,95 @@ KV_AVX2_FMA float horizontalSum(__m256 v)
     return _mm_cvtss_f32(_mm_add_ss(sum, _mm_shuffle_ps(sum, sum, 1)));
 }
 
-// The four totals of four vectors of partial sums.
-KV_AVX2_FMA __m128 horizontalSums4(__m256 a, __m256 b, __m256 c, __m256 d)
-{
-    const __m256 ab = _mm256_hadd_ps(a, b); // a01 a23 b01 b23 | a45 a67 b45 b67
-    const __m256 cd = _mm256_hadd_ps(c, d);
-    const __m256 abcd = _mm256_hadd_ps(ab, cd); // a0-3 b0-3 c0-3 d0-3 | a4-7 b4-7 c4-7 d4-7
-    return _mm_add_ps(_mm256_castps256_ps128(abcd), _mm256_extractf128_ps(abcd, 1));
-}
-
-// A span's last group of 4 in the low lanes, the others 0.
-KV_AVX2_FMA inline __m256 loadLow4(const float* p)
-{
-    return _mm256_zextps128_ps256(_mm_loadu_ps(p));
-}
-
-// Pixels × 4 planes × Chains accumulators; a single pixel gets two chains per plane so that
-// enough independent multiply-adds are in flight.
+// Two cells per vector: the weights of cells t, t + 1 spread over the low and the high four
+// lanes, and those of t + 2, t + 3.
 template <int Pixels>
-KV_AVX2_FMA void dotSpans4Avx2For(const float* weights, const float* planes, std::size_t planeStride,
-                                  std::size_t pixelStep, const Span* spans, int spanCount, float* sums)
+KV_AVX2_FMA void dotSpans4Avx2For(const float* weights, const float* cells, std::size_t pixelStep,
+                                  const Span* spans, int spanCount, float* sums)
 {
-    constexpr int kChains = Pixels == 1 ? 2 : 1;
-    const float* window[Pixels][4];
+    const __m256i firstPair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const __m256i secondPair = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
+    __m256 acc[Pixels][2];
     #pragma GCC unroll 4
-    for (int p = 0; p < Pixels; ++p)
-        #pragma GCC unroll 4
-        for (int i = 0; i < 4; ++i)
-            window[p][i] = planes + i * planeStride + p * pixelStep;
-    __m256 acc[kChains][Pixels][4];
-    #pragma GCC unroll 4
-    for (auto& chain : acc)
-        #pragma GCC unroll 4
-        for (auto& pixel : chain)
-            #pragma GCC unroll 4
-            for (auto& plane : pixel)
-                plane = _mm256_setzero_ps();
+    for (auto& pixel : acc)
+        pixel[0] = pixel[1] = _mm256_setzero_ps();
     for (int s = 0; s < spanCount; ++s) {
         const int end = spans[s].offset + spans[s].length;
-        int t = spans[s].offset;
-        for (; t + 8 * kChains <= end; t += 8 * kChains) {
+        for (int t = spans[s].offset; t < end; t += 4) {
+            const __m256 w = _mm256_castps128_ps256(_mm_loadu_ps(weights + t));
+            const __m256 first = _mm256_permutevar8x32_ps(w, firstPair);
+            const __m256 second = _mm256_permutevar8x32_ps(w, secondPair);
             #pragma GCC unroll 4
-            for (int c = 0; c < kChains; ++c) {
-                const __m256 w = _mm256_loadu_ps(weights + t + 8 * c);
-                #pragma GCC unroll 4
-                for (int p = 0; p < Pixels; ++p)
-                    #pragma GCC unroll 4
-                    for (int i = 0; i < 4; ++i)
-                        acc[c][p][i] = _mm256_fmadd_ps(w, _mm256_loadu_ps(window[p][i] + t + 8 * c), acc[c][p][i]);
+            for (int p = 0; p < Pixels; ++p) {
+                const float* group = cells + 4 * (p * pixelStep + t);
+                acc[p][0] = _mm256_fmadd_ps(first, _mm256_loadu_ps(group), acc[p][0]);
+                acc[p][1] = _mm256_fmadd_ps(second, _mm256_loadu_ps(group + 8), acc[p][1]);
             }
-        }
-        for (; t < end; t += 8) { // what is left: 4, 8 or 12 floats
-            const bool whole = t + 8 <= end;
-            const __m256 w = whole ? _mm256_loadu_ps(weights + t) : loadLow4(weights + t);
-            #pragma GCC unroll 4
-            for (int p = 0; p < Pixels; ++p)
-                #pragma GCC unroll 4
-                for (int i = 0; i < 4; ++i) {
-                    const float* cells = window[p][i] + t;
-                    const __m256 v = whole ? _mm256_loadu_ps(cells) : loadLow4(cells);
-                    acc[0][p][i] = _mm256_fmadd_ps(w, v, acc[0][p][i]);
-                }
         }
     }
     #pragma GCC unroll 4
     for (int p = 0; p < Pixels; ++p) {
-        __m256 total[4];
-        #pragma GCC unroll 4
-        for (int i = 0; i < 4; ++i) {
-            total[i] = acc[0][p][i];
-            #pragma GCC unroll 4
-            for (int c = 1; c < kChains; ++c)
-                total[i] = _mm256_add_ps(total[i], acc[c][p][i]);
-        }
-        _mm_storeu_ps(sums + 4 * p, horizontalSums4(total[0], total[1], total[2], total[3]));
+        const __m256 total = _mm256_add_ps(acc[p][0], acc[p][1]);
+        const __m128 low = _mm256_castps256_ps128(total);
+        _mm_storeu_ps(sums + 4 * p, _mm_add_ps(low, _mm256_extractf128_ps(total, 1)));
     }
+}
+
+// One cell's four sums per vector; each cell of a group of 4 has its own accumulator, so that
+// enough multiply-adds are in flight even for one pixel.
+struct Sums4d {
+    __m256d chains[4];
+
+    KV_AVX2_FMA Sums4d()
+    {
+        #pragma GCC unroll 4
+        for (auto& chain : chains)
+            chain = _mm256_setzero_pd();
+    }
+    KV_AVX2_FMA void add(int u, double weight, const float* cell)
+    {
+        chains[u] = _mm256_fmadd_pd(_mm256_set1_pd(weight), _mm256_cvtps_pd(_mm_loadu_ps(cell)), chains[u]);
+    }
+    KV_AVX2_FMA void store(double* sums) const
+    {
+        _mm256_storeu_pd(sums, _mm256_add_pd(_mm256_add_pd(chains[0], chains[1]),
+                                             _mm256_add_pd(chains[2], chains[3])));
+    }
+};
+
+template <int Pixels>
+KV_AVX2_FMA void dotSpans4dAvx2For(const float* weights, const float* cells, std::size_t pixelStep,
+                                   const Span* spans, int spanCount, double* sums)
+{
+    Sums4d acc[Pixels];
+    for (int s = 0; s < spanCount; ++s) {
+        const int end = spans[s].offset + spans[s].length;
+        for (int t = spans[s].offset; t < end; t += 4)
+            #pragma GCC unroll 4
+            for (int u = 0; u < 4; ++u)
+                #pragma GCC unroll 4
+                for (int p = 0; p < Pixels; ++p)
+                    acc[p].add(u, weights[t + u], cells + 4 * (p * pixelStep + t + u));
+    }
+    #pragma GCC unroll 4
+    for (int p = 0; p < Pixels; ++p)
+        acc[p].store(sums + 4 * p);
+}
+
+template <int Pixels>
+KV_AVX2_FMA void dotCells4dAvx2For(const int32_t* offsets, const double* weights, int count,
+                                   const float* cells, std::size_t pixelStep, double* sums)
+{
+    Sums4d acc[Pixels];
+    for (int n = 0; n < count; n += 4)
+        #pragma GCC unroll 4
+        for (int u = 0; u < 4; ++u)
+            #pragma GCC unroll 4
+            for (int p = 0; p < Pixels; ++p)
+                acc[p].add(u, weights[n + u], cells + 4 * (p * pixelStep + offsets[n + u]));
+    #pragma GCC unroll 4
+    for (int p = 0; p < Pixels; ++p)
+        acc[p].store(sums + 4 * p);
 }
 
 } // namespace
@@ -114,14 +128,34 @@ KV_AVX2_FMA float dotAvx2Fma(const float* a, const float* b, int n)
     return sum;
 }
 
-KV_AVX2_FMA void dotSpans4Avx2Fma(const float* weights, const float* planes,
-                                  std::size_t planeStride, std::size_t pixelStep, int pixels,
-                                  const Span* spans, int spanCount, float* sums)
+KV_AVX2_FMA void dotSpans4Avx2Fma(const float* weights, const float* cells, std::size_t pixelStep,
+                                  int pixels, const Span* spans, int spanCount, float* sums)
 {
     switch (pixels) {
-    case 1: return dotSpans4Avx2For<1>(weights, planes, planeStride, pixelStep, spans, spanCount, sums);
-    case 2: return dotSpans4Avx2For<2>(weights, planes, planeStride, pixelStep, spans, spanCount, sums);
-    default: return dotSpans4Avx2For<3>(weights, planes, planeStride, pixelStep, spans, spanCount, sums);
+    case 1: return dotSpans4Avx2For<1>(weights, cells, pixelStep, spans, spanCount, sums);
+    case 2: return dotSpans4Avx2For<2>(weights, cells, pixelStep, spans, spanCount, sums);
+    default: return dotSpans4Avx2For<3>(weights, cells, pixelStep, spans, spanCount, sums);
+    }
+}
+
+KV_AVX2_FMA void dotSpans4dAvx2Fma(const float* weights, const float* cells, std::size_t pixelStep,
+                                   int pixels, const Span* spans, int spanCount, double* sums)
+{
+    switch (pixels) {
+    case 1: return dotSpans4dAvx2For<1>(weights, cells, pixelStep, spans, spanCount, sums);
+    case 2: return dotSpans4dAvx2For<2>(weights, cells, pixelStep, spans, spanCount, sums);
+    default: return dotSpans4dAvx2For<3>(weights, cells, pixelStep, spans, spanCount, sums);
+    }
+}
+
+KV_AVX2_FMA void dotCells4dAvx2Fma(const int32_t* offsets, const double* weights, int count,
+                                   const float* cells, std::size_t pixelStep, int pixels,
+                                   double* sums)
+{
+    switch (pixels) {
+    case 1: return dotCells4dAvx2For<1>(offsets, weights, count, cells, pixelStep, sums);
+    case 2: return dotCells4dAvx2For<2>(offsets, weights, count, cells, pixelStep, sums);
+    default: return dotCells4dAvx2For<3>(offsets, weights, count, cells, pixelStep, sums);
     }
 }
 

@@ -184,8 +184,8 @@ private:
 };
 
 template <typename Sample>
-int ZoomBlur(const LumakBlurImage& image, const PaddedArea& area, const ZoomSettings& settings,
-             void* (*alloc)(unsigned long), void (*release)(void*))
+int BlurFromPaddedCopy(const LumakBlurImage& image, const PaddedArea& area, const ZoomSettings& settings,
+                       void* (*alloc)(unsigned long), void (*release)(void*))
 {
     PaddedCopy<Sample> padded(image, area, alloc, release);
     if (!padded.Allocate()) {
@@ -241,8 +241,8 @@ int LumakImageUtils::RadialBlur(double amount, int samples, double cx, double cy
         return kLumakErrParam;
     }
     try {
-        return image.bytesPerChannel == 1 ? ZoomBlur<uint8_t>(image, area, settings, alloc, release)
-                                          : ZoomBlur<uint16_t>(image, area, settings, alloc, release);
+        return image.bytesPerChannel == 1 ? BlurFromPaddedCopy<uint8_t>(image, area, settings, alloc, release)
+                                          : BlurFromPaddedCopy<uint16_t>(image, area, settings, alloc, release);
     } catch (const std::bad_alloc&) {
         LUMAK_LOG_ERROR(kLumakErrOutOfMemory);
         return kLumakErrOutOfMemory;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/LumakImageUtils.h"
@@ -15,12 +16,20 @@ using ShapeBlurTable = LumakImageUtils::ShapeBlurTable;
 
 namespace {
 
-constexpr int kPlanes = 4; // the mask, then the three weighted samples
+// Each window cell holds the mask, then the three weighted samples, side by side.
+constexpr int kPlanes = 4;
 constexpr int kKernelCount = 256;
 constexpr float kLowestBoost = -0.99f;
-// Floats of room after each plane: the window slides down by moving its start one float per
-// row, and only moves its contents back once this room is used up (a 256-row segment never).
+// Cells of room after the window: it slides down by moving its start one cell per row, and
+// only moves its contents back once this room is used up (a 256-row segment never).
 constexpr std::size_t kWindowSlack = 256;
+// Neighbours sharing a kernel from this many on start with the whole kernel once and step
+// along with its difference kernel; shorter runs are summed pixel by pixel.
+constexpr int kShortestSlide = 8;
+// The destination is blurred in strips this wide, each with a window of its own: the cells one
+// row of a strip reads then stay in the processor's cache for the next row, which reads them
+// again one row further down. A wider window would be fetched from memory anew for every row.
+constexpr int kStripWidth = 64;
 
 // Columns of the window: the destination's plus r on either side.
 std::size_t WindowColumns(const ShapeBlurTable& table, int width)
@@ -28,21 +37,22 @@ std::size_t WindowColumns(const ShapeBlurTable& table, int width)
     return std::size_t(width) + 2 * std::size_t(table.radius);
 }
 
-std::size_t PlaneFloats(const ShapeBlurTable& table, int width)
+std::size_t WindowCells(const ShapeBlurTable& table, int width)
 {
     return WindowColumns(table, width) * table.columnStride;
 }
 
-std::size_t PlaneStride(const ShapeBlurTable& table, int width)
+std::size_t WindowFloats(const ShapeBlurTable& table, int width)
 {
-    return PlaneFloats(table, width) + kWindowSlack;
+    return kPlanes * (WindowCells(table, width) + kWindowSlack);
 }
 
 // Running sums down every window column, four planes interleaved: entry t of a column is the
-// sum of its first t cells, t = 0 .. column stride.
-std::size_t PrefixDoubles(const ShapeBlurTable& table, int width)
+// sum of its cells before row t, t = 0 .. column stride. They slide down with the window the
+// same way, each new row adding one entry per column.
+std::size_t PrefixEntries(const ShapeBlurTable& table, int width)
 {
-    return WindowColumns(table, width) * (std::size_t(table.columnStride) + 1) * kPlanes;
+    return WindowColumns(table, width) * (std::size_t(table.columnStride) + 1) + kWindowSlack;
 }
 
 bool Aborted(const bool* abort)
@@ -67,9 +77,13 @@ public:
         srcHeight_ = srcRect.bottom - srcRect.top;
         srcWidth_ = srcRect.right - srcRect.left;
         width_ = dstRect.right - dstRect.left;
-        planeFloats_ = PlaneFloats(table, width_);
-        planeStride_ = PlaneStride(table, width_);
-        prefix_ = reinterpret_cast<double*>(window_ + kPlanes * planeStride_);
+        windowCells_ = WindowCells(table, width_);
+        prefixEntries_ = PrefixEntries(table, width_) - kWindowSlack;
+        // Without a mask every run is the whole strip, and none needs the plateau runs.
+        const bool allStepped = !mask_ && width_ >= kShortestSlide
+            && table.Slides(kKernelCount - 1, ShapeBlurTable::kRight);
+        sumsColumns_ = table.HasRuns() && !allStepped;
+        prefix_ = reinterpret_cast<double*>(window_ + WindowFloats(table, width_));
         mapColumns();
         if constexpr (sizeof(Sample) == 1) {
             for (int i = 0; i < 256; ++i)
@@ -86,22 +100,21 @@ public:
             if (!loadRow(dstRect_.top - r + entry, entry))
                 return kLumakErrUnavailable;
         }
-        sumColumns();
         for (int y = dstRect_.top; y < dstRect_.bottom; ++y) {
             if (Aborted(abort))
                 return kLumakErrAborted;
             for (int x = dstRect_.left; x < dstRect_.right;) {
                 if (Aborted(abort))
                     return kLumakErrAborted;
-                const int pixels = sameMaskRun(y, x);
-                if (!blurPixels(y, x, pixels))
+                const int pixels = sameMaskLength(y, x);
+                if (!blurRun(y, x, pixels))
                     return kLumakErrUnavailable;
                 x += pixels;
             }
             if (y + 1 < dstRect_.bottom) {
+                carryFirstSumsDown(y);
                 if (!slideDown(y))
                     return kLumakErrUnavailable;
-                sumColumns();
             }
         }
         return kLumakNoErr;
@@ -155,15 +168,17 @@ private:
             return false;
         }
         const unsigned char* masks = mask_ ? maskRow(row) : nullptr;
-        float* plane0 = window_ + base_ + entry;
+        float* first = window_ + kPlanes * (base_ + entry);
         const int columns = int(sourceOffsets_.size());
         for (int j = 0; j < columns; ++j) {
             const float m = masks ? float(masks[maskColumns_[j]]) : 255.0f;
             const auto* pixel = reinterpret_cast<const Sample*>(rowBytes + sourceOffsets_[j]);
-            float* cell = plane0 + std::size_t(j) * table_.columnStride;
+            float* cell = first + kPlanes * std::size_t(j) * table_.columnStride;
             cell[0] = m;
             for (int i = 1; i < kPlanes; ++i)
-                cell[i * planeStride_] = m == 0.0f ? 0.0f : m * powered(pixel[i - 1]);
+                cell[i] = m == 0.0f ? 0.0f : m * powered(pixel[i - 1]);
+            if (sumsColumns_)
+                sumCell(j, entry, cell);
         }
         return true;
     }
@@ -173,10 +188,9 @@ private:
     bool slideDown(int y)
     {
         if (base_ == kWindowSlack) {
-            for (int i = 0; i < kPlanes; ++i) {
-                float* plane = window_ + i * planeStride_;
-                std::memmove(plane, plane + base_, planeFloats_ * sizeof(float));
-            }
+            std::memmove(window_, window_ + kPlanes * base_, kPlanes * windowCells_ * sizeof(float));
+            if (sumsColumns_)
+                std::memmove(prefix_, prefix_ + kPlanes * base_, kPlanes * prefixEntries_ * sizeof(double));
             base_ = 0;
         }
         ++base_;
@@ -194,35 +208,34 @@ private:
             + std::size_t(x - dstRect_.left) * src_.planes;
     }
 
-    // The running sums of every window column, when the kernels have plateau runs to use them.
-    void sumColumns()
+    const float* windowAt(int x) const
     {
-        if (!table_.HasRuns())
-            return;
-        const int columnStride = table_.columnStride;
-        const std::size_t columns = sourceOffsets_.size();
-        double* sums = prefix_;
-        for (std::size_t j = 0; j < columns; ++j) {
-            const float* cells = window_ + base_ + j * columnStride;
-            double running[kPlanes] = {};
-            for (int i = 0; i < kPlanes; ++i)
-                *sums++ = 0.0;
-            for (int t = 0; t < columnStride; ++t)
-                for (int i = 0; i < kPlanes; ++i) {
-                    running[i] += cells[i * planeStride_ + t];
-                    *sums++ = running[i];
-                }
-        }
+        return window_ + kPlanes * (base_ + std::size_t(x - dstRect_.left) * table_.columnStride);
+    }
+
+    // The running sums of window column j, entry `entry` on.
+    double* columnSums(std::size_t j, int entry) const
+    {
+        return prefix_ + kPlanes * (j * (std::size_t(table_.columnStride) + 1) + base_ + entry);
+    }
+
+    // Extends the running sums of window column j by its cell at `entry`.
+    void sumCell(std::size_t j, int entry, const float* cell)
+    {
+        double* sums = columnSums(j, entry);
+        if (entry == 0)
+            std::fill(sums, sums + kPlanes, 0.0);
+        for (int i = 0; i < kPlanes; ++i)
+            sums[kPlanes + i] = sums[i] + cell[i];
     }
 
     // Adds the plateau runs of kernel m for the pixel whose window starts at column `column`.
     void addRuns(int m, std::size_t column, float* pixelSums) const
     {
-        const std::size_t entries = std::size_t(table_.columnStride) + 1;
         double runSums[kPlanes] = {};
         const auto* runs = table_.Runs(m);
         for (int n = 0; n < table_.RunCount(m); ++n) {
-            const double* sums = prefix_ + (column + runs[n].column) * entries * kPlanes;
+            const double* sums = columnSums(column + runs[n].column, 0);
             const double* end = sums + std::size_t(runs[n].end) * kPlanes;
             const double* begin = sums + std::size_t(runs[n].begin) * kPlanes;
             for (int i = 0; i < kPlanes; ++i)
@@ -233,36 +246,113 @@ private:
             pixelSums[i] = float(pixelSums[i] + plateau * runSums[i]);
     }
 
-    // Neighbours with the same mask byte share one pass over the kernel.
-    int sameMaskRun(int y, int x) const
+    // Neighbours with the same mask byte share one kernel.
+    int sameMaskLength(int y, int x) const
     {
         const unsigned char m = maskByte(y, x);
         int pixels = 1;
-        while (pixels < LumakDspLib::kMaxSpanPixels && x + pixels < dstRect_.right
-               && maskByte(y, x + pixels) == m)
+        while (x + pixels < dstRect_.right && maskByte(y, x + pixels) == m)
             ++pixels;
         return pixels;
     }
 
+    bool blurRun(int y, int x, int pixels)
+    {
+        const unsigned char m = maskByte(y, x);
+        if (m > 0 && pixels >= kShortestSlide && table_.Slides(m, ShapeBlurTable::kRight))
+            return slideRun(y, x, pixels, m);
+        for (int p = 0; p < pixels; p += LumakDspLib::kMaxSpanPixels)
+            if (!blurPixels(y, x + p, std::min(pixels - p, LumakDspLib::kMaxSpanPixels)))
+                return false;
+        return true;
+    }
+
+    // Up to kMaxSpanPixels neighbours share one pass over the kernel.
     bool blurPixels(int y, int x, int pixels)
     {
         const unsigned char m = maskByte(y, x);
         float sums[kPlanes * LumakDspLib::kMaxSpanPixels] = {};
         if (m > 0) {
-            const float* window = window_ + base_ + std::size_t(x - dstRect_.left) * table_.columnStride;
-            LumakDspLib::dotSpans4(table_.Kernel(m), window, planeStride_, table_.columnStride, pixels,
+            LumakDspLib::dotSpans4(table_.Kernel(m), windowAt(x), table_.columnStride, pixels,
                                    table_.Spans(m), table_.SpanCount(m), sums);
             for (int p = 0; table_.RunCount(m) > 0 && p < pixels; ++p)
                 addRuns(m, std::size_t(x + p - dstRect_.left), sums + kPlanes * p);
         }
-        for (int p = 0; p < pixels; ++p) {
-            const float* pixelSums = sums + kPlanes * p;
-            if (pixelSums[0] > 0)
-                writeBlurred(output(y, x + p), pixelSums);
-            else if (!copySource(y, x + p))
+        for (int p = 0; p < pixels; ++p)
+            if (!writePixel(y, x + p, sums + kPlanes * p))
                 return false;
+        return true;
+    }
+
+    // The whole kernel at the first pixel (or the sums carried down from the row above), then
+    // each neighbour from the one before it. Double precision throughout, so that the sums
+    // carried along stay exact to far below one step of the output even where they fall much
+    // below the first pixel's.
+    bool slideRun(int y, int x, int pixels, unsigned char m)
+    {
+        const std::size_t pixelStep = std::size_t(table_.columnStride);
+        double sums[kPlanes];
+        if (x == dstRect_.left && firstSumsRow_ == y && firstSumsKernel_ == m)
+            std::copy(firstSums_, firstSums_ + kPlanes, sums);
+        else
+            LumakDspLib::dotSpans4d(table_.Kernel(m), windowAt(x), pixelStep, 1,
+                                    table_.SupportSpans(m), table_.SupportSpanCount(m), sums);
+        if (x == dstRect_.left) {
+            std::copy(sums, sums + kPlanes, firstSums_);
+            firstSumsRow_ = y;
+            firstSumsKernel_ = m;
+        }
+        if (!writePixel(y, x, sums))
+            return false;
+        for (int p = 1; p < pixels; p += LumakDspLib::kMaxSpanPixels) {
+            const int steps = std::min(pixels - p, LumakDspLib::kMaxSpanPixels);
+            double differences[kPlanes * LumakDspLib::kMaxSpanPixels];
+            LumakDspLib::dotCells4d(table_.SlideOffsets(m, ShapeBlurTable::kRight),
+                                    table_.SlideWeights(m, ShapeBlurTable::kRight),
+                                    table_.SlideCount(m, ShapeBlurTable::kRight), windowAt(x + p - 1),
+                                    pixelStep, steps, differences);
+            for (int q = 0; q < steps; ++q) {
+                for (int i = 0; i < kPlanes; ++i)
+                    sums[i] += differences[kPlanes * q + i];
+                if (!writePixel(y, x + p + q, sums))
+                    return false;
+            }
         }
         return true;
+    }
+
+    // The sums of the first pixel of row y, when it started a stepped run, become those of the
+    // first pixel of row y + 1, while the window still holds row y's cells.
+    void carryFirstSumsDown(int y)
+    {
+        const auto down = ShapeBlurTable::kDown;
+        if (firstSumsRow_ != y || !table_.Slides(firstSumsKernel_, down))
+            return;
+        double differences[kPlanes];
+        LumakDspLib::dotCells4d(table_.SlideOffsets(firstSumsKernel_, down),
+                                table_.SlideWeights(firstSumsKernel_, down),
+                                table_.SlideCount(firstSumsKernel_, down), windowAt(dstRect_.left),
+                                std::size_t(table_.columnStride), 1, differences);
+        for (int i = 0; i < kPlanes; ++i)
+            firstSums_[i] += differences[i];
+        firstSumsRow_ = y + 1;
+    }
+
+    bool writePixel(int y, int x, const double sums[kPlanes])
+    {
+        float rounded[kPlanes];
+        std::copy(sums, sums + kPlanes, rounded);
+        return writePixel(y, x, rounded);
+    }
+
+    // A pixel none of whose neighbours is weighted keeps its source.
+    bool writePixel(int y, int x, const float sums[kPlanes])
+    {
+        if (sums[0] > 0) {
+            writeBlurred(output(y, x), sums);
+            return true;
+        }
+        return copySource(y, x);
     }
 
     void writeBlurred(Sample* out, const float sums[kPlanes]) const
@@ -302,11 +392,16 @@ private:
     float* window_;
     double* prefix_ = nullptr;
     std::size_t base_ = 0;
+    // The sums of the strip's first pixel in row firstSumsRow_, with kernel firstSumsKernel_.
+    double firstSums_[kPlanes] = {};
+    int firstSumsRow_ = std::numeric_limits<int>::min();
+    int firstSumsKernel_ = 0;
     int srcHeight_ = 0;
     int srcWidth_ = 0;
     int width_ = 0;
-    std::size_t planeFloats_ = 0;
-    std::size_t planeStride_ = 0;
+    std::size_t windowCells_ = 0;
+    std::size_t prefixEntries_ = 0;
+    bool sumsColumns_ = false;
     std::vector<std::size_t> sourceOffsets_;
     std::vector<int> maskColumns_;
     std::array<float, 256> powered8_{};
@@ -333,9 +428,19 @@ int RunPass(const ShapeBlurTable& table, Rect16 srcRect, LumakImageTile& src, Re
             const unsigned char* mask, float boost, const bool* abort, float* window)
 {
     try {
-        ShapeBlurPass<Sample> pass(table, srcRect, src, dstRect, dstRowStride,
-                                   static_cast<Sample*>(dst), maskRowBytes, mask, boost, window);
-        return pass.run(abort);
+        for (int left = dstRect.left; left < dstRect.right; left += kStripWidth) {
+            Rect16 strip = dstRect;
+            strip.left = int16_t(left);
+            strip.right = int16_t(std::min(left + kStripWidth, int(dstRect.right)));
+            const std::size_t offset = std::size_t(left - dstRect.left);
+            ShapeBlurPass<Sample> pass(table, srcRect, src, strip, dstRowStride,
+                                       static_cast<Sample*>(dst) + offset * src.planes, maskRowBytes,
+                                       mask ? mask + offset : nullptr, boost, window);
+            const int result = pass.run(abort);
+            if (result != kLumakNoErr)
+                return result;
+        }
+        return kLumakNoErr;
     } catch (const std::bad_alloc&) {
         LUMAK_LOG_ERROR(kLumakErrOutOfMemory);
         return kLumakErrOutOfMemory;
@@ -348,8 +453,8 @@ unsigned long LumakImageUtils::GetShapeBlurBufferSize(const ShapeBlurTable* tabl
 {
     if (!table || width < 0)
         return 0;
-    return (kPlanes * PlaneStride(*table, width) + 4) * sizeof(float)
-        + PrefixDoubles(*table, width) * sizeof(double);
+    return (WindowFloats(*table, width) + 4) * sizeof(float)
+        + kPlanes * PrefixEntries(*table, width) * sizeof(double);
 }
 
 int LumakImageUtils::ShapeBlur(const ShapeBlurTable* table, Rect16 srcRect, LumakImageTile* src,

@@ -16,7 +16,8 @@ ShapeBlurTable::ShapeBlurTable(int radius, int count)
     const int64_t size64 = 2 * int64_t(radius) + 1;
     const int64_t columnStride64 = (2 * int64_t(radius) + 4) & ~int64_t(3);
     const int64_t kernelStride64 = columnStride64 * size64;
-    if (kernelStride64 > std::numeric_limits<int32_t>::max()
+    // The difference kernels reach one column beyond the kernel.
+    if (kernelStride64 + columnStride64 > std::numeric_limits<int32_t>::max()
         || kernelStride64 * count > std::numeric_limits<int64_t>::max() / 8)
         throw kLumakErrBadParameter;
     this->radius = radius;
@@ -97,10 +98,19 @@ void ShapeBlurTable::Normalize()
 
 void ShapeBlurTable::spanWholeKernels()
 {
-    spans_.assign(std::size_t(count), LumakDspLib::Span{0, kernelStride});
-    spanStart_.resize(std::size_t(count) + 1);
-    for (int k = 0; k <= count; ++k)
-        spanStart_[k] = k;
+    spans_.Clear();
+    support_.Clear();
+    for (int k = 0; k < count; ++k) {
+        spans_.Add(0, kernelStride);
+        spans_.EndKernel();
+        support_.Add(0, kernelStride);
+        support_.EndKernel();
+    }
+    for (auto& slides : slides_) {
+        slides.Clear();
+        for (int k = 0; k < count; ++k)
+            slides.EndKernel(0);
+    }
     runs_.clear();
     runStart_.assign(std::size_t(count) + 1, 0);
     plateau_.assign(std::size_t(count), 0.0f);
@@ -109,6 +119,10 @@ void ShapeBlurTable::spanWholeKernels()
 namespace {
 
 constexpr int kShortestRun = 8;
+// A cell of the difference kernel costs more than one of the kernel (double precision, one cell
+// per vector), and each run of pixels starts with one whole kernel; below this share of the
+// kernel's cells stepping pays.
+constexpr int kSlideShare = 4;
 
 int RoundDown4(int value) { return value & ~3; }
 int RoundUp4(int value) { return (value + 3) & ~3; }
@@ -122,8 +136,10 @@ int RoundUp4(int value) { return (value + 3) & ~3; }
 // one subtraction, and only the rows around it stay spans.
 void ShapeBlurTable::findSpans()
 {
-    spans_.clear();
-    spanStart_.assign(1, 0);
+    spans_.Clear();
+    support_.Clear();
+    for (auto& slides : slides_)
+        slides.Clear();
     runs_.clear();
     runStart_.assign(1, 0);
     plateau_.assign(std::size_t(count), 0.0f);
@@ -131,15 +147,17 @@ void ShapeBlurTable::findSpans()
         const float* kernel = Kernel(k);
         plateau_[k] = *std::max_element(kernel, kernel + kernelStride);
         for (int column = 0; column < size; ++column)
-            addColumn(column, plateau_[k]);
-        spanStart_.push_back(int(spans_.size()));
+            addColumn(k, column);
+        spans_.EndKernel();
+        support_.EndKernel();
         runStart_.push_back(int(runs_.size()));
+        addSlides(k, kRight);
+        addSlides(k, kDown);
     }
 }
 
-void ShapeBlurTable::addColumn(int column, float plateau)
+void ShapeBlurTable::addColumn(int k, int column)
 {
-    const int k = int(spanStart_.size()) - 1;
     const float* cells = Kernel(k) + std::size_t(column) * columnStride;
     int first = 0;
     while (first < size && cells[first] == 0.0f)
@@ -149,11 +167,13 @@ void ShapeBlurTable::addColumn(int column, float plateau)
     int last = size - 1;
     while (cells[last] == 0.0f)
         --last;
+    const int offset = column * columnStride;
+    support_.Add(offset + RoundDown4(first), RoundUp4(last + 1) - RoundDown4(first));
     // The longest run of plateau cells, trimmed to whole groups of 4.
     int runBegin = 0, runEnd = 0;
     for (int row = first; row <= last;) {
         int end = row;
-        while (end <= last && cells[end] == plateau)
+        while (end <= last && cells[end] == plateau_[k])
             ++end;
         if (end - row > runEnd - runBegin) {
             runBegin = row;
@@ -163,21 +183,74 @@ void ShapeBlurTable::addColumn(int column, float plateau)
     }
     runBegin = RoundUp4(runBegin);
     runEnd = RoundDown4(runEnd);
-    const int offset = column * columnStride;
     if (runEnd - runBegin < kShortestRun) {
-        addSpan(offset + RoundDown4(first), RoundUp4(last + 1) - RoundDown4(first));
+        spans_.Add(offset + RoundDown4(first), RoundUp4(last + 1) - RoundDown4(first));
         return;
     }
     runs_.push_back(PlateauRun{column, runBegin, runEnd});
-    addSpan(offset + RoundDown4(first), runBegin - RoundDown4(first));
-    addSpan(offset + runEnd, RoundUp4(last + 1) - runEnd);
+    spans_.Add(offset + RoundDown4(first), runBegin - RoundDown4(first));
+    spans_.Add(offset + runEnd, RoundUp4(last + 1) - runEnd);
 }
 
-void ShapeBlurTable::addSpan(int offset, int length)
+float ShapeBlurTable::cell(int k, int column, int row) const
+{
+    const bool inside = column >= 0 && column < size && row >= 0 && row < size;
+    return inside ? Kernel(k)[std::size_t(column) * columnStride + row] : 0.0f;
+}
+
+// Inside an iris neighbouring cells mostly hold the same weight, so the difference kernels are
+// non-zero only about the rim. Their weights are exact: the difference of two floats in double.
+void ShapeBlurTable::addSlides(int k, Step step)
+{
+    const int columnShift = step == kRight ? 1 : 0;
+    const int rowShift = 1 - columnShift;
+    for (int column = 0; column < size + columnShift; ++column)
+        for (int row = 0; row < size + rowShift; ++row) {
+            const double difference = double(cell(k, column - columnShift, row - rowShift))
+                - double(cell(k, column, row));
+            if (difference != 0.0)
+                slides_[step].Add(column * columnStride + row, difference);
+        }
+    slides_[step].EndKernel(std::size_t(support_.Cells(k) / kSlideShare));
+}
+
+void ShapeBlurTable::CellList::Clear()
+{
+    offsets_.clear();
+    weights_.clear();
+    start_.assign(1, 0);
+}
+
+void ShapeBlurTable::CellList::Add(int32_t offset, double weight)
+{
+    offsets_.push_back(offset);
+    weights_.push_back(weight);
+}
+
+void ShapeBlurTable::CellList::EndKernel(std::size_t most)
+{
+    while ((weights_.size() - start_.back()) % 4 != 0)
+        Add(0, 0.0);
+    if (weights_.size() - start_.back() > most) {
+        offsets_.resize(start_.back());
+        weights_.resize(start_.back());
+    }
+    start_.push_back(weights_.size());
+}
+
+int ShapeBlurTable::SpanList::Cells(int k) const
+{
+    int cells = 0;
+    for (int s = start_[k]; s < start_[k + 1]; ++s)
+        cells += spans_[s].length;
+    return cells;
+}
+
+void ShapeBlurTable::SpanList::Add(int offset, int length)
 {
     if (length <= 0)
         return;
-    const bool kernelHasSpans = int(spans_.size()) > spanStart_.back();
+    const bool kernelHasSpans = int(spans_.size()) > start_.back();
     LumakDspLib::Span* previous = kernelHasSpans ? &spans_.back() : nullptr;
     if (previous && previous->offset + previous->length == offset)
         previous->length += length;

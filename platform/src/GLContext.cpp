@@ -1,5 +1,7 @@
 #include "platform/GLContext.h"
 
+#include "platform/GLDriverSettings.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
@@ -34,6 +36,7 @@ EGLDisplay SharedDisplay(std::string& error) {
     static EGLDisplay display = EGL_NO_DISPLAY;
     static std::string failure;
     std::call_once(once, [] {
+        PrepareGLDriver();
         EGLDisplay candidate = OpenDisplay();
         if (candidate == EGL_NO_DISPLAY) {
             failure = EglFailure("eglGetDisplay");

@@ -1,17 +1,13 @@
-// JPEG through the IJG interface. The library reports errors by calling a function that must not
-// return: ours jumps back to the call, so that a corrupt file is an error, never an exit. Only C
-// frames of the library lie between the jump and its target.
+// JPEG through the IJG interface; errors jump back to the call (platform/JpegErrorManager.h).
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include <jpeglib.h>
-
 #include "ImageCodecs.h"
+#include "platform/JpegErrorManager.h"
 
 namespace plat {
 namespace {
@@ -20,36 +16,6 @@ constexpr int kQuality = 92;
 constexpr double kCentimetresPerInch = 2.54;
 constexpr uint8_t kDensityPerInch = 1;
 constexpr uint8_t kDensityPerCentimetre = 2;
-
-struct JpegError {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void JumpOnError(j_common_ptr info)
-{
-    auto* error = reinterpret_cast<JpegError*>(info->err);
-    (*info->err->format_message)(info, error->message);
-    std::longjmp(error->jump, 1);
-}
-
-// A warning means damaged data (a truncated file decodes to gray otherwise): it fails the decode.
-// Trace messages stay quiet.
-void FailOnWarning(j_common_ptr info, int level)
-{
-    if (level < 0)
-        JumpOnError(info);
-}
-
-jpeg_error_mgr* InstallErrorManager(JpegError& error)
-{
-    jpeg_error_mgr* manager = jpeg_std_error(&error.manager);
-    manager->error_exit = JumpOnError;
-    manager->emit_message = FailOnWarning;
-    error.message[0] = '\0';
-    return manager;
-}
 
 // CMYK JPEGs with an APP14 colour marker store inverted inks; so does what we write.
 void InvertSamples(uint8_t* row, size_t count)
@@ -88,10 +54,10 @@ void CopyProfile(jpeg_decompress_struct& info, RasterImage& image)
 // Only C objects live in this frame, so that the error jump skips no destructor. `buffer` is
 // malloc'ed by the library; the caller frees it.
 bool Compress(const RasterImage& image, uint8_t* row, unsigned char*& buffer,
-              unsigned long& length, JpegError& jpegError)
+              unsigned long& length, JpegErrorManager& jpegError)
 {
     jpeg_compress_struct info{};
-    info.err = InstallErrorManager(jpegError);
+    info.err = InstallJpegErrorManager(jpegError);
     if (setjmp(jpegError.jump)) {
         jpeg_destroy_compress(&info);
         return false;
@@ -135,8 +101,8 @@ bool Compress(const RasterImage& image, uint8_t* row, unsigned char*& buffer,
 bool DecodeJpeg(const uint8_t* bytes, size_t size, DecodedImage& out, std::string& error)
 {
     jpeg_decompress_struct info{};
-    JpegError jpegError{};
-    info.err = InstallErrorManager(jpegError);
+    JpegErrorManager jpegError{};
+    info.err = InstallJpegErrorManager(jpegError);
     RasterImage& image = out.raster;
     if (setjmp(jpegError.jump)) {
         jpeg_destroy_decompress(&info);
@@ -187,7 +153,7 @@ bool EncodeJpeg(const RasterImage& image, std::vector<uint8_t>& out, std::string
     std::vector<uint8_t> row(image.RowBytes());
     unsigned char* buffer = nullptr;
     unsigned long length = 0;
-    JpegError jpegError{};
+    JpegErrorManager jpegError{};
     const bool compressed = Compress(image, row.data(), buffer, length, jpegError);
     if (compressed)
         out.assign(buffer, buffer + length);

@@ -43,6 +43,7 @@ PIActionDescriptor MakeRichDescriptor()
     kDesc.PutObject(top, PIFourCC("T   "), PIFourCC("Rctn"), middle);
     kDesc.PutReference(top, PIFourCC("null"), reference);
     kDesc.PutData(top, PIFourCC("Data"), 4, "\xFF\x00\x7F\x80");
+    top->items.push_back(MakeListItem(PIFourCC("Lst "), {MakeIntegerItem(0, 3), MakeStringItem(0, "x")}));
     kRef.Free(reference);
     kDesc.Free(middle);
     kDesc.Free(leaf);
@@ -209,7 +210,7 @@ TEST(DescriptorHandleTest, MalformedBytesAreRefusedAndMakeNothing)
         {"truncated item", Bytes::List(1).Code("Abov").Code("long").Raw("\1\2").Take()},
         {"missing boolean byte", Bytes::List(1).Code("Vsbl").Code("bool").Take()},
         {"unknown type", Bytes::List(1).Code("Abov").Code("????").Word(0).Take()},
-        {"list type not offered", Bytes::List(1).Code("Abov").Code("VlLs").Word(0).Take()},
+        {"list count past the end", Bytes::List(1).Code("Abov").Code("VlLs").Word(2).Take()},
         {"string past the end", Bytes::List(1).Code("Path").Code("TEXT").Word(100).Raw("abc").Take()},
         {"string length wraps", Bytes::List(1).Code("Path").Code("TEXT").Word(0xFFFFFFFF).Raw("abc").Take()},
         {"string with a NUL", Bytes::List(1).Code("Path").Code("TEXT").Word(3).Raw(std::string("a\0b", 3)).Take()},

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 #include <vector>
 
+#include "EmulatorTestHelpers.h"
 #include "aperture/ActionDescriptor.h"
 #include "aperture/HostErrors.h"
 #include "aperture/PSEmulator.h"
@@ -22,43 +22,7 @@
 
 namespace {
 
-enum ProbeCounter { kFinishCalls, kContinueCalls, kBands, kPlayResult, kGotResult, kRectKept };
-
 const std::string kInvertScope = "com.lumakworks.test.InvertProbe";
-
-// Symbols of a probe module, looked up in the module its bundle loaded.
-template <class Function>
-Function* ProbeSymbol(const PSPlugin& plugin, const char* bundle, const char* module, const char* name)
-{
-    plugin.GetBundle()->functionPointer(name); // loads the module
-    const std::string path = std::string(bundle) + "/Contents/Linux/" + module + ".so";
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-    EXPECT_NE(handle, nullptr) << path;
-    auto* symbol = handle ? reinterpret_cast<Function*>(dlsym(handle, name)) : nullptr;
-    if (handle)
-        dlclose(handle);
-    return symbol;
-}
-
-PSEntryPoint* EntryNamed(const PSPlugin& plugin, const char* name)
-{
-    PSEntryPoint* entry = plugin.GetEntryPoint(std::string(name));
-    EXPECT_NE(entry, nullptr) << name;
-    return entry;
-}
-
-ImageInfo MakeInfo(int16_t mode, int16_t planes, int bytesPerSample, int16_t height, int16_t width)
-{
-    ImageInfo info;
-    info.mode = mode;
-    info.planes = planes;
-    info.bytesPerPixel = int64_t{planes} * bytesPerSample;
-    info.rowBytes = info.bytesPerPixel * width;
-    info.bounds = Rect16{0, 0, height, width};
-    info.resolutionUnit = 1;
-    info.hResolution = info.vResolution = 72;
-    return info;
-}
 
 class EmulatorRunTest : public ::testing::Test {
 protected:

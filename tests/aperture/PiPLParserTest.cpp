@@ -79,8 +79,7 @@ PSEntryPoint* Parse(PSPlugin& plugin, const std::vector<uint8_t>& bytes)
     if (!bytes.empty())
         std::memcpy(exact.get(), bytes.data(), bytes.size());
     plugin.ParsePiPL(exact.get(), bytes.size());
-    return plugin.GetEntryPoint(kPSFilterKind) ? plugin.GetEntryPoint(kPSFilterKind)
-                                               : plugin.GetEntryPoint(kPSAutomationKind);
+    return PSEntryPoint::FindFirst([&plugin](const PSEntryPoint& entry) { return entry.plugin == &plugin; });
 }
 
 struct ParseCase {
@@ -103,6 +102,8 @@ TEST(PiPLParserTest, ReadsEveryFieldAndStaysInsideEachPropertyAndTheResource)
          true, "Prob", "a.scope"},
         {"an automation entry", PiPL(2).Add("kind", Bytes("8LIZ")).Add("mi64", Pascal("Auto")),
          true, "", ""},
+        {"a selection module",
+         PiPL(2).Add("kind", Bytes("8BSM")).Add("mi64", Pascal("Select")), true, "", ""},
         {"a filter without an entry name",
          PiPL(2).Add("kind", Bytes("8BFM")).Add("name", Pascal("x")), false, "", ""},
         {"an empty entry name", PiPL(2).Add("kind", Bytes("8BFM")).Add("mi64", {}), false, "", ""},
@@ -150,6 +151,19 @@ TEST(PiPLParserTest, ReadsEveryFieldAndStaysInsideEachPropertyAndTheResource)
         EXPECT_FALSE(entry->entryName.empty()) << c.what;
     }
     EXPECT_TRUE(PSEntryPoint::sEntryPointList.empty());
+}
+
+TEST(PiPLParserTest, KeepsTheKindOfEachEntry)
+{
+    const std::pair<const char*, int64_t> kinds[] = {
+        {"8BFM", kPSFilterKind}, {"8LIZ", kPSAutomationKind}, {"8BSM", kPSSelectionKind}};
+    for (const auto& [text, kind] : kinds) {
+        PSPlugin plugin;
+        PSEntryPoint* entry =
+            Parse(plugin, PiPL(2).Add("kind", Bytes(text)).Add("mi64", Pascal("Main")).bytes());
+        ASSERT_NE(entry, nullptr) << text;
+        EXPECT_EQ(entry->kind, kind) << text;
+    }
 }
 
 TEST(PiPLParserTest, EachResourceGivesOneEntryAndLookupsTakeTheFirst)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <random>
 #include <vector>
 
@@ -9,8 +11,11 @@
 namespace {
 
 using DotFunction = float (*)(const float*, const float*, int);
-using DotSpansFunction = void (*)(const float*, const float*, std::size_t, std::size_t, int,
-                                  const LumakDspLib::Span*, int, float*);
+template <class Sum>
+using DotSpansFunction = void (*)(const float*, const float*, std::size_t, int,
+                                  const LumakDspLib::Span*, int, Sum*);
+using DotCellsFunction = void (*)(const int32_t*, const double*, int, const float*, std::size_t, int,
+                                  double*);
 
 std::vector<float> RandomFloats(std::size_t n, unsigned seed)
 {
@@ -30,11 +35,13 @@ std::vector<DotFunction> DotPaths()
     return paths;
 }
 
-std::vector<DotSpansFunction> DotSpansPaths()
+// The dispatching function, the baseline path and, where the processor has it, the wide one.
+template <class Function>
+std::vector<Function> Paths(Function chosen, Function sse2, Function avx2)
 {
-    std::vector<DotSpansFunction> paths{LumakDspLib::dotSpans4, LumakDspLib::dotSpans4Sse2};
+    std::vector<Function> paths{chosen, sse2};
     if (LumakDspLib::hasAvx2Fma())
-        paths.push_back(LumakDspLib::dotSpans4Avx2Fma);
+        paths.push_back(avx2);
     return paths;
 }
 
@@ -63,30 +70,79 @@ TEST(LumakDspLibTest, DotOfNegativeLengthIsZero)
         EXPECT_EQ(dot(a, a, -4), 0.0f);
 }
 
+constexpr std::size_t kPixelStep = 5;
+constexpr int kCells = 300;
+
+// Sums over interleaved cells: plane i of cell t of pixel p at cells[4 (p step + t) + i].
+template <class Weight>
+std::vector<double> PlainSums(const std::vector<std::pair<int, Weight>>& terms, const std::vector<float>& cells,
+                              int pixels)
+{
+    std::vector<double> sums(std::size_t(4 * pixels), 0.0);
+    for (const auto& [cell, weight] : terms)
+        for (int p = 0; p < pixels; ++p)
+            for (int i = 0; i < 4; ++i)
+                sums[4 * p + i] += double(weight) * cells[4 * (p * kPixelStep + cell) + i];
+    return sums;
+}
+
 TEST(LumakDspLibTest, DotSpansSumsEachPlaneOfEachPixelOverTheSpansOnly)
 {
-    constexpr std::size_t kPlaneStride = 270; // planes need not start on a vector boundary
-    constexpr std::size_t kPixelStep = 5;
     const std::vector<float> weights = RandomFloats(256, 3);
-    const std::vector<float> planes = RandomFloats(4 * kPlaneStride, 4);
-    // Runs of 4 to 36 floats exercise every remainder of the wide paths.
+    const std::vector<float> cells = RandomFloats(4 * kCells, 4);
+    // Spans of 4 to 36 cells.
     const std::vector<LumakDspLib::Span> spans{{0, 4}, {8, 8}, {20, 12}, {40, 16}, {60, 20}, {100, 36}};
+    std::vector<std::pair<int, float>> terms;
+    for (const auto& span : spans)
+        for (int t = span.offset; t < span.offset + span.length; ++t)
+            terms.emplace_back(t, weights[t]);
     for (int pixels = 1; pixels <= LumakDspLib::kMaxSpanPixels; ++pixels) {
-        std::vector<double> expected(std::size_t(4 * pixels), 0.0);
-        for (const auto& span : spans)
-            for (int t = span.offset; t < span.offset + span.length; ++t)
-                for (int p = 0; p < pixels; ++p)
-                    for (int i = 0; i < 4; ++i)
-                        expected[4 * p + i] += double(weights[t]) * planes[i * kPlaneStride + p * kPixelStep + t];
-        for (DotSpansFunction dotSpans : DotSpansPaths()) {
+        const std::vector<double> expected = PlainSums(terms, cells, pixels);
+        for (auto dotSpans : Paths<DotSpansFunction<float>>(LumakDspLib::dotSpans4, LumakDspLib::dotSpans4Sse2,
+                                                            LumakDspLib::dotSpans4Avx2Fma)) {
             float sums[4 * LumakDspLib::kMaxSpanPixels];
-            dotSpans(weights.data(), planes.data(), kPlaneStride, kPixelStep, pixels, spans.data(),
-                     int(spans.size()), sums);
+            dotSpans(weights.data(), cells.data(), kPixelStep, pixels, spans.data(), int(spans.size()), sums);
             for (int j = 0; j < 4 * pixels; ++j)
                 EXPECT_NEAR(sums[j], expected[j], 1e-4 * expected[j]) << pixels << " pixels, sum " << j;
-            dotSpans(weights.data(), planes.data(), kPlaneStride, kPixelStep, pixels, spans.data(), 0, sums);
+            dotSpans(weights.data(), cells.data(), kPixelStep, pixels, spans.data(), 0, sums);
             for (int j = 0; j < 4 * pixels; ++j)
                 EXPECT_EQ(sums[j], 0.0f);
+        }
+        for (auto dotSpans : Paths<DotSpansFunction<double>>(LumakDspLib::dotSpans4d, LumakDspLib::dotSpans4dSse2,
+                                                             LumakDspLib::dotSpans4dAvx2Fma)) {
+            double sums[4 * LumakDspLib::kMaxSpanPixels];
+            dotSpans(weights.data(), cells.data(), kPixelStep, pixels, spans.data(), int(spans.size()), sums);
+            for (int j = 0; j < 4 * pixels; ++j)
+                EXPECT_NEAR(sums[j], expected[j], 1e-12 * expected[j]) << pixels << " pixels, sum " << j;
+        }
+    }
+}
+
+// Differences of large weights must not lose what they leave: the sums stay in double precision.
+TEST(LumakDspLibTest, DotCellsSumsSignedWeightsInDoublePrecision)
+{
+    const std::vector<float> cells = RandomFloats(4 * kCells, 5);
+    std::vector<int32_t> offsets;
+    std::vector<double> weights;
+    std::vector<std::pair<int, double>> terms;
+    for (int n = 0; n < 24; ++n) {
+        const int cell = (n * 37) % 280;
+        const double weight = (n % 2 ? -1e8 : 1e8) + n * 1e-3;
+        offsets.push_back(cell);
+        weights.push_back(weight);
+        terms.emplace_back(cell, weight);
+    }
+    for (int pixels = 1; pixels <= LumakDspLib::kMaxSpanPixels; ++pixels) {
+        const std::vector<double> expected = PlainSums(terms, cells, pixels);
+        for (auto dotCells : Paths<DotCellsFunction>(LumakDspLib::dotCells4d, LumakDspLib::dotCells4dSse2,
+                                                     LumakDspLib::dotCells4dAvx2Fma)) {
+            double sums[4 * LumakDspLib::kMaxSpanPixels];
+            dotCells(offsets.data(), weights.data(), int(offsets.size()), cells.data(), kPixelStep, pixels, sums);
+            for (int j = 0; j < 4 * pixels; ++j)
+                EXPECT_NEAR(sums[j], expected[j], 1e-6) << pixels << " pixels, sum " << j;
+            dotCells(offsets.data(), weights.data(), 0, cells.data(), kPixelStep, pixels, sums);
+            for (int j = 0; j < 4 * pixels; ++j)
+                EXPECT_EQ(sums[j], 0.0);
         }
     }
 }

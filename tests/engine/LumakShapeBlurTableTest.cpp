@@ -157,6 +157,45 @@ TEST(ShapeKernelsTest, FlatIrisesHavePlateauRuns)
     EXPECT_EQ(flat->RunCount(0), 0); // the identity
 }
 
+// ShapeBlur sums a whole kernel over its support spans, then steps to the right or down by the
+// difference kernels: the spans must hold every non-zero cell, and the listed differences must
+// be exactly those of neighbouring cells.
+TEST(ShapeKernelsTest, SupportSpansAndDifferenceKernelsDescribeTheKernelsExactly)
+{
+    for (const TablePtr& table : {MakeTable(20, 6, 0, 0, 0), MakeTable(24, 5, 40, 10, 0)}) {
+        ASSERT_TRUE(table);
+        const int n = table->size, stride = table->columnStride;
+        EXPECT_TRUE(table->Slides(255, Table::kRight));
+        EXPECT_TRUE(table->Slides(255, Table::kDown));
+        EXPECT_FALSE(table->Slides(0, Table::kRight)); // the identity: nothing to gain
+        auto cell = [&](int k, int column, int row) {
+            const bool inside = column >= 0 && column < n && row >= 0 && row < n;
+            return inside ? double(table->Kernel(k)[column * stride + row]) : 0.0;
+        };
+        for (int k = 0; k < table->count; ++k) {
+            std::vector<int> supported(std::size_t(table->kernelStride), 0);
+            for (int s = 0; s < table->SupportSpanCount(k); ++s)
+                for (int i = 0; i < table->SupportSpans(k)[s].length; ++i)
+                    ++supported[table->SupportSpans(k)[s].offset + i];
+            for (int i = 0; i < table->kernelStride; ++i)
+                ASSERT_TRUE(table->Kernel(k)[i] == 0.0f || supported[i] == 1) << "kernel " << k << " cell " << i;
+            for (auto step : {Table::kRight, Table::kDown}) {
+                if (!table->Slides(k, step))
+                    continue;
+                ASSERT_EQ(table->SlideCount(k, step) % 4, 0);
+                std::vector<double> listed(std::size_t(n + 1) * stride, 0.0);
+                for (int i = 0; i < table->SlideCount(k, step); ++i)
+                    listed[table->SlideOffsets(k, step)[i]] += table->SlideWeights(k, step)[i];
+                const int dc = step == Table::kRight ? 1 : 0, dr = 1 - dc;
+                for (int column = 0; column < n + dc; ++column)
+                    for (int row = 0; row < n + dr; ++row)
+                        ASSERT_EQ(listed[column * stride + row], cell(k, column - dc, row - dr) - cell(k, column, row))
+                            << "kernel " << k << " step " << step << " column " << column << " row " << row;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Irises, ShapeKernelsTest,
                          testing::Values(IrisCase{6.3, 6, 0, 0, 0}, IrisCase{9, 5, 40, 15, 100},
                                          IrisCase{7.5, 0, 0, 0, -50}, IrisCase{8, 7, -60, 30, -100},

@@ -23,14 +23,16 @@ struct Mask {
     int rowBytes = 0;
     std::vector<unsigned char> bytes;
 
-    Mask(int r, Rect16 dst, unsigned seed, int zeroPercent) : radius(r), dstRect(dst)
+    // Random bytes, a zeroPercent share of them 0, each repeated over `run` neighbours of its row.
+    Mask(int r, Rect16 dst, unsigned seed, int zeroPercent, int run = 1) : radius(r), dstRect(dst)
     {
         rowBytes = (dst.right - dst.left) + 2 * r + 3;
         bytes.resize(std::size_t(rowBytes) * ((dst.bottom - dst.top) + 2 * r));
         std::mt19937 generator(seed);
         std::uniform_int_distribution<int> value(1, 255), percent(0, 99);
-        for (auto& byte : bytes)
-            byte = percent(generator) < zeroPercent ? 0 : static_cast<unsigned char>(value(generator));
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = i % rowBytes % run != 0 ? bytes[i - 1]
+                : percent(generator) < zeroPercent ? 0 : static_cast<unsigned char>(value(generator));
     }
     unsigned char* origin() { return bytes.data() + std::size_t(radius) * rowBytes + radius; }
     int at(int row, int col) const
@@ -139,6 +141,7 @@ struct BlurCase {
     Rect16 dst;
     double radius;
     int quality; // 0 gives flat irises, whose plateaus are summed by running sums
+    int maskRun = 1; // long runs of one mask byte are stepped with the difference kernels
 };
 
 class ShapeBlurReferenceTest : public testing::TestWithParam<BlurCase> {};
@@ -149,7 +152,7 @@ TEST_P(ShapeBlurReferenceTest, AgreesWithThePlainFormulaWithinOne)
     const std::unique_ptr<Table> table(LumakImageUtils::CreateShapeBlurTable(c.radius, true, 6, 40, 10, c.quality));
     ASSERT_TRUE(table);
     auto tile = RandomTile(c.width, c.height, c.bytesPerChannel, 11);
-    Mask mask(table->radius, c.dst, 12, c.zeroPercent);
+    Mask mask(table->radius, c.dst, 12, c.zeroPercent, c.maskRun);
     Destination out(c.dst, c.bytesPerChannel);
     ASSERT_EQ(RunBlur(*table, *tile, c.dst, out, &mask, c.boost), 0);
     const std::vector<int> expected = ReferenceBlur(*table, *tile, c.dst, &mask, c.boost);
@@ -174,19 +177,29 @@ INSTANTIATE_TEST_SUITE_P(
         BlurCase{2, 0.5f, 20, 30, 25, {9, 5, 20, 30}, 6, 30},
         // A radius larger than the image, and a column taller than the window's slack.
         BlurCase{1, 0.0f, 10, 5, 4, {0, 0, 4, 5}, 9, 30},
-        BlurCase{1, 1.0f, 10, 3, 300, {0, 0, 300, 3}, 9, 0}));
+        BlurCase{1, 1.0f, 10, 3, 300, {0, 0, 300, 3}, 9, 0},
+        // Runs of one mask byte long enough to be stepped along, beside zeros and other bytes,
+        // on a destination wider than one strip.
+        BlurCase{1, 1.0f, 5, 90, 20, {0, 0, 20, 90}, 14, 0, 30},
+        BlurCase{2, 1.0f, 5, 90, 20, {1, 0, 19, 90}, 14, 0, 30},
+        BlurCase{2, 0.0f, 20, 75, 16, {0, 2, 16, 73}, 11, 0, 75}));
 
 TEST(ShapeBlurTest, NullMaskBlursEverywhereAtFullRadius)
 {
-    const std::unique_ptr<Table> table(LumakImageUtils::CreateShapeBlurTable(3, true, 5, 0, 0, 0));
-    auto tile = RandomTile(12, 10, 1, 5);
-    const Rect16 dst{0, 0, 10, 12};
-    Destination out(dst, 1);
-    ASSERT_EQ(RunBlur(*table, *tile, dst, out, nullptr, 0.0f), 0);
-    const std::vector<int> expected = ReferenceBlur(*table, *tile, dst, nullptr, 0.0);
-    const std::vector<int> actual = out.blurred();
-    for (std::size_t i = 0; i < actual.size(); ++i)
-        ASSERT_NEAR(actual[i], expected[i], 1) << "sample " << i;
+    // Radius 3 sums every pixel whole; radius 16 steps along the rows.
+    for (double radius : {3.0, 16.0}) {
+        const std::unique_ptr<Table> table(LumakImageUtils::CreateShapeBlurTable(radius, true, 5, 0, 0, 0));
+        for (int bytesPerChannel : {1, 2}) {
+            auto tile = RandomTile(80, 10, bytesPerChannel, 5);
+            const Rect16 dst{0, 0, 10, 80};
+            Destination out(dst, bytesPerChannel);
+            ASSERT_EQ(RunBlur(*table, *tile, dst, out, nullptr, 1.0f), 0);
+            const std::vector<int> expected = ReferenceBlur(*table, *tile, dst, nullptr, 1.0);
+            const std::vector<int> actual = out.blurred();
+            for (std::size_t i = 0; i < actual.size(); ++i)
+                ASSERT_NEAR(actual[i], expected[i], 1) << "radius " << radius << " sample " << i;
+        }
+    }
 }
 
 TEST(ShapeBlurTest, UniformImageIsUnchanged)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pluginapi/PIBufferSuite.h"
 #include "pluginapi/PIFilter.h"
 
 // A buffer: its block and how often it is locked; the block is unlocked when the count drops to 0.
@@ -17,6 +18,9 @@ struct PIBufferRecord {
 class BufferSuite {
 public:
     static const BufferProcs sProcs;
+    // The same space as the buffer suite a test host offers through the basic suite: plain
+    // blocks of the process, under the same limit.
+    static const PSBufferSuite1 sSuite;
 
     static constexpr int64_t sSpaceBytes = 0x40000000;
     static constexpr int64_t sReserveBytes = 65536;

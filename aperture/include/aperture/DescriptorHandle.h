@@ -7,7 +7,8 @@
 // items. An item is key (4), type (4) and the payload of its type: 'long', 'type', 'GlbC' 4 bytes;
 // 'comp' 8; 'sing' the double's 8; 'UntF' unit 4 and double 8; 'bool' 1; 'enum' type 4 and value
 // 4; '#Act' class, form and value, 4 each; 'TEXT' length 4 and the bytes, no NUL among them;
-// 'tdta' length 4 (at least 1) and the bytes; 'Objc', 'GlbO' class 4 and a nested list.
+// 'tdta' length 4 (at least 1) and the bytes; 'Objc', 'GlbO' class 4 and a nested list; 'VlLs'
+// a nested list of its values.
 
 #include <cstdint>
 #include <optional>

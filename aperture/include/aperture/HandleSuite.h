@@ -6,10 +6,13 @@
 #include <cstdint>
 
 #include "pluginapi/PIFilter.h"
+#include "pluginapi/PIHandleSuite.h"
 
 class HandleSuite {
 public:
     static const HandleProcs sProcs;
+    // The handle suite a test host offers through the basic suite: the same procedures.
+    static const PSHandleSuite2 sSuite;
 
     static constexpr int64_t sSpaceBytes = 0x40000000;
     static constexpr int64_t sReserveBytes = 65536;

@@ -7,7 +7,8 @@
 // addresses. Main thread only.
 //
 // The pixel services of the record (abort test, progress, display, colour services, channel
-// ports and the progress panel) live in PSEmulatorPixels.cpp.
+// ports and the progress panel) live in PSEmulatorPixels.cpp; the selection modules a test host
+// runs in PSEmulatorSelection.cpp.
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "platform/FileRef.h"
 #include "pluginapi/PIActions.h"
 #include "pluginapi/PIFilter.h"
+#include "pluginapi/PISelection.h"
 #include "pluginapi/SPBasic.h"
 
 class ImageFile;
@@ -121,7 +123,18 @@ public:
                                  PIActionDescriptor descriptor, int32_t playMode);
     int16_t CallFilterPlugin(const PSEntryPoint* entry, PIActionDescriptor* result,
                              PIActionDescriptor descriptor, int32_t playMode);
-    // '8BFM' runs the filter, '8LIZ' the automation; other kinds answer 1.
+    // A selection module (a test host's): Execute with selection parameters whose new channel is
+    // a blank 8-bit plane of the document's size. When the module answers 0 and wrote through the
+    // new channel, that plane becomes the selection; else the selection stays as it was. Answers
+    // the module's result; a result slot receives the descriptor left in the parameters, as for
+    // a filter.
+    int16_t CallSelectionPlugin(const PSEntryPoint* entry, PIActionDescriptor* result,
+                                PIActionDescriptor descriptor, int32_t playMode);
+    // The selection the last successful selection module made: one byte per pixel of the
+    // document, row by row; empty before one ran, and again after a crop or an image size.
+    const std::vector<uint8_t>& SelectionPlane() const { return selection_; }
+    // '8BFM' runs the filter, '8LIZ' the automation, '8BSM' the selection module of a test host
+    // that runs them; other kinds answer 1.
     int32_t CallEntryPoint(const PSEntryPoint* entry, PIActionDescriptor* result,
                            PIActionDescriptor descriptor, int32_t playMode);
 
@@ -130,6 +143,8 @@ public:
                       PIActionDescriptor descriptor, int32_t playMode) override;
     const ImageInfo& DocumentImageInfo() const override { return imageInfo; }
     std::optional<std::string> DocumentTitle() const override;
+    // The test host's name when it gives one.
+    std::string HostName() const override;
 
     // The filter record's advance-state procedure: InAdvance of the current emulator.
     static OSErr AdvanceState();
@@ -158,6 +173,10 @@ public:
                                  const PixelMemoryDesc* source);
     static OSErr ReadPortForWritePort(PIChannelPort* readPort, PIChannelPort writePort);
     static const ChannelPortProcs sChannelPortProcs;
+    // Whether `port` is one this emulator handed out.
+    bool OwnsPort(const ChannelPort* port) const;
+    // Called after pixels were written through one of its ports.
+    void NoteWritten(const ChannelPort* port);
 
     // ---- The document and the records handed to plug-ins ----
     void* platformWindow = nullptr;
@@ -186,6 +205,11 @@ public:
     ChannelPort layerMaskPort{};
     ChannelPort readPorts[kMaxPlanes]{};
     ChannelPort writePorts[kMaxPlanes]{};
+    ImageRec newSelectionImage;  // the selection a selection module is writing
+    ChannelPort newSelectionPort{};
+    ReadChannelDesc newSelectionDescription{};
+    PISelectionParams selectionParams{};
+    PIDescriptorParameters selectionDescriptorParameters{};
 
 private:
     // The load's steps after the image's description is known; `readPixels` fills the source
@@ -205,6 +229,15 @@ private:
     void ContinueFilter(const PSEntryPoint& entry, int16_t& startResult);
     int16_t FinishFilter(const PSEntryPoint& entry);
     bool FilterHasWork() const;
+    // The descriptor given to a plug-in call, as a handle in the descriptor parameters; and after
+    // the call, the descriptor the plug-in left there copied to the result slot.
+    static PIDescriptorHandle HandOverDescriptor(PIDescriptorParameters& parameters,
+                                                 PIActionDescriptor descriptor, int32_t playMode);
+    static void TakeBackDescriptor(PIDescriptorParameters& parameters, PIDescriptorHandle given,
+                                   PIActionDescriptor* result);
+    void PrepareNewSelection();
+    // `info`'s geometry as one plane of `bytes` bytes per sample.
+    static ImageInfo PlaneInfo(const ImageInfo& info, int32_t bytes);
     void CallSelector(const PSEntryPoint& entry, int16_t selector, int16_t& result);
     void FillBuffer(ImageRec& buffer, ImageRec& from, const BoundsRec& request,
                     Fixed rate, int16_t padding);
@@ -217,5 +250,7 @@ private:
     void* platformData_ = nullptr;
     TestHost testHost_;
     std::vector<TestHost::PlayedEvent> eventLog_;
+    std::vector<uint8_t> selection_;
+    bool newSelectionWritten_ = false;
     int filterDepth_ = 0;
 };

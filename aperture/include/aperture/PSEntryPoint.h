@@ -1,5 +1,5 @@
 #pragma once
-// One filter or automation entry of a loaded plug-in bundle, as its PiPL resource describes it.
+// One filter, automation or selection entry of a loaded plug-in bundle, as its PiPL resource describes it.
 // The process-wide list holds the kept entries of every loaded plug-in in the order they were
 // parsed; each entry's type ID is the event ID under which the host plays it. Main thread only.
 
@@ -9,12 +9,15 @@
 #include <string>
 
 #include "pluginapi/PIFilter.h"
+#include "pluginapi/PISelection.h"
 #include "pluginapi/PITypes.h"
 
 class PSPlugin;
 
 inline constexpr int64_t kPSFilterKind = PIFourCC("8BFM");
 inline constexpr int64_t kPSAutomationKind = PIFourCC("8LIZ");
+// A selection module: kept on the list, run only by a test host that runs selection modules.
+inline constexpr int64_t kPSSelectionKind = PIFourCC("8BSM");
 
 // What an automation call answers when the bundle has no such entry.
 inline constexpr int32_t kPSEntryNotFound = 1;
@@ -36,6 +39,9 @@ public:
     // Without the function nothing is called and `result` keeps its value.
     void CallFilterPlugin(int16_t selector, FilterRecord* filterRecord, intptr_t* data,
                           int16_t* result) const;
+    // The same for a selection module and its parameters.
+    void CallSelectionPlugin(int16_t selector, PISelectionParams* params, intptr_t* data,
+                             int16_t* result) const;
 
     // The first kept entry that `match` accepts, or null.
     template <class Match>
@@ -50,7 +56,7 @@ public:
     static uint32_t GetDescriptorTypeID(const std::string& scope);
 
     PSPlugin* plugin = nullptr;
-    int64_t kind = 0;     // kPSFilterKind or kPSAutomationKind once read
+    int64_t kind = 0;     // kPSFilterKind, kPSAutomationKind or kPSSelectionKind once read
     uint32_t typeID = 0;
     std::string name;
     std::string scope;     // the event scope of the 'hstm' property
@@ -60,4 +66,8 @@ public:
     // further plug-ins load.
     static std::list<PSEntryPoint> sEntryPointList;
     static uint32_t sNextTypeID; // type IDs start at 1 and are never reused
+
+private:
+    template <class Entry, class Params>
+    void CallSelectorEntry(int16_t selector, Params* params, intptr_t* data, int16_t* result) const;
 };

@@ -13,6 +13,9 @@
 // The event ID of "rasterizeLayer", which the host answers itself.
 inline constexpr DescriptorEventID kRasterizeLayerEventID = 0xFFFF0000;
 
+// The name the host gives when asked about the application.
+inline constexpr const char* kEventHostName = "Lumak Tessera";
+
 class PSEventHost {
 public:
     virtual ~PSEventHost();
@@ -31,6 +34,9 @@ public:
 
     // The image file's name; nullopt when there is no image file.
     virtual std::optional<std::string> DocumentTitle() const = 0;
+
+    // The application's name: kEventHostName unless the host is given another.
+    virtual std::string HostName() const;
 
     // The host's own ID for an event string: kRasterizeLayerEventID for "rasterizeLayer", else 0.
     virtual DescriptorTypeID GetDescriptorTypeID(const char* stringID) const;

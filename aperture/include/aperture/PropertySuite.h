@@ -1,10 +1,14 @@
 #pragma once
-// The host's answers to property requests ("Photoshop Property Suite for Plug-ins"): only the
-// host version is known.
+// The host's answers to property requests ("Photoshop Property Suite for Plug-ins"): the host's
+// version, and its name when a test host gives one. Both come from the current emulator's test
+// host, the defaults without an emulator.
 
+#include "pluginapi/PIFilter.h"
 #include "pluginapi/PIPropertySuite.h"
 
-// The version the host claims: 10.0.
-inline constexpr intptr_t kHostVersionProperty = 0x000A0000;
+// The host's name: a complex property, its UTF-8 bytes without a NUL in a new handle.
+inline constexpr PIFourCharCode kPropertyHostName = PI_FOURCC('H', 's', 't', 'N');
 
 extern const PSPropertySuite1 gPropertySuite;
+// The same procedures as the filter record of a test host offers them.
+extern const PropertyProcs gPropertyProcs;

@@ -3,11 +3,16 @@
 // default-constructed TestHost is the host as the edit plug-in runs it.
 
 #include <cstdint>
+#include <string>
 
 #include "pluginapi/PIActions.h"
 
 // What strict mode answers for an event that no entry and no handler of the host answers.
 inline constexpr int16_t kTestHostUnansweredEvent = -30900;
+
+// What the host reports of itself by default: the record's signature and version 10.0.
+inline constexpr uint32_t kEmulatorHostSignature = PIFourCC("lmWk");
+inline constexpr intptr_t kEmulatorHostVersion = 0x000A0000;
 
 struct TestHost {
     // One played event: its ID, the answer, and whether anyone answered it.
@@ -37,4 +42,16 @@ struct TestHost {
     // The filter record, the descriptor parameters and the plug-in's data word are put back after
     // a filter call made from inside another one.
     bool restoreRecordAroundNestedCall = false;
+    // Selection modules run when their event is played, with selection parameters whose new
+    // channel writes the emulator's selection plane (SelectionPlane).
+    bool selectionModules = false;
+    // The descriptor parameters carry the read and write descriptor procedures, the filter record
+    // the property procedures, and the basic suite offers the action list, buffer, handle and
+    // colour-space suites as well.
+    bool moreSuites = false;
+    // What the host reports of itself: the record's signature, and the version (major << 16 |
+    // minor << 8 | fix) and name the property suite answers; an empty name is not answered.
+    uint32_t hostSignature = kEmulatorHostSignature;
+    intptr_t hostVersion = kEmulatorHostVersion;
+    std::string hostName{};
 };

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include "platform/GLDriverSettings.h"
+
 namespace ui {
 namespace {
 
@@ -11,6 +13,15 @@ bool EnvironmentSet(const char* name)
 {
     const char* value = std::getenv(name);
     return value && *value;
+}
+
+// Every OpenGL context of the system is an EGL one, so Qt's GL panes on X must use EGL too (a
+// setting the user made wins); the driver is set up before Qt opens a display.
+void PrepareOpenGL()
+{
+    if (!EnvironmentSet("QT_XCB_GL_INTEGRATION"))
+        setenv("QT_XCB_GL_INTEGRATION", "xcb_egl", 1);
+    plat::PrepareGLDriver();
 }
 
 } // namespace
@@ -32,6 +43,7 @@ QApplication* EnsureApplication()
     static int argc = 1;
     static char name[] = "kestrovane";
     static char* argv[] = {name, nullptr};
+    PrepareOpenGL();
     static QApplication* made = new QApplication(argc, argv);
     return made;
 }

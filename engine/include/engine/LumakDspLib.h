@@ -19,23 +19,41 @@ float dot(const float* a, const float* b, int n);
 // The most pixels dotSpans4 computes in one pass.
 inline constexpr int kMaxSpanPixels = 3;
 
-// Weighted sums of four planes that lie `planeStride` floats apart, for `pixels` (1 to
-// kMaxSpanPixels) windows that lie `pixelStep` floats apart, over the spans: for pixel p and
-// plane i, sums[4p + i] = sum over spans, t < length, of weights[offset + t] ×
-// planes[i × planeStride + p × pixelStep + offset + t]. Each weight is loaded once for all
-// planes and pixels, and neighbouring pixels share most of their window in cache.
-void dotSpans4(const float* weights, const float* planes, std::size_t planeStride,
-               std::size_t pixelStep, int pixels, const Span* spans, int spanCount, float* sums);
+// Weighted sums of four planes stored interleaved (cell t holds its four samples at
+// cells[4t .. 4t + 3]) for `pixels` (1 to kMaxSpanPixels) windows that lie `pixelStep` cells
+// apart, over the spans: for pixel p and plane i, sums[4p + i] = sum over spans, t < length, of
+// weights[offset + t] × cells[4 × (p × pixelStep + offset + t) + i]. One load of a cell feeds
+// all four planes; each weight is loaded once for all pixels.
+void dotSpans4(const float* weights, const float* cells, std::size_t pixelStep, int pixels,
+               const Span* spans, int spanCount, float* sums);
+
+// The same sums with every product and sum in double precision, for sums that are carried from
+// pixel to pixel by adding differences, where float rounding of large terms would swamp small
+// results.
+void dotSpans4d(const float* weights, const float* cells, std::size_t pixelStep, int pixels,
+                const Span* spans, int spanCount, double* sums);
+// Double-precision weighted sums over a sparse list of `count` (a multiple of 4) cells: for pixel
+// p and plane i, sums[4p + i] = sum over n of weights[n] × cells[4 × (p × pixelStep +
+// offsets[n]) + i].
+void dotCells4d(const int32_t* offsets, const double* weights, int count, const float* cells,
+                std::size_t pixelStep, int pixels, double* sums);
 
 // The individual paths, for tests and benchmarks. The AVX2 ones may only be called when
 // hasAvx2Fma() is true.
 bool hasAvx2Fma();
 float dotSse2(const float* a, const float* b, int n);
 float dotAvx2Fma(const float* a, const float* b, int n);
-void dotSpans4Sse2(const float* weights, const float* planes, std::size_t planeStride,
-                   std::size_t pixelStep, int pixels, const Span* spans, int spanCount, float* sums);
-void dotSpans4Avx2Fma(const float* weights, const float* planes, std::size_t planeStride,
-                      std::size_t pixelStep, int pixels, const Span* spans, int spanCount,
-                      float* sums);
+void dotSpans4Sse2(const float* weights, const float* cells, std::size_t pixelStep, int pixels,
+                   const Span* spans, int spanCount, float* sums);
+void dotSpans4Avx2Fma(const float* weights, const float* cells, std::size_t pixelStep, int pixels,
+                      const Span* spans, int spanCount, float* sums);
+void dotSpans4dSse2(const float* weights, const float* cells, std::size_t pixelStep, int pixels,
+                    const Span* spans, int spanCount, double* sums);
+void dotSpans4dAvx2Fma(const float* weights, const float* cells, std::size_t pixelStep, int pixels,
+                       const Span* spans, int spanCount, double* sums);
+void dotCells4dSse2(const int32_t* offsets, const double* weights, int count, const float* cells,
+                    std::size_t pixelStep, int pixels, double* sums);
+void dotCells4dAvx2Fma(const int32_t* offsets, const double* weights, int count,
+                       const float* cells, std::size_t pixelStep, int pixels, double* sums);
 
 } // namespace LumakDspLib

@@ -1,6 +1,6 @@
 #pragma once
 // The class-wide CPU image functions of the effect engine: the lens-blur kernels and their
-// variable-size convolution, the box and radial blurs and the tone curves.
+// variable-size convolution, the box, radial, gaussian and zoom blurs and the tone curves.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +18,8 @@ public:
 
     // Iris kernels at `count` sizes on one grid of (2 radius + 1)² cells. Each kernel is stored
     // column by column (one column per column offset dx = -radius..radius, each padded with
-    // zeros to a multiple of 4 floats), so that one kernel and one window of the ShapeBlur
-    // working buffer are two contiguous float arrays of the same length.
+    // zeros to a multiple of 4 floats), so that a kernel cell's offset is also that of the cell
+    // it weights in a window of the ShapeBlur working buffer.
     class ShapeBlurTable {
     public:
         // Throws the integer 1002 when the buffer cannot be had, 1005 for a negative radius, a
@@ -47,8 +47,22 @@ public:
         const float* Kernel(int k) const { return data + static_cast<std::size_t>(k) * kernelStride; }
         // A kernel's cells that can be non-zero are those of its spans, in kernel order, and
         // those of its plateau runs, which hold Plateau(k) each and lie outside the spans.
-        const LumakDspLib::Span* Spans(int k) const { return spans_.data() + spanStart_[k]; }
-        int SpanCount(int k) const { return spanStart_[k + 1] - spanStart_[k]; }
+        const LumakDspLib::Span* Spans(int k) const { return spans_.Of(k); }
+        int SpanCount(int k) const { return spans_.Count(k); }
+        // All of a kernel's cells that can be non-zero, as spans alone.
+        const LumakDspLib::Span* SupportSpans(int k) const { return support_.Of(k); }
+        int SupportSpanCount(int k) const { return support_.Count(k); }
+        // The sums of a kernel at a pixel's right neighbour are those at the pixel plus the
+        // difference kernel D(c, row) = K(c - 1, row) - K(c, row), columns c = 0 .. size, over
+        // the pixel's window; at its lower neighbour, plus D(c, row) = K(c, row - 1) - K(c, row),
+        // rows 0 .. size. The non-zero cells of a difference kernel are listed by offset
+        // (c × columnStride + row) and weight, padded with zero weights to a multiple of 4. A
+        // kernel whose difference is not much smaller than the kernel itself has none.
+        enum Step { kRight, kDown, kSteps };
+        const int32_t* SlideOffsets(int k, Step step) const { return slides_[step].Offsets(k); }
+        const double* SlideWeights(int k, Step step) const { return slides_[step].Weights(k); }
+        int SlideCount(int k, Step step) const { return slides_[step].Count(k); }
+        bool Slides(int k, Step step) const { return slides_[step].Count(k) > 0; }
         const PlateauRun* Runs(int k) const { return runs_.data() + runStart_[k]; }
         int RunCount(int k) const { return runStart_[k + 1] - runStart_[k]; }
         float Plateau(int k) const { return plateau_[k]; }
@@ -64,16 +78,56 @@ public:
         float* data = nullptr;    // rawBuffer rounded up to 16 bytes
 
     private:
+        // The spans of every kernel, kernel after kernel.
+        class SpanList {
+        public:
+            const LumakDspLib::Span* Of(int k) const { return spans_.data() + start_[k]; }
+            int Count(int k) const { return start_[k + 1] - start_[k]; }
+            int Cells(int k) const;
+            void Clear()
+            {
+                spans_.clear();
+                start_.assign(1, 0);
+            }
+            // Spans of the kernel being added; one that meets the previous span extends it.
+            void Add(int offset, int length);
+            void EndKernel() { start_.push_back(int(spans_.size())); }
+
+        private:
+            std::vector<LumakDspLib::Span> spans_;
+            std::vector<int> start_{0};
+        };
+
+        // Weighted cells of every kernel, kernel after kernel.
+        class CellList {
+        public:
+            const int32_t* Offsets(int k) const { return offsets_.data() + start_[k]; }
+            const double* Weights(int k) const { return weights_.data() + start_[k]; }
+            int Count(int k) const { return int(start_[k + 1] - start_[k]); }
+            void Clear();
+            void Add(int32_t offset, double weight);
+            // Pads the kernel being added to a multiple of 4 cells, or drops it when it has more
+            // than `most` cells.
+            void EndKernel(std::size_t most);
+
+        private:
+            std::vector<int32_t> offsets_;
+            std::vector<double> weights_;
+            std::vector<std::size_t> start_{0};
+        };
+
         std::size_t index(int dx, int dy, int k) const;
         bool holds(int dx, int dy, int k) const;
         // Every cell may be non-zero until Normalize has looked.
         void spanWholeKernels();
         void findSpans();
-        void addColumn(int column, float plateau);
-        void addSpan(int offset, int length);
+        void addColumn(int k, int column);
+        void addSlides(int k, Step step);
+        float cell(int k, int column, int row) const;
 
-        std::vector<LumakDspLib::Span> spans_;
-        std::vector<int> spanStart_;
+        SpanList spans_;
+        SpanList support_;
+        CellList slides_[kSteps];
         std::vector<PlateauRun> runs_;
         std::vector<int> runStart_;
         std::vector<float> plateau_;
@@ -139,6 +193,41 @@ public:
     // failure the cache is unchanged.
     static int RadialBlur(double amount, int samples, double cx, double cy, LumakPSImageCache* cache,
                           void* (*alloc)(unsigned long), void (*release)(void*));
+
+    // --- Gaussian and fixed-point zoom blurs ------------------------------------------------
+
+    // The binomial filter of 2 radius + 1 taps, (2r choose i) / 2^2r, as a new array the caller
+    // releases with delete[]. Each weight is a whole multiple of 2^-24 (exact up to radius 12;
+    // beyond, the rounding remainder goes to the centre tap), so the weights sum to exactly 1
+    // and a uniform image stays uniform at every radius. 0; 1005 for a radius outside
+    // 0..32767; 1002 when the arrays cannot be had. On failure filter is null and size 0.
+    static int CreateSeparableGaussianFilter(int radius, float*& filter, int& size);
+    // The binomial filter of `radius` applied along the rows and then the columns. 0; 1005 for
+    // a null image or a radius outside 1..32767; as the filter form otherwise.
+    static int GaussianBlur(int radius, LumakPSImageCache* cache);
+    static int GaussianBlur(int radius, LumakImageTile* tile);
+    // `filter` (`size` taps, tap size / 2 on the pixel) applied along the rows and then the
+    // columns, in place. Positions outside a line mirror about its end sample and are then
+    // clamped to it; each sum of products is limited to the sample range and truncated. The
+    // transparency channel is left as it is. 0; 1005 for a null filter or image, a size outside
+    // 1..65535 or a weight that is not finite; 1001 for a depth other than 1 or 2 bytes; 1003
+    // for a missing row; 1002 when the work buffers cannot be had. On failure the image is
+    // unchanged.
+    static int GaussianBlur(const float* filter, int size, LumakPSImageCache* cache);
+    static int GaussianBlur(const float* filter, int size, LumakImageTile* tile);
+
+    // Zoom blur from `src` (covering srcRect, rows srcRowBytes apart) into `dst` (covering
+    // dstRect): the first `channels` of the `pixelStride` samples of each pixel of dstRect
+    // become the rounded mean of steps + 1 source samples at center + ((t[k] × offset) >> 16),
+    // t[k] the 16.16 scale 65536 / (k × amount / steps + 1), offset the pixel's from `center`;
+    // source positions are clamped to srcRect. src and dst must not overlap. 0; 1005 for a
+    // depth other than 1 or 2 bytes, a null or misaligned buffer, rows too short for their
+    // rectangle, an empty source for a non-empty destination, steps outside 1..65535, or an
+    // amount that is not finite or makes some k × amount / steps + 1 fall below 2^-14; 1002
+    // when the table cannot be had.
+    static int ZoomBlur(int channels, int pixelStride, int bytesPerChannel, int steps, float amount,
+                        PIPoint16 center, Rect16 srcRect, unsigned long srcRowBytes, const void* src,
+                        Rect16 dstRect, unsigned long dstRowBytes, void* dst);
 
     // --- Sample ranges of 16-bit images ------------------------------------------------------
     // Every sample, transparency included: v to (v + 1) >> 1 (0..65535 to the host's 0..32768)

@@ -1,0 +1,3 @@
+#pragma once
+// The filter's about box; 0.
+int DoAbout();

@@ -1,0 +1,29 @@
+#pragma once
+// The launch progress window of the process: shown while the filter starts, hidden whatever way
+// the launch ends. Main thread only.
+
+#include <memory>
+
+class KVLaunchProgressWindow;
+
+class KVLaunchProgress {
+public:
+    // While true, Create and Show do nothing and answer 0 (silent playback shows no window).
+    static bool m_dontShow;
+
+    // Makes the window when there is none: 0, or 1002 (logged) when it cannot be made.
+    static int Create();
+    // Create, then raises the window to the status level, key and front: 0 or Create's code.
+    static int Show();
+    // Closes and forgets an existing window; always 0.
+    static int Hide();
+    // Lowers an existing window to the normal level; 0.
+    static int MoveBack();
+    // 0 without a window; 'PARM' (logged) for a null or empty text; else the window's answer.
+    static int SetMessage(const char* text);
+
+    static bool IsShown() { return sWindow != nullptr; }
+
+private:
+    static std::unique_ptr<KVLaunchProgressWindow> sWindow;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// The run step of the launch: the interactive dialog for play mode 1, else the silent playback.
+
+#include <cstdint>
+
+#include "pluginapi/PIFilter.h"
+#include "pluginapi/PITypes.h"
+
+class KVMainDialogController;
+class KVMainDialogModel;
+
+inline constexpr int32_t kKVPlayModeDialog = 1;
+inline constexpr int32_t kKVPlayModeSilent = 2;
+// What the controller's Run answers when the user applied.
+inline constexpr int kKVDialogApplied = 1;
+
+struct KVRunContext {
+    int32_t result = 0;
+    FilterRecord* record = nullptr;
+    const char* presetPath = nullptr;  // may be null
+    KVMainDialogModel* model = nullptr;
+    KVMainDialogController* controller = nullptr;
+};
+
+// The record's play mode; a record without descriptor parameters counts as the dialog.
+int32_t KVPlayMode(const FilterRecord& record);
+
+// `runContext` is a KVRunContext with a record, model and controller. 0 applied, -128 cancelled,
+// else the failed step's code (logged); 'PARM' without a context or record.
+extern "C" PI_EXPORT int RunMainDialog(void* runContext);

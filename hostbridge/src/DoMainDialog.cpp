@@ -1,0 +1,107 @@
+#include "hostbridge/DoMainDialog.h"
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "engine/KVMainDialogModel.h"
+#include "hostbridge/KVDialogServices.h"
+#include "hostbridge/KVLaunchProgress.h"
+#include "hostbridge/LumakFilterPluginUtilities.h"
+#include "hostbridge/LumakPhotoshopUtils.h"
+#include "hostbridge/RunMainDialog.h"
+#include "shared/KVStringUtils.h"
+#include "shared/LumakErrors.h"
+#include "shared/LumakGLContext.h"
+#include "shared/LumakResultCodes.h"
+
+unsigned gFilterHostVersion = 0;
+
+namespace {
+
+// What one launch holds; whatever way the launch ends, its teardown runs: the controller and
+// the model deleted, the host's windows back, the progress window gone, the entry's OpenGL
+// context current again.
+class LaunchScope {
+public:
+    LaunchScope() : glContext_(LumakGLContext::Current()) {}
+    ~LaunchScope()
+    {
+        controller.reset();
+        model.reset();
+        LumakPhotoshopUtils::showHideHostWindows(true, gFilterHostVersion);
+        KVLaunchProgress::Hide();
+        glContext_.Restore();
+    }
+    LaunchScope(const LaunchScope&) = delete;
+    LaunchScope& operator=(const LaunchScope&) = delete;
+
+    std::unique_ptr<KVMainDialogModel> model;
+    std::unique_ptr<KVMainDialogController> controller;
+
+private:
+    LumakGLContext glContext_;
+};
+
+std::unique_ptr<KVMainDialogModel> NewModel(FilterRecord* record)
+{
+    try {
+        return std::make_unique<KVMainDialogModel>(record);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<KVMainDialogController> NewController()
+{
+    KVDialogServices* services = KVDialogServices::Installed();
+    try {
+        return services ? services->NewController() : nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+int Fail(int code)
+{
+    LUMAK_LOG_ERROR(code);
+    return code;
+}
+
+} // namespace
+
+int DoMainDialog(const char* presetPath, FilterRecord* record)
+{
+    if (!record)
+        return Fail(kLumakErrParam);
+    LaunchScope launch;
+    LumakFilterPluginUtilities::GetHostVersion(record, gFilterHostVersion);
+
+    std::string recordedPath;
+    if (!presetPath && LumakPhotoshopUtils::GetPresetPathFilter(record, recordedPath))
+        presetPath = recordedPath.c_str();
+
+    KVLaunchProgress::m_dontShow =
+        record->descriptorParameters && record->descriptorParameters->playInfo == kKVPlayModeSilent;
+
+    launch.model = NewModel(record);
+    if (!launch.model)
+        return Fail(kLumakErrOutOfMemory);
+    launch.controller = NewController();
+    if (!launch.controller)
+        return Fail(kLumakErrOutOfMemory);
+
+    KVLaunchProgress::Show();
+    if (int result = KVLaunchProgress::SetMessage(KVStringUtils::GetUTF8("(STR_LAUNCHING_KESTROVANE)")))
+        return Fail(result);
+
+    if (int result = launch.model->Init(record->wholeSize.h, record->wholeSize.v, record->imageMode))
+        return Fail(result);
+
+    KVRunContext run;
+    run.record = record;
+    run.presetPath = presetPath;
+    run.model = launch.model.get();
+    run.controller = launch.controller.get();
+    return RunMainDialog(&run);
+}

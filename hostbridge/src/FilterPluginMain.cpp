@@ -1,0 +1,81 @@
+#include "hostbridge/FilterPluginMain.h"
+
+#include <cstdio>
+#include <new>
+#include <type_traits>
+
+#include "hostbridge/DoMainDialog.h"
+#include "hostbridge/ExLibICCClient.h"
+#include "hostbridge/InterpretSelector.h"
+#include "hostbridge/PIUSuites.h"
+#include "pluginapi/PIResultCodes.h"
+#include "shared/LumakErrors.h"
+#include "shared/LumakResultCodes.h"
+
+const SPBasicSuite* sSPBasic = nullptr;
+SPPluginRef gPluginRef = nullptr;
+
+namespace {
+
+void WriteLaunchBanner(int16_t selector)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "Kestrovane2Filter [%s]", InterpretSelector(selector));
+    LumakErrors::LaunchMessage(text, true);
+}
+
+int16_t Start(FilterRecord* record)
+{
+    sSPBasic = record->sSPBasic;
+    gSPBasicSuite = record->sSPBasic;
+    gPluginRef = record->plugInRef;
+    const char* presetPath = TakeHandedOverPresetPath();
+    const int launched = DoMainDialog(presetPath, record);
+    PIUSuitesRelease();
+    return launched != 0 ? userCanceledErr : noErr;
+}
+
+void ClearTileRectangles(FilterRecord& record)
+{
+    record.inRect = {};
+    record.outRect = {};
+    record.maskRect = {};
+}
+
+} // namespace
+
+const char* TakeHandedOverPresetPath()
+{
+    void* slotAddress = nullptr;
+    ExLibICCLookup(kKVPresetHandOffKey, &slotAddress);
+    if (!slotAddress)
+        return nullptr;
+    auto* slot = static_cast<const char**>(slotAddress);
+    const char* path = *slot;
+    *slot = nullptr;
+    return path;
+}
+
+void FilterPluginMain(int16_t selector, FilterRecord* record, intptr_t*, int16_t* result)
+{
+    int16_t unused = noErr;
+    int16_t& answer = result ? *result : unused;
+    try {
+        WriteLaunchBanner(selector);
+        answer = noErr;
+        if (selector == filterSelectorStart && record)
+            answer = Start(record);
+    } catch (const std::bad_alloc&) {
+        LUMAK_LOG_ERROR(kLumakErrOutOfMemory);
+        PIUSuitesRelease();
+        answer = memFullErr;
+    } catch (...) {
+        LUMAK_LOG_ERROR(kLumakErrUnexpected);
+        PIUSuitesRelease();
+        answer = userCanceledErr;
+    }
+    if (selector != filterSelectorAbout && record)
+        ClearTileRectangles(*record);
+}
+
+static_assert(std::is_same_v<decltype(&FilterPluginMain), FilterPluginMainProc>);

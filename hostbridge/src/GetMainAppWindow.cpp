@@ -1,0 +1,5 @@
+#include "hostbridge/GetMainAppWindow.h"
+
+void* gMainAppWindow = nullptr;
+
+void* GetMainAppWindow() { return gMainAppWindow; }

@@ -1,0 +1,58 @@
+#include "hostbridge/KVLaunchProgress.h"
+
+#include "hostbridge/KVDialogServices.h"
+#include "shared/LumakErrors.h"
+#include "shared/LumakResultCodes.h"
+
+bool KVLaunchProgress::m_dontShow = false;
+std::unique_ptr<KVLaunchProgressWindow> KVLaunchProgress::sWindow;
+
+int KVLaunchProgress::Create()
+{
+    if (m_dontShow || sWindow)
+        return 0;
+    if (KVDialogServices* services = KVDialogServices::Installed())
+        sWindow = services->NewLaunchProgressWindow();
+    if (!sWindow) {
+        LUMAK_LOG_ERROR(kLumakErrOutOfMemory);
+        return kLumakErrOutOfMemory;
+    }
+    return 0;
+}
+
+int KVLaunchProgress::Show()
+{
+    if (m_dontShow)
+        return 0;
+    if (int result = Create())
+        return result;
+    sWindow->Show();
+    return 0;
+}
+
+int KVLaunchProgress::Hide()
+{
+    if (sWindow) {
+        sWindow->Close();
+        sWindow.reset();
+    }
+    return 0;
+}
+
+int KVLaunchProgress::MoveBack()
+{
+    if (sWindow)
+        sWindow->MoveBack();
+    return 0;
+}
+
+int KVLaunchProgress::SetMessage(const char* text)
+{
+    if (!sWindow)
+        return 0;
+    if (!text || !*text) {
+        LUMAK_LOG_ERROR(kLumakErrParam);
+        return kLumakErrParam;
+    }
+    return sWindow->SetMessage(text);
+}

@@ -1,0 +1,195 @@
+#include "hostbridge/LumakPhotoshopUtils.h"
+
+#include <cstring>
+
+#include "hostbridge/PIUSuites.h"
+
+std::list<plat::HostWindowID> LumakPhotoshopUtils::sClosedHostNSWindows;
+
+int16_t LumakPhotoshopUtils::compareStrings(const unsigned char* a, const unsigned char* b)
+{
+    // ASCII has no diacritics to ignore.
+    const int order = std::strcmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b));
+    return static_cast<int16_t>(order < 0 ? -1 : order > 0 ? 1 : 0);
+}
+
+int LumakPhotoshopUtils::getProcessName(unsigned char* signature, unsigned char* name)
+{
+    if (name)
+        name[0] = 0;
+    const std::optional<uint32_t> creator = plat::ProcessSignature();
+    if (!creator) {
+        signature[0] = 0;
+        return 0;
+    }
+    signature[0] = 4;
+    for (int i = 0; i < 4; ++i)
+        signature[1 + i] = static_cast<unsigned char>(*creator >> (24 - 8 * i));
+    return 4;
+}
+
+int LumakPhotoshopUtils::getHostType()
+{
+    return plat::ProcessSignature() == kLumakElementsSignature ? kLumakHostElements
+                                                               : kLumakHostStandard;
+}
+
+void LumakPhotoshopUtils::showHideHostWindows(bool show, unsigned hostVersion)
+{
+    if (getHostType() == kLumakHostElements || hostVersion < kLumakHideWindowsMinHostVersion)
+        return;
+    plat::HostWindows& windows = plat::HostWindows::Shared();
+    if (show)
+        showHostWindows(windows);
+    else
+        hideHostWindows(windows);
+}
+
+void LumakPhotoshopUtils::hideHostWindows(plat::HostWindows& windows)
+{
+    plat::HostWindowID visibleMain = 0;
+    // Copied, since ordering a window out may restack the list.
+    const std::vector<plat::HostWindows::Window> ordered = windows.OrderedWindows();
+    for (const plat::HostWindows::Window& window : ordered) {
+        if (!window.visible)
+            continue;
+        if (window.id == windows.MainWindow()) {
+            visibleMain = window.id;
+            continue;
+        }
+        windows.OrderOut(window.id);
+        sClosedHostNSWindows.push_front(window.id);
+    }
+    windows.OrderOut(visibleMain);
+    sClosedHostNSWindows.push_back(visibleMain);
+}
+
+void LumakPhotoshopUtils::showHostWindows(plat::HostWindows& windows)
+{
+    plat::HostWindowID newKey = 0;
+    for (plat::HostWindowID id : sClosedHostNSWindows) {
+        const plat::HostWindows::Window* window = windows.Find(id);
+        if (!window)
+            continue;
+        const bool normalLevel = window->level == plat::kNormalWindowLevel;
+        windows.OrderFront(id);
+        if (normalLevel)
+            newKey = id;
+    }
+    if (newKey)
+        windows.MakeKeyAndOrderFront(newKey);
+    sClosedHostNSWindows.clear();
+}
+
+namespace {
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool PercentDecode(std::string_view text, std::string& out)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return false;
+        const int high = HexDigit(text[i + 1]);
+        const int low = HexDigit(text[i + 2]);
+        if (high < 0 || low < 0)
+            return false;
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return true;
+}
+
+// The part after "file:", its authority removed; the text itself when it has no scheme.
+bool StripFileScheme(std::string_view text, std::string_view& path)
+{
+    const size_t colon = text.find(':');
+    const size_t slash = text.find('/');
+    if (colon == std::string_view::npos || (slash != std::string_view::npos && slash < colon)) {
+        path = text;
+        return true;
+    }
+    if (text.substr(0, colon) != "file")
+        return false;
+    path = text.substr(colon + 1);
+    if (path.substr(0, 2) == "//") {
+        const size_t pathStart = path.find('/', 2);
+        const std::string_view host = path.substr(2, pathStart - 2);
+        if (!host.empty() && host != "localhost")
+            return false;
+        path = pathStart == std::string_view::npos ? std::string_view() : path.substr(pathStart);
+    }
+    return true;
+}
+
+} // namespace
+
+bool LumakPhotoshopUtils::PresetPathFromURLText(const std::string& text, std::string& path)
+{
+    std::string_view encoded;
+    std::string decoded;
+    if (!StripFileScheme(text, encoded) || !PercentDecode(encoded, decoded))
+        return false;
+    if (decoded.empty() || decoded.size() >= kLumakMaxPresetPath ||
+        decoded.find('\0') != std::string::npos)
+        return false;
+    path += decoded;
+    return true;
+}
+
+bool LumakPhotoshopUtils::GetPresetPath(PIActionDescriptor descriptor, std::string& out)
+{
+    if (!descriptor)
+        return false;
+    try {
+        PIBoolean hasKey = false;
+        if (sPSActionDescriptor->HasKey(descriptor, kLumakKeyPresetPath, &hasKey) != 0 || !hasKey)
+            return false;
+        char text[kLumakMaxPresetPath] = {};
+        if (sPSActionDescriptor->GetString(descriptor, kLumakKeyPresetPath, text, sizeof text) != 0)
+            return false;
+        text[sizeof text - 1] = 0;
+        return PresetPathFromURLText(text, out);
+    } catch (...) {
+        // The descriptor suite could not be had.
+        return false;
+    }
+}
+
+bool LumakPhotoshopUtils::GetPresetPathFilter(FilterRecord* record, std::string& out)
+{
+    if (!record || !record->descriptorParameters || !record->descriptorParameters->descriptor)
+        return false;
+    try {
+        PIActionDescriptor descriptor = nullptr;
+        if (sPSActionDescriptor->HandleToDescriptor(record->descriptorParameters->descriptor,
+                                                    &descriptor) != 0)
+            return false;
+        const bool found = GetPresetPath(descriptor, out);
+        sPSActionDescriptor->Free(descriptor);
+        return found;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool LumakPhotoshopUtils::GetPresetPathActionsPluginMessage(PSActionsPlugInMessage* message,
+                                                            std::string& out)
+{
+    if (!message || !message->actionParameters)
+        return false;
+    return GetPresetPath(message->actionParameters->descriptor, out);
+}

@@ -1,0 +1,287 @@
+#include "EmulatedLayerHost.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "aperture/ActionDescriptor.h"
+#include "aperture/ActionSuites.h"
+#include "aperture/BasicSuite.h"
+#include "aperture/PSEntryPoint.h"
+#include "pluginapi/PIActions.h"
+#include "pluginapi/PIResultCodes.h"
+
+namespace kvtest {
+
+EmulatedLayerHost* EmulatedLayerHost::sCurrent = nullptr;
+
+namespace {
+
+constexpr OSErr kNoHost = -1;
+
+template <typename Body>
+OSErr WithHost(Body&& body)
+{
+    EmulatedLayerHost* host = EmulatedLayerHost::Current();
+    return host ? body(*host) : kNoHost;
+}
+
+OSErr BridgePlay(PIActionDescriptor* result, DescriptorEventID event, PIActionDescriptor descriptor, int32_t mode)
+{
+    return WithHost([&](EmulatedLayerHost& host) { return host.Play(result, event, descriptor, mode); });
+}
+
+OSErr BridgeGet(PIActionDescriptor* result, PIActionReference reference)
+{
+    return WithHost([&](EmulatedLayerHost& host) { return host.Get(result, reference); });
+}
+
+OSErr BridgeStringIDToTypeID(const char* stringID, DescriptorTypeID* typeID)
+{
+    if (!stringID || !typeID)
+        return kNoHost;
+    return WithHost([&](EmulatedLayerHost& host) {
+        *typeID = host.TypeID(stringID);
+        return OSErr{noErr};
+    });
+}
+
+const PSActionControlProcs kBridgeControlSuite = {
+    .Play = BridgePlay,
+    .Get = BridgeGet,
+    .StringIDToTypeID = BridgeStringIDToTypeID,
+    .TypeIDToStringID = gPSActionControlSuite.TypeIDToStringID,
+    .AddNotify = gPSActionControlSuite.AddNotify,
+    .RemoveNotify = gPSActionControlSuite.RemoveNotify,
+    .SuspendHistory = gPSActionControlSuite.SuspendHistory,
+    .MakeStringAlias = gPSActionControlSuite.MakeStringAlias,
+};
+
+// References of several elements, in the order put, as the fake application reads them (the
+// emulator's own suite keeps one element). Reading references back is not offered.
+OSErr AppendElement(PIActionReference reference, ActionReferenceElement element)
+{
+    if (!reference)
+        return kNoHost;
+    reference->elements.push_back(std::move(element));
+    return noErr;
+}
+
+template <typename Proc>
+struct Unoffered;
+template <typename... Args>
+struct Unoffered<OSErr (*)(Args...)> {
+    static OSErr Call(Args...) { return kNoHost; }
+};
+
+const PSActionReferenceProcs kBridgeReferenceSuite = {
+    .Make = [](PIActionReference* reference) -> OSErr {
+        if (!reference)
+            return kNoHost;
+        *reference = new PIActionReferenceRecord;
+        return noErr;
+    },
+    .Free = [](PIActionReference reference) -> OSErr {
+        delete reference;
+        return noErr;
+    },
+    .PutIndex = [](PIActionReference reference, DescriptorClassID desiredClass, uint32_t index) {
+        return AppendElement(reference, {desiredClass, kReferenceFormIndex, index, 0, {}});
+    },
+    .PutIdentifier = [](PIActionReference reference, DescriptorClassID desiredClass, uint32_t identifier) {
+        return AppendElement(reference, {desiredClass, kReferenceFormIdentifier, identifier, 0, {}});
+    },
+    .PutOffset = [](PIActionReference reference, DescriptorClassID desiredClass, int32_t offset) {
+        return AppendElement(reference, {desiredClass, kReferenceFormOffset, static_cast<uint32_t>(offset), 0, {}});
+    },
+    .PutProperty = [](PIActionReference reference, DescriptorClassID desiredClass, DescriptorKeyID key) {
+        return AppendElement(reference, {desiredClass, kReferenceFormProperty, key, 0, {}});
+    },
+    .PutEnumerated = [](PIActionReference reference, DescriptorClassID desiredClass, DescriptorEnumTypeID type,
+                        DescriptorEnumID value) {
+        return AppendElement(reference, {desiredClass, kReferenceFormEnumerated, value, type, {}});
+    },
+    .PutClass = [](PIActionReference reference, DescriptorClassID desiredClass) {
+        return AppendElement(reference, {desiredClass, kReferenceFormClass, 0, 0, {}});
+    },
+    .GetIndex = Unoffered<PIRefGetIndexProc>::Call,
+    .GetIdentifier = Unoffered<PIRefGetIdentifierProc>::Call,
+    .GetOffset = Unoffered<PIRefGetOffsetProc>::Call,
+    .GetProperty = Unoffered<PIRefGetPropertyProc>::Call,
+    .GetEnumerated = Unoffered<PIRefGetEnumeratedProc>::Call,
+    .GetDesiredClass = Unoffered<PIRefGetDesiredClassProc>::Call,
+    .GetForm = Unoffered<PIRefGetFormProc>::Call,
+    .GetContainer = Unoffered<PIRefGetContainerProc>::Call,
+    .GetName = Unoffered<PIRefGetNameProc>::Call,
+    .GetNameLength = Unoffered<PIRefGetNameLengthProc>::Call,
+    .PutName = [](PIActionReference reference, DescriptorClassID desiredClass, const char* name) {
+        return name ? AppendElement(reference, {desiredClass, kReferenceFormName, 0, 0, name}) : kNoHost;
+    },
+};
+
+// The suites this host answers itself; every other comes from the emulator.
+const void* OwnSuite(const char* name)
+{
+    if (!name)
+        return nullptr;
+    if (std::string_view(name) == kPSActionControlSuite)
+        return &kBridgeControlSuite;
+    if (std::string_view(name) == kPSActionReferenceSuite)
+        return &kBridgeReferenceSuite;
+    return nullptr;
+}
+
+SPErr BridgeAcquireSuite(const char* name, int32_t version, const void** suite)
+{
+    const void* own = OwnSuite(name);
+    if (!own)
+        return gSPBasicSuite.AcquireSuite(name, version, suite);
+    *suite = own;
+    return 0;
+}
+
+SPErr BridgeReleaseSuite(const char* name, int32_t version)
+{
+    return OwnSuite(name) ? 0 : gSPBasicSuite.ReleaseSuite(name, version);
+}
+
+const SPBasicSuite kBridgeBasicSuite = {
+    .AcquireSuite = BridgeAcquireSuite,
+    .ReleaseSuite = BridgeReleaseSuite,
+    .IsEqual = gSPBasicSuite.IsEqual,
+    .AllocateBlock = gSPBasicSuite.AllocateBlock,
+    .FreeBlock = gSPBasicSuite.FreeBlock,
+    .ReallocateBlock = gSPBasicSuite.ReallocateBlock,
+    .Undefined = gSPBasicSuite.Undefined,
+};
+
+ImageInfo LayerInfo(int16_t mode, int32_t width, int32_t height)
+{
+    ImageInfo info;
+    info.mode = mode;
+    info.planes = EmulatedLayerHost::kPlanes;
+    info.bytesPerPixel = EmulatedLayerHost::kPlanes;
+    info.rowBytes = info.bytesPerPixel * width;
+    info.bounds = Rect16{0, 0, static_cast<int16_t>(height), static_cast<int16_t>(width)};
+    info.resolutionUnit = 1;
+    info.hResolution = info.vResolution = 72;
+    return info;
+}
+
+size_t PixelBytes(const FakeDocument& document)
+{
+    return static_cast<size_t>(document.width) * static_cast<size_t>(document.height) * EmulatedLayerHost::kPlanes;
+}
+
+} // namespace
+
+EmulatedLayerHost::EmulatedLayerHost(::TestHost switches)
+    : emulator_(nullptr, [&] {
+          switches.inMemoryDocuments = true;
+          switches.transparencyPlane = true;
+          return switches;
+      }()),
+      previous_(sCurrent)
+{
+    sCurrent = this;
+}
+
+EmulatedLayerHost::~EmulatedLayerHost() { sCurrent = previous_; }
+
+const SPBasicSuite* EmulatedLayerHost::BasicSuite() const { return &kBridgeBasicSuite; }
+
+FakeDocument& EmulatedLayerHost::AddDocument(int32_t width, int32_t height, bool withBackground)
+{
+    FakeDocument& document = app_.AddDocument("Layers", withBackground);
+    document.width = width;
+    document.height = height;
+    return document;
+}
+
+void EmulatedLayerHost::SetLayerPixels(int32_t layerID, std::vector<uint8_t> pixels)
+{
+    layerPixels_[layerID] = std::move(pixels);
+}
+
+std::vector<uint8_t> EmulatedLayerHost::LayerPixels(const FakeDocument& document, const FakeLayer& layer) const
+{
+    if (auto found = written_.find({document.id, layer.id}); found != written_.end())
+        return found->second;
+    if (!layer.mergedIDs.empty())
+        return Composite(document, layer.mergedIDs);
+    if (auto found = layerPixels_.find(layer.id); found != layerPixels_.end())
+        return found->second;
+    return std::vector<uint8_t>(PixelBytes(document), 0);
+}
+
+std::vector<uint8_t> EmulatedLayerHost::Composite(const FakeDocument& document, const std::vector<int32_t>& ids) const
+{
+    std::vector<uint8_t> result(PixelBytes(document), 0);
+    for (const int32_t id : ids) {
+        const auto found = layerPixels_.find(id);
+        if (found == layerPixels_.end() || found->second.size() != result.size())
+            continue;
+        for (size_t pixel = 0; pixel < result.size(); pixel += kPlanes)
+            if (found->second[pixel + kPlanes - 1] != 0)
+                std::memcpy(&result[pixel], &found->second[pixel], kPlanes);
+    }
+    return result;
+}
+
+OSErr EmulatedLayerHost::Play(PIActionDescriptor* result, DescriptorEventID event, PIActionDescriptor descriptor,
+                              int32_t mode)
+{
+    if (result)
+        *result = nullptr;
+    if (PSEntryPoint::GetEntryPointFromTypeID(event))
+        return PlayOnTargetLayer(result, event, descriptor, mode);
+    ScriptedAnswer answer = app_.Play(event, descriptor ? &descriptor->items : nullptr);
+    if (answer.result == noErr && result && answer.descriptor)
+        *result = new PIActionDescriptorRecord{std::move(*answer.descriptor)};
+    return answer.result;
+}
+
+OSErr EmulatedLayerHost::Get(PIActionDescriptor* result, PIActionReference reference)
+{
+    if (!result || !reference)
+        return kNoHost;
+    *result = nullptr;
+    ScriptedAnswer answer = app_.Get(*reference);
+    if (answer.result == noErr)
+        *result = new PIActionDescriptorRecord{answer.descriptor ? std::move(*answer.descriptor) : ActionItemList{}};
+    return answer.result;
+}
+
+DescriptorTypeID EmulatedLayerHost::TypeID(const char* stringID)
+{
+    const DescriptorTypeID entry = PSEntryPoint::GetDescriptorTypeID(stringID);
+    return entry != 0 ? entry : strings_.TypeID(stringID);
+}
+
+// The target layer becomes the emulator's document for the call, and what the call left in the
+// document becomes the layer's pixels in this document.
+OSErr EmulatedLayerHost::PlayOnTargetLayer(PIActionDescriptor* result, DescriptorEventID event,
+                                           PIActionDescriptor descriptor, int32_t mode)
+{
+    FakeDocument* document = app_.TargetDocument();
+    FakeLayer* layer = document ? document->TargetLayer() : nullptr;
+    if (!layer)
+        return kFakeNoSuchObject;
+    ++entryPlays;
+    if (!runEntries)
+        return entryAnswer.value_or(noErr);
+    const std::vector<uint8_t> pixels = LayerPixels(*document, *layer);
+    if (const int16_t loaded = emulator_.LoadPixels(LayerInfo(documentMode, document->width, document->height), pixels.data(),
+                                                    static_cast<int64_t>(pixels.size())))
+        return loaded;
+    if (!mask_.empty())
+        if (const int16_t refused = emulator_.SetMaskPlane(mask_))
+            return refused;
+    emulator_.layerMaskDescription.shown = layer->hasMask && layer->maskEnabled;
+    const OSErr answer = emulator_.PlayEvent(result, event, descriptor, mode);
+    std::vector<uint8_t> after = emulator_.DocumentPixels();
+    if (after != pixels)
+        written_[{document->id, layer->id}] = std::move(after);
+    return entryAnswer.value_or(answer);
+}
+
+} // namespace kvtest

@@ -1,0 +1,116 @@
+// The dialog's menu commands around the launch: the about box, the update check, the welcome page
+// on demand and the help files, with the filter bundle's texts and a runner in place of the user.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "hostbridge/DoAbout.h"
+#include "hostbridge/DoCheckUpdate.h"
+#include "hostbridge/DoWelcome.h"
+#include "hostbridge/LaunchFile.h"
+#include "platform/Bundle.h"
+#include "shared/KVPreferences.h"
+#include "support/TestFiles.h"
+#include "ui/LumakToolbox.h"
+#include "ui/ModalSession.h"
+
+namespace {
+
+// Closes every window at once, noting its name, title and texts; ticks the show-again choice as told.
+class AnsweringRunner : public ui::ModalSessionRunner {
+public:
+    void Begin(QWidget& window) override
+    {
+        shown.push_back(window.objectName().toStdString());
+        titles.push_back(window.windowTitle().toStdString());
+        for (QLabel* label : window.findChildren<QLabel*>())
+            texts += label->text().toStdString();
+        if (auto* choice = window.findChild<QCheckBox*>(kLumakShowAgainName)) {
+            choiceWhenShown = choice->isChecked();
+            choice->setChecked(keepShowing);
+        }
+        qobject_cast<QDialog*>(&window)->accept();
+    }
+    void Service(QWidget&) override {}
+    void End(QWidget&) override {}
+
+    bool keepShowing = true;
+    bool choiceWhenShown = false;
+    std::vector<std::string> shown;
+    std::vector<std::string> titles;
+    std::string texts;
+};
+
+class ToolboxCommandsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "test_hostbridge_toolbox";
+        static char* argv[] = {name, nullptr};
+        static QApplication application(argc, argv);
+        ASSERT_NE(plat::Bundle::Open(KV_FILTER_BUNDLE), nullptr);
+    }
+    void SetUp() override { ui::SetModalSessionRunner(&runner); }
+    void TearDown() override { ui::SetModalSessionRunner(nullptr); }
+
+    AnsweringRunner runner;
+};
+
+TEST_F(ToolboxCommandsTest, AboutBoxNamesTheProductAndItsVersion)
+{
+    EXPECT_EQ(DoAbout(), 0);
+    EXPECT_EQ(runner.shown, std::vector<std::string>{kLumakAboutBoxName});
+    EXPECT_EQ(runner.titles, std::vector<std::string>{"About Kestrovane 2"});
+    EXPECT_NE(runner.texts.find("Kestrovane2Filter 2.0.0"), std::string::npos) << runner.texts;
+}
+
+TEST_F(ToolboxCommandsTest, TheUpdateCheckSaysItCannotLookWhenAsked)
+{
+    EXPECT_EQ(DoCheckUpdate(false), 0);
+    EXPECT_TRUE(runner.shown.empty());
+    EXPECT_EQ(DoCheckUpdate(true), 0);
+    EXPECT_EQ(runner.shown, std::vector<std::string>{kLumakUpdateCheckName});
+    EXPECT_NE(runner.texts.find("does not use the network"), std::string::npos) << runner.texts;
+}
+
+TEST_F(ToolboxCommandsTest, TheWelcomeCommandShowsThePageWhateverThePreferenceSays)
+{
+    KVPreferences().putBool(kShowWelcomeDialogKey, false);
+    runner.keepShowing = true;
+    ShowWelcomeDialog();
+    EXPECT_EQ(runner.shown, std::vector<std::string>{kLumakWelcomePageName});
+    EXPECT_EQ(runner.titles, std::vector<std::string>{"Welcome to Kestrovane 2"});
+    EXPECT_FALSE(runner.choiceWhenShown) << "the choice starts from the preference";
+    bool show = false;
+    ASSERT_EQ(KVPreferences().getBool(kShowWelcomeDialogKey, show), 0);
+    EXPECT_TRUE(show) << "the user's new choice is stored";
+
+    runner.shown.clear();
+    sDisableWelcome = true;
+    DoWelcomeDialog();
+    EXPECT_TRUE(runner.shown.empty()) << "disabled at launch";
+    sDisableWelcome = false;
+}
+
+TEST_F(ToolboxCommandsTest, AHelpFileThatIsNotThereIsNotOpened)
+{
+    const std::string share = kvtest::MakeTempDir("share");
+    {
+        kvtest::ScopedEnv installed("KESTROVANE_SHARE_DIR", share);
+        EXPECT_FALSE(LaunchFile("(STR_HELP_FILE_PATH)"));
+    }
+    kvtest::ScopedEnv missing("KESTROVANE_SHARE_DIR", share + "/gone");
+    EXPECT_FALSE(LaunchFile("(STR_HELP_FILE_PATH)"));
+}
+
+} // namespace
