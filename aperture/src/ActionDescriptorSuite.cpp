@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ActionGuard.h"
+#include "ActionItemAccess.h"
 #include "aperture/ActionDescriptor.h"
 #include "aperture/ActionSuites.h"
 #include "aperture/DescriptorHandle.h"
@@ -18,43 +19,18 @@ const _Descriptor* Lookup(PIActionDescriptor descriptor, DescriptorKeyID key, De
     return descriptor ? FindItem(descriptor->items, key, type) : nullptr;
 }
 
-// Appends the item that `make` builds; the arguments are copied before the list changes.
-template <typename Make>
-OSErr Append(PIActionDescriptor descriptor, Make make)
-{
-    return ActionGuard([&]() -> OSErr {
-        if (!descriptor)
-            return kActionFailed;
-        descriptor->items.push_back(make());
-        return noErr;
-    });
-}
-
 // Reads the first item of that key and type into *out through `convert`.
 template <typename T, typename Convert>
 OSErr ReadValue(PIActionDescriptor descriptor, DescriptorKeyID key, DescriptorTypeID type, T* out,
                 Convert convert)
 {
-    return ActionGuard([&]() -> OSErr {
-        const _Descriptor* item = Lookup(descriptor, key, type);
-        if (!item || !out)
-            return kActionFailed;
-        *out = convert(*item);
-        return noErr;
-    });
+    return ReadItem([&] { return Lookup(descriptor, key, type); }, out, convert);
 }
 
 OSErr ReadObject(PIActionDescriptor descriptor, DescriptorKeyID key, DescriptorTypeID type,
                  DescriptorClassID* classID, PIActionDescriptor* value)
 {
-    return ActionGuard([&]() -> OSErr {
-        const _Descriptor* item = Lookup(descriptor, key, type);
-        if (!item || !classID || !value)
-            return kActionFailed;
-        *value = new PIActionDescriptorRecord{item->object};
-        *classID = item->LowCode();
-        return noErr;
-    });
+    return ReadItemObject([&] { return Lookup(descriptor, key, type); }, classID, value);
 }
 
 OSErr Make(PIActionDescriptor* descriptor)
@@ -164,50 +140,50 @@ OSErr Clear(PIActionDescriptor descriptor)
 
 OSErr PutInteger(PIActionDescriptor descriptor, DescriptorKeyID key, int32_t value)
 {
-    return Append(descriptor, [&] { return MakeIntegerItem(key, value); });
+    return AppendItem(descriptor, [&] { return MakeIntegerItem(key, value); });
 }
 
 OSErr PutInteger64(PIActionDescriptor descriptor, DescriptorKeyID key, int64_t value)
 {
-    return Append(descriptor, [&] { return MakeInteger64Item(key, value); });
+    return AppendItem(descriptor, [&] { return MakeInteger64Item(key, value); });
 }
 
 OSErr PutFloat(PIActionDescriptor descriptor, DescriptorKeyID key, double value)
 {
-    return Append(descriptor, [&] { return MakeFloatItem(key, value); });
+    return AppendItem(descriptor, [&] { return MakeFloatItem(key, value); });
 }
 
 OSErr PutUnitFloat(PIActionDescriptor descriptor, DescriptorKeyID key, DescriptorUnitID unit, double value)
 {
-    return Append(descriptor, [&] { return MakeUnitFloatItem(key, unit, value); });
+    return AppendItem(descriptor, [&] { return MakeUnitFloatItem(key, unit, value); });
 }
 
 OSErr PutBoolean(PIActionDescriptor descriptor, DescriptorKeyID key, PIBoolean value)
 {
-    return Append(descriptor, [&] { return MakeBooleanItem(key, value); });
+    return AppendItem(descriptor, [&] { return MakeBooleanItem(key, value); });
 }
 
 OSErr PutString(PIActionDescriptor descriptor, DescriptorKeyID key, const char* text)
 {
     if (!text)
         return kActionFailed;
-    return Append(descriptor, [&] { return MakeStringItem(key, text); });
+    return AppendItem(descriptor, [&] { return MakeStringItem(key, text); });
 }
 
 OSErr PutEnumerated(PIActionDescriptor descriptor, DescriptorKeyID key, DescriptorEnumTypeID type,
                     DescriptorEnumID value)
 {
-    return Append(descriptor, [&] { return MakeEnumeratedItem(key, type, value); });
+    return AppendItem(descriptor, [&] { return MakeEnumeratedItem(key, type, value); });
 }
 
 OSErr PutClass(PIActionDescriptor descriptor, DescriptorKeyID key, DescriptorClassID classID)
 {
-    return Append(descriptor, [&] { return MakeClassItem(key, typeType, classID); });
+    return AppendItem(descriptor, [&] { return MakeClassItem(key, typeType, classID); });
 }
 
 OSErr PutGlobalClass(PIActionDescriptor descriptor, DescriptorKeyID key, DescriptorClassID classID)
 {
-    return Append(descriptor, [&] { return MakeClassItem(key, typeGlobalClass, classID); });
+    return AppendItem(descriptor, [&] { return MakeClassItem(key, typeGlobalClass, classID); });
 }
 
 OSErr PutObjectOfType(PIActionDescriptor descriptor, DescriptorKeyID key, DescriptorTypeID type,
@@ -215,7 +191,7 @@ OSErr PutObjectOfType(PIActionDescriptor descriptor, DescriptorKeyID key, Descri
 {
     if (!value)
         return kActionFailed;
-    return Append(descriptor, [&] { return MakeObjectItem(key, type, classID, value->items); });
+    return AppendItem(descriptor, [&] { return MakeObjectItem(key, type, classID, value->items); });
 }
 
 OSErr PutObject(PIActionDescriptor descriptor, DescriptorKeyID key, DescriptorClassID classID,
@@ -234,7 +210,7 @@ OSErr PutReference(PIActionDescriptor descriptor, DescriptorKeyID key, PIActionR
 {
     if (!value)
         return kActionFailed;
-    return Append(descriptor, [&] { return MakeReferenceItem(key, *value); });
+    return AppendItem(descriptor, [&] { return MakeReferenceItem(key, *value); });
 }
 
 OSErr PutData(PIActionDescriptor descriptor, DescriptorKeyID key, int32_t length, const void* bytes)
@@ -242,7 +218,7 @@ OSErr PutData(PIActionDescriptor descriptor, DescriptorKeyID key, int32_t length
     if (length <= 0 || !bytes)
         return kActionFailed;
     const auto* first = static_cast<const uint8_t*>(bytes);
-    return Append(descriptor, [&] { return MakeDataItem(key, std::vector<uint8_t>(first, first + length)); });
+    return AppendItem(descriptor, [&] { return MakeDataItem(key, std::vector<uint8_t>(first, first + length)); });
 }
 
 // ---- Get ----
@@ -280,19 +256,9 @@ OSErr GetBoolean(PIActionDescriptor descriptor, DescriptorKeyID key, PIBoolean* 
                      [](const _Descriptor& item) { return static_cast<PIBoolean>(item.value); });
 }
 
-// At most size - 1 characters and a NUL. A buffer of size 0 has no room even for the NUL: nothing
-// is written and the answer is 1.
 OSErr GetString(PIActionDescriptor descriptor, DescriptorKeyID key, char* buffer, uint32_t size)
 {
-    return ActionGuard([&]() -> OSErr {
-        const _Descriptor* item = Lookup(descriptor, key, typeChar);
-        if (!item || !buffer || size == 0)
-            return kActionFailed;
-        const size_t length = std::min<size_t>(item->text.size(), size - 1);
-        std::memcpy(buffer, item->text.data(), length);
-        buffer[length] = '\0';
-        return noErr;
-    });
+    return ReadItemString([&] { return Lookup(descriptor, key, typeChar); }, buffer, size);
 }
 
 OSErr GetStringLength(PIActionDescriptor descriptor, DescriptorKeyID key, uint32_t* length)
@@ -403,7 +369,7 @@ OSErr PutList(PIActionDescriptor descriptor, DescriptorKeyID key, PIActionList v
 {
     if (!value || !OffersMoreSuites())
         return kActionFailed;
-    return Append(descriptor, [&] { return MakeListItem(key, value->items); });
+    return AppendItem(descriptor, [&] { return MakeListItem(key, value->items); });
 }
 
 OSErr GetList(PIActionDescriptor descriptor, DescriptorKeyID key, PIActionList* value)

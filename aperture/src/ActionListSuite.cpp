@@ -1,11 +1,10 @@
 // The action list suite a test host offers: lists of values without keys, kept as item lists
 // like descriptors. A value is read by index and must be of the type asked for.
 
-#include <algorithm>
-#include <cstring>
 #include <iterator>
 
 #include "ActionGuard.h"
+#include "ActionItemAccess.h"
 #include "aperture/ActionDescriptor.h"
 #include "aperture/ActionSuites.h"
 
@@ -25,27 +24,10 @@ const _Descriptor* At(PIActionList list, uint32_t index, DescriptorTypeID type)
     return item && item->type == type ? item : nullptr;
 }
 
-template <typename Make>
-OSErr Append(PIActionList list, Make make)
-{
-    return ActionGuard([&]() -> OSErr {
-        if (!list)
-            return kActionFailed;
-        list->items.push_back(make());
-        return noErr;
-    });
-}
-
 template <typename T, typename Convert>
 OSErr ReadValue(PIActionList list, uint32_t index, DescriptorTypeID type, T* out, Convert convert)
 {
-    return ActionGuard([&]() -> OSErr {
-        const _Descriptor* item = At(list, index, type);
-        if (!item || !out)
-            return kActionFailed;
-        *out = convert(*item);
-        return noErr;
-    });
+    return ReadItem([&] { return At(list, index, type); }, out, convert);
 }
 
 OSErr Make(PIActionList* list)
@@ -83,31 +65,31 @@ OSErr GetCount(PIActionList list, uint32_t* count)
 
 OSErr PutInteger(PIActionList list, int32_t value)
 {
-    return Append(list, [&] { return MakeIntegerItem(0, value); });
+    return AppendItem(list, [&] { return MakeIntegerItem(0, value); });
 }
 
 OSErr PutFloat(PIActionList list, double value)
 {
-    return Append(list, [&] { return MakeFloatItem(0, value); });
+    return AppendItem(list, [&] { return MakeFloatItem(0, value); });
 }
 
 OSErr PutBoolean(PIActionList list, PIBoolean value)
 {
-    return Append(list, [&] { return MakeBooleanItem(0, value); });
+    return AppendItem(list, [&] { return MakeBooleanItem(0, value); });
 }
 
 OSErr PutString(PIActionList list, const char* text)
 {
     if (!text)
         return kActionFailed;
-    return Append(list, [&] { return MakeStringItem(0, text); });
+    return AppendItem(list, [&] { return MakeStringItem(0, text); });
 }
 
 OSErr PutObject(PIActionList list, DescriptorClassID classID, PIActionDescriptor value)
 {
     if (!value)
         return kActionFailed;
-    return Append(list, [&] { return MakeObjectItem(0, typeObject, classID, value->items); });
+    return AppendItem(list, [&] { return MakeObjectItem(0, typeObject, classID, value->items); });
 }
 
 OSErr GetInteger(PIActionList list, uint32_t index, int32_t* value)
@@ -127,18 +109,9 @@ OSErr GetBoolean(PIActionList list, uint32_t index, PIBoolean* value)
                      [](const _Descriptor& item) { return static_cast<PIBoolean>(item.value); });
 }
 
-// As the descriptor suite's: at most size - 1 characters and a NUL; size 0 answers 1.
 OSErr GetString(PIActionList list, uint32_t index, char* buffer, uint32_t size)
 {
-    return ActionGuard([&]() -> OSErr {
-        const _Descriptor* item = At(list, index, typeChar);
-        if (!item || !buffer || size == 0)
-            return kActionFailed;
-        const size_t length = std::min<size_t>(item->text.size(), size - 1);
-        std::memcpy(buffer, item->text.data(), length);
-        buffer[length] = '\0';
-        return noErr;
-    });
+    return ReadItemString([&] { return At(list, index, typeChar); }, buffer, size);
 }
 
 OSErr GetStringLength(PIActionList list, uint32_t index, uint32_t* length)
@@ -149,14 +122,7 @@ OSErr GetStringLength(PIActionList list, uint32_t index, uint32_t* length)
 
 OSErr GetObject(PIActionList list, uint32_t index, DescriptorClassID* classID, PIActionDescriptor* value)
 {
-    return ActionGuard([&]() -> OSErr {
-        const _Descriptor* item = At(list, index, typeObject);
-        if (!item || !classID || !value)
-            return kActionFailed;
-        *value = new PIActionDescriptorRecord{item->object};
-        *classID = item->LowCode();
-        return noErr;
-    });
+    return ReadItemObject([&] { return At(list, index, typeObject); }, classID, value);
 }
 
 } // namespace

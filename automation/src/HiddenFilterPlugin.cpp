@@ -44,15 +44,7 @@ OSErr RunTransfers(FilterRecord& record)
 
 OSErr Start(FilterRecord& record)
 {
-    gSPBasicSuite = record.sSPBasic;
-    OSErr answer = kHiddenPluginFailed;
-    try {
-        answer = RunTransfers(record);
-    } catch (...) {
-        answer = kHiddenPluginFailed;
-    }
-    PIUSuitesRelease();
-    return answer;
+    return RunHiddenPlugin(record.sSPBasic, [&] { return RunTransfers(record); });
 }
 
 // No tiles are left for the host to deliver after the call.

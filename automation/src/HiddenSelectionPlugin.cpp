@@ -42,13 +42,7 @@ extern "C" PI_EXPORT void SelectionPluginMain(int16_t selector, PISelectionParam
     *result = noErr;
     if (selector != selectionSelectorExecute || !params)
         return;
-    gSPBasicSuite = params->sSPBasic;
-    try {
-        *result = Execute(*params);
-    } catch (...) {
-        *result = kHiddenPluginFailed;
-    }
-    PIUSuitesRelease();
+    *result = RunHiddenPlugin(params->sSPBasic, [&] { return Execute(*params); });
 }
 
 static_assert(std::is_same_v<decltype(&SelectionPluginMain), SelectionPluginMainProc>);

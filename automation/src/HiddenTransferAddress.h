@@ -2,12 +2,29 @@
 // The image cache whose address a hidden plug-in's event descriptor carries. Any script can play
 // the public events, so an address is used only when it names a live cache of this process.
 
+#include "hostbridge/PIUSuites.h"
 #include "pluginapi/PIActions.h"
 
 class LumakPSImageCache;
 
 // What a hidden plug-in answers for a failure that is not the host's.
 inline constexpr OSErr kHiddenPluginFailed = -1;
+
+// Runs a hidden plug-in's `work` against the host's basic suite. An exception answers
+// kHiddenPluginFailed; the suites acquired meanwhile are released either way.
+template <typename Work>
+OSErr RunHiddenPlugin(const SPBasicSuite* basic, Work work)
+{
+    gSPBasicSuite = basic;
+    OSErr answer = kHiddenPluginFailed;
+    try {
+        answer = work();
+    } catch (...) {
+        answer = kHiddenPluginFailed;
+    }
+    PIUSuitesRelease();
+    return answer;
+}
 
 // Reads the 64-bit address under `key` of the descriptor. 0 with `cache` set (null when the key
 // is missing); the descriptor suite's failure; or paramErr for a null address or one that is not

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/KVMainDialogModel.h"
@@ -63,49 +64,37 @@ public:
 
     void Float(std::string_view name, float& field) const
     {
-        float value = 0;
-        if (store_.getFloat(Key(name), value) == 0 && std::isfinite(value))
-            field = value;
+        if (const auto value = Stored(name, &KVPreferences::getFloat); value && std::isfinite(*value))
+            field = *value;
     }
     void Int(std::string_view name, int32_t& field) const
     {
-        int32_t value = 0;
-        if (store_.getInt(Key(name), value) == 0)
-            field = value;
+        if (const auto value = Stored(name, &KVPreferences::getInt))
+            field = *value;
     }
     void Bool(std::string_view name, bool& field) const
     {
-        bool value = false;
-        if (store_.getBool(Key(name), value) == 0)
-            field = value;
+        if (const auto value = Stored(name, &KVPreferences::getBool))
+            field = *value;
     }
     // A fraction stored for whole per cent, rounded half away from zero.
     void Percent(std::string_view name, int32_t& field) const
     {
-        float value = 0;
-        if (store_.getFloat(Key(name), value) != 0)
-            return;
-        if (const auto percent = KVParameterUnits::FractionToPercent(value))
-            field = *percent;
+        Converted(name, field, KVParameterUnits::FractionToPercent);
     }
     // The highlight boost has always been read as 100 × value + 0.5 truncated toward zero (the
     // rounding below only checks that the result fits).
     void TruncatedPercent(std::string_view name, int32_t& field) const
     {
-        float value = 0;
-        if (store_.getFloat(Key(name), value) != 0 || !std::isfinite(value))
-            return;
-        if (const auto percent = KVParameterUnits::RoundHalfAwayFromZero(
-                std::trunc(double(100.0f * value) + 0.5)))
-            field = *percent;
+        Converted(name, field, [](float value) -> std::optional<int> {
+            if (!std::isfinite(value))
+                return std::nullopt;
+            return KVParameterUnits::RoundHalfAwayFromZero(std::trunc(double(100.0f * value) + 0.5));
+        });
     }
     void Degrees(std::string_view name, int32_t& field) const
     {
-        float value = 0;
-        if (store_.getFloat(Key(name), value) != 0)
-            return;
-        if (const auto degrees = KVParameterUnits::RadiansToDegrees(value))
-            field = *degrees;
+        Converted(name, field, KVParameterUnits::RadiansToDegrees);
     }
     void ClampedInt(std::string_view name, int32_t& field, int lo, int hi) const
     {
@@ -115,6 +104,25 @@ public:
     }
 
 private:
+    // The value under the key, when it reads.
+    template <typename T>
+    std::optional<T> Stored(std::string_view name,
+                            int (LumakPreferences::*get)(std::string_view, T&) const) const
+    {
+        T value{};
+        if ((store_.*get)(Key(name), value) != 0)
+            return std::nullopt;
+        return value;
+    }
+    // A stored float through `convert`, which answers nothing for a value that does not fit.
+    template <typename Convert>
+    void Converted(std::string_view name, int32_t& field, Convert convert) const
+    {
+        if (const auto stored = Stored(name, &KVPreferences::getFloat))
+            if (const auto converted = convert(*stored))
+                field = *converted;
+    }
+
     const KVPreferences& store_;
 };
 

@@ -59,32 +59,35 @@ constexpr DescriptorKeyID kKeyInvertMask = PIFourCC("InvM");
 
 // ---- Typed reads: the host's result; the destination written only when the value is usable. ----
 
-OSErr GetDescFloat(PIActionDescriptor descriptor, DescriptorKeyID key, float& out)
+// Reads the key through the suite's `get`; `store` sees the value only when the host answers.
+template <typename Value, typename Get, typename Store>
+OSErr ReadDesc(Get get, PIActionDescriptor descriptor, DescriptorKeyID key, Store store)
 {
-    double value = 0;
-    const OSErr result = sPSActionDescriptor->GetFloat(descriptor, key, &value);
+    Value value{};
+    const OSErr result = get(descriptor, key, &value);
     if (result == 0)
+        store(value);
+    return result;
+}
+
+OSErr GetDescValue(PIActionDescriptor descriptor, DescriptorKeyID key, float& out)
+{
+    return ReadDesc<double>(sPSActionDescriptor->GetFloat, descriptor, key, [&](double value) {
         if (const auto narrowed = NarrowToFloat(value))
             out = *narrowed;
-    return result;
+    });
 }
 
-OSErr GetDescInt(PIActionDescriptor descriptor, DescriptorKeyID key, int& out)
+OSErr GetDescValue(PIActionDescriptor descriptor, DescriptorKeyID key, int& out)
 {
-    int32_t value = 0;
-    const OSErr result = sPSActionDescriptor->GetInteger(descriptor, key, &value);
-    if (result == 0)
-        out = value;
-    return result;
+    return ReadDesc<int32_t>(sPSActionDescriptor->GetInteger, descriptor, key,
+                             [&](int32_t value) { out = value; });
 }
 
-OSErr GetDescBool(PIActionDescriptor descriptor, DescriptorKeyID key, bool& out)
+OSErr GetDescValue(PIActionDescriptor descriptor, DescriptorKeyID key, bool& out)
 {
-    PIBoolean value = 0;
-    const OSErr result = sPSActionDescriptor->GetBoolean(descriptor, key, &value);
-    if (result == 0)
-        out = value != 0;
-    return result;
+    return ReadDesc<PIBoolean>(sPSActionDescriptor->GetBoolean, descriptor, key,
+                               [&](PIBoolean value) { out = value != 0; });
 }
 
 // A value computed in double, narrowed to float and rounded half away from zero; never from a
@@ -98,20 +101,15 @@ void StoreRounded(double value, int& out)
 
 OSErr GetDescPercent(PIActionDescriptor descriptor, DescriptorKeyID key, int& out)
 {
-    double value = 0;
-    const OSErr result = sPSActionDescriptor->GetFloat(descriptor, key, &value);
-    if (result == 0)
-        StoreRounded(100.0 * value, out);
-    return result;
+    return ReadDesc<double>(sPSActionDescriptor->GetFloat, descriptor, key,
+                            [&](double value) { StoreRounded(100.0 * value, out); });
 }
 
 OSErr GetDescDegrees(PIActionDescriptor descriptor, DescriptorKeyID key, int& out)
 {
-    double value = 0;
-    const OSErr result = sPSActionDescriptor->GetFloat(descriptor, key, &value);
-    if (result == 0)
+    return ReadDesc<double>(sPSActionDescriptor->GetFloat, descriptor, key, [&](double value) {
         StoreRounded(180.0 * value / double(KVParameterUnits::kPi), out);
-    return result;
+    });
 }
 
 // The UTF-8 string under the key, or null when it cannot be read.
@@ -129,19 +127,36 @@ plat::Plist GetDescString(PIActionDescriptor descriptor, DescriptorKeyID key)
 
 // ---- Writing ----
 
-void PutFloat(PIActionDescriptor descriptor, DescriptorKeyID key, double value)
+void PutValue(PIActionDescriptor descriptor, DescriptorKeyID key, double value)
 {
     PSCheck(sPSActionDescriptor->PutFloat(descriptor, key, value));
 }
 
-void PutInteger(PIActionDescriptor descriptor, DescriptorKeyID key, int32_t value)
+void PutValue(PIActionDescriptor descriptor, DescriptorKeyID key, int32_t value)
 {
     PSCheck(sPSActionDescriptor->PutInteger(descriptor, key, value));
 }
 
-void PutBoolean(PIActionDescriptor descriptor, DescriptorKeyID key, bool value)
+void PutValue(PIActionDescriptor descriptor, DescriptorKeyID key, bool value)
 {
     PSCheck(sPSActionDescriptor->PutBoolean(descriptor, key, value));
+}
+
+// A focus bug's fields under their keys, in the order they are recorded (after its name).
+template <typename Visit>
+void ForEachBugField(KVMainDialogModel& model, int slot, Visit visit)
+{
+    visit(kKeyShape, model.ApertureShape[slot]);
+    visit(kKeyFeather, model.ApertureFeather[slot]);
+    visit(kKeyOpacity, model.ApertureOpacity[slot]);
+    visit(kKeyCenterX, model.FocusBugCenter[slot].x);
+    visit(kKeyCenterY, model.FocusBugCenter[slot].y);
+    visit(kKeyWidth, model.ApertureWidth[slot]);
+    visit(kKeyHeight, model.ApertureHeight[slot]);
+    visit(kKeyAngle, model.ApertureAngle[slot]);
+    visit(kKeyTiltX, model.ApertureTiltVector[slot].x);
+    visit(kKeyTiltY, model.ApertureTiltVector[slot].y);
+    visit(kKeyEnabled, model.ApertureEnabled[slot]);
 }
 
 void DisposeHostHandle(const FilterRecord& record, Handle handle)
@@ -162,45 +177,35 @@ int KVMainDialogModel::WriteDescriptorParameters()
         for (int slot = 0; slot < focusBugCount; ++slot) {
             Auto_Desc bug;
             PSCheck(sPSActionDescriptor->PutString(bug, kKeyName, ApertureName[slot].c_str()));
-            PutInteger(bug, kKeyShape, ApertureShape[slot]);
-            PutFloat(bug, kKeyFeather, ApertureFeather[slot]);
-            PutFloat(bug, kKeyOpacity, ApertureOpacity[slot]);
-            PutFloat(bug, kKeyCenterX, FocusBugCenter[slot].x);
-            PutFloat(bug, kKeyCenterY, FocusBugCenter[slot].y);
-            PutFloat(bug, kKeyWidth, ApertureWidth[slot]);
-            PutFloat(bug, kKeyHeight, ApertureHeight[slot]);
-            PutFloat(bug, kKeyAngle, ApertureAngle[slot]);
-            PutFloat(bug, kKeyTiltX, ApertureTiltVector[slot].x);
-            PutFloat(bug, kKeyTiltY, ApertureTiltVector[slot].y);
-            PutBoolean(bug, kKeyEnabled, ApertureEnabled[slot]);
+            ForEachBugField(*this, slot, [&](DescriptorKeyID key, auto value) { PutValue(bug, key, value); });
             PSCheck(sPSActionList->PutObject(bugs, kClassFocusBug, bug));
         }
         Auto_Desc descriptor;
         PSCheck(sPSActionDescriptor->PutList(descriptor, kKeyBugs, bugs));
-        PutInteger(descriptor, kKeyVersion, BlurVersion);
-        PutFloat(descriptor, kKeyAmount, BlurAmount);
-        PutFloat(descriptor, kKeyMotion, BlurMotionBlend);
+        PutValue(descriptor, kKeyVersion, BlurVersion);
+        PutValue(descriptor, kKeyAmount, BlurAmount);
+        PutValue(descriptor, kKeyMotion, BlurMotionBlend);
         if (lensPresetName_)
             PSCheck(sPSActionDescriptor->PutString(descriptor, kKeyLensName,
                                                    lensPresetName_.stringValue().c_str()));
-        PutFloat(descriptor, kKeyOpticQuality, BlurOpticQuality * kPercent);
-        PutFloat(descriptor, kKeyAmount2, BlurAmount2);
-        PutInteger(descriptor, kKeyIris, BlurShape2);
-        PutFloat(descriptor, kKeyCurvature, BlurCurvature * kPercent);
-        PutFloat(descriptor, kKeyRotation, BlurRotation * kPi / 180.0);
-        PutBoolean(descriptor, kKeyHilite, HiliteEnabled);
-        PutFloat(descriptor, kKeyBoost, HiliteBoost * kPercent);
-        PutBoolean(descriptor, kKeyAdjustments, ImageAdjustmentsEnabled);
-        PutFloat(descriptor, kKeyBrightness, ImageBrightness * kPercent);
-        PutFloat(descriptor, kKeyContrast, ImageContrast * kPercent);
-        PutFloat(descriptor, kKeyGrain, GrainNoiseAmount);
-        PutBoolean(descriptor, kKeyGrainEnabled, GrainNoiseEnabled);
-        PutFloat(descriptor, kKeyLightness, VignetteLightness);
-        PutFloat(descriptor, kKeyMidpoint, VignetteMidpoint);
-        PutInteger(descriptor, kKeyBlendMode, VignetteBlendMode);
-        PutBoolean(descriptor, kKeyFollowsBug, VignetteFollowsFocusBug);
-        PutBoolean(descriptor, kKeySelectionMask, SelectionMaskAsDofMask);
-        PutBoolean(descriptor, kKeyInvertMask, InvertSelectionMask);
+        PutValue(descriptor, kKeyOpticQuality, BlurOpticQuality * kPercent);
+        PutValue(descriptor, kKeyAmount2, BlurAmount2);
+        PutValue(descriptor, kKeyIris, BlurShape2);
+        PutValue(descriptor, kKeyCurvature, BlurCurvature * kPercent);
+        PutValue(descriptor, kKeyRotation, BlurRotation * kPi / 180.0);
+        PutValue(descriptor, kKeyHilite, HiliteEnabled);
+        PutValue(descriptor, kKeyBoost, HiliteBoost * kPercent);
+        PutValue(descriptor, kKeyAdjustments, ImageAdjustmentsEnabled);
+        PutValue(descriptor, kKeyBrightness, ImageBrightness * kPercent);
+        PutValue(descriptor, kKeyContrast, ImageContrast * kPercent);
+        PutValue(descriptor, kKeyGrain, GrainNoiseAmount);
+        PutValue(descriptor, kKeyGrainEnabled, GrainNoiseEnabled);
+        PutValue(descriptor, kKeyLightness, VignetteLightness);
+        PutValue(descriptor, kKeyMidpoint, VignetteMidpoint);
+        PutValue(descriptor, kKeyBlendMode, VignetteBlendMode);
+        PutValue(descriptor, kKeyFollowsBug, VignetteFollowsFocusBug);
+        PutValue(descriptor, kKeySelectionMask, SelectionMaskAsDofMask);
+        PutValue(descriptor, kKeyInvertMask, InvertSelectionMask);
         // The new handle first: a failure leaves the host's descriptor as it was.
         PIDescriptorHandle handle = nullptr;
         PSCheck(sPSActionDescriptor->AsHandle(descriptor, &handle));
@@ -230,41 +235,32 @@ int KVMainDialogModel::ReadDescriptorParameters()
             PSCheck(sPSActionList->GetObject(bugs, uint32_t(slot), &classID, bug.receive()));
             PSRequire(classID == kClassFocusBug);
             SetApertureFactoryDefaults(slot);
-            GetDescInt(bug, kKeyShape, ApertureShape[slot]);
-            GetDescFloat(bug, kKeyFeather, ApertureFeather[slot]);
-            GetDescFloat(bug, kKeyOpacity, ApertureOpacity[slot]);
-            GetDescFloat(bug, kKeyCenterX, FocusBugCenter[slot].x);
-            GetDescFloat(bug, kKeyCenterY, FocusBugCenter[slot].y);
-            GetDescFloat(bug, kKeyWidth, ApertureWidth[slot]);
-            GetDescFloat(bug, kKeyHeight, ApertureHeight[slot]);
-            GetDescFloat(bug, kKeyAngle, ApertureAngle[slot]);
-            GetDescFloat(bug, kKeyTiltX, ApertureTiltVector[slot].x);
-            GetDescFloat(bug, kKeyTiltY, ApertureTiltVector[slot].y);
-            GetDescBool(bug, kKeyEnabled, ApertureEnabled[slot]);
+            ForEachBugField(*this, slot,
+                            [&](DescriptorKeyID key, auto& field) { GetDescValue(bug, key, field); });
         }
         focusBugCount = loaded;
         currentFocusBug = 0;
 
-        GetDescFloat(descriptor, kKeyAmount, BlurAmount);
-        GetDescFloat(descriptor, kKeyMotion, BlurMotionBlend);
-        GetDescFloat(descriptor, kKeyLightness, VignetteLightness);
-        GetDescFloat(descriptor, kKeyMidpoint, VignetteMidpoint);
-        GetDescInt(descriptor, kKeyBlendMode, VignetteBlendMode);
-        GetDescBool(descriptor, kKeyFollowsBug, VignetteFollowsFocusBug);
-        GetDescFloat(descriptor, kKeyGrain, GrainNoiseAmount);
-        GetDescBool(descriptor, kKeyGrainEnabled, GrainNoiseEnabled);
-        GetDescBool(descriptor, kKeySelectionMask, SelectionMaskAsDofMask);
-        GetDescBool(descriptor, kKeyInvertMask, InvertSelectionMask);
-        GetDescInt(descriptor, kKeyVersion, BlurVersion);
+        GetDescValue(descriptor, kKeyAmount, BlurAmount);
+        GetDescValue(descriptor, kKeyMotion, BlurMotionBlend);
+        GetDescValue(descriptor, kKeyLightness, VignetteLightness);
+        GetDescValue(descriptor, kKeyMidpoint, VignetteMidpoint);
+        GetDescValue(descriptor, kKeyBlendMode, VignetteBlendMode);
+        GetDescValue(descriptor, kKeyFollowsBug, VignetteFollowsFocusBug);
+        GetDescValue(descriptor, kKeyGrain, GrainNoiseAmount);
+        GetDescValue(descriptor, kKeyGrainEnabled, GrainNoiseEnabled);
+        GetDescValue(descriptor, kKeySelectionMask, SelectionMaskAsDofMask);
+        GetDescValue(descriptor, kKeyInvertMask, InvertSelectionMask);
+        GetDescValue(descriptor, kKeyVersion, BlurVersion);
         SetLensPresetName(GetDescString(descriptor, kKeyLensName));
-        GetDescFloat(descriptor, kKeyAmount2, BlurAmount2);
-        GetDescInt(descriptor, kKeyIris, BlurShape2);
+        GetDescValue(descriptor, kKeyAmount2, BlurAmount2);
+        GetDescValue(descriptor, kKeyIris, BlurShape2);
         GetDescPercent(descriptor, kKeyCurvature, BlurCurvature);
         GetDescDegrees(descriptor, kKeyRotation, BlurRotation);
         GetDescPercent(descriptor, kKeyOpticQuality, BlurOpticQuality);
-        GetDescBool(descriptor, kKeyHilite, HiliteEnabled);
+        GetDescValue(descriptor, kKeyHilite, HiliteEnabled);
         GetDescPercent(descriptor, kKeyBoost, HiliteBoost);
-        GetDescBool(descriptor, kKeyAdjustments, ImageAdjustmentsEnabled);
+        GetDescValue(descriptor, kKeyAdjustments, ImageAdjustmentsEnabled);
         GetDescPercent(descriptor, kKeyBrightness, ImageBrightness);
         GetDescPercent(descriptor, kKeyContrast, ImageContrast);
     });

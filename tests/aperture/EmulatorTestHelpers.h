@@ -34,8 +34,9 @@ inline PSEntryPoint* EntryNamed(const PSPlugin& plugin, const char* name)
     return entry;
 }
 
-// The geometry of an interleaved document at 72 pixels per inch.
-inline ImageInfo MakeInfo(int16_t mode, int16_t planes, int bytesPerSample, int16_t height, int16_t width)
+// The geometry of an interleaved document at `resolution` pixels per inch.
+inline ImageInfo MakeInfo(int16_t mode, int16_t planes, int bytesPerSample, int16_t height, int16_t width,
+                          float resolution = 72)
 {
     ImageInfo info;
     info.mode = mode;
@@ -44,6 +45,6 @@ inline ImageInfo MakeInfo(int16_t mode, int16_t planes, int bytesPerSample, int1
     info.rowBytes = info.bytesPerPixel * width;
     info.bounds = Rect16{0, 0, height, width};
     info.resolutionUnit = 1;
-    info.hResolution = info.vResolution = 72;
+    info.hResolution = info.vResolution = resolution;
     return info;
 }

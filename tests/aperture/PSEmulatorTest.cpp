@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "EmulatorTestHelpers.h"
 #include "aperture/ActionDescriptor.h"
 #include "aperture/HostErrors.h"
 #include "aperture/PSEmulator.h"
@@ -16,34 +17,23 @@ namespace {
 
 constexpr TestHost kInMemory{.inMemoryDocuments = true, .keepEventLog = true};
 
-ImageInfo MakeInfo(int16_t mode, int16_t planes, int bytesPerSample, int16_t height, int16_t width)
-{
-    ImageInfo info;
-    info.mode = mode;
-    info.planes = planes;
-    info.bytesPerPixel = int64_t{planes} * bytesPerSample;
-    info.rowBytes = info.bytesPerPixel * width;
-    info.bounds = Rect16{0, 0, height, width};
-    info.resolutionUnit = 1;
-    info.hResolution = 300;
-    info.vResolution = 300;
-    return info;
-}
+// The documents' resolution, in pixels per inch.
+constexpr float kResolution = 300;
 
 // 8-bit samples that tell their position: row * 16 + column * 4 + plane.
+uint8_t PatternAt(int r, int c, int p)
+{
+    return static_cast<uint8_t>(r * 16 + c * 4 + p);
+}
+
 std::vector<uint8_t> PositionPattern(const ImageInfo& info)
 {
     std::vector<uint8_t> pixels(static_cast<size_t>(info.rowBytes * info.bounds.bottom));
     for (int r = 0; r < info.bounds.bottom; ++r)
         for (int c = 0; c < info.bounds.right; ++c)
             for (int p = 0; p < info.planes; ++p)
-                pixels[r * info.rowBytes + c * info.planes + p] = static_cast<uint8_t>(r * 16 + c * 4 + p);
+                pixels[r * info.rowBytes + c * info.planes + p] = PatternAt(r, c, p);
     return pixels;
-}
-
-uint8_t PatternAt(int r, int c, int p)
-{
-    return static_cast<uint8_t>(r * 16 + c * 4 + p);
 }
 
 class EmulatorTest : public ::testing::Test {
@@ -51,7 +41,7 @@ protected:
     // An 8-bit RGB document of 6 rows and 8 columns.
     void LoadRGB(int16_t height = 6, int16_t width = 8)
     {
-        info = MakeInfo(plugInModeRGBColor, 3, 1, height, width);
+        info = MakeInfo(plugInModeRGBColor, 3, 1, height, width, kResolution);
         const auto pixels = PositionPattern(info);
         ASSERT_EQ(emulator.LoadPixels(info, pixels.data(), static_cast<int64_t>(pixels.size())), 0);
     }
@@ -139,7 +129,7 @@ TEST_F(EmulatorTest, ColoursDepthAndResolutionFollowTheDocument)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        ImageInfo document = MakeInfo(c.mode, c.planes, c.bytesPerSample, 2, 2);
+        ImageInfo document = MakeInfo(c.mode, c.planes, c.bytesPerSample, 2, 2, kResolution);
         document.resolutionUnit = c.unit;
         std::vector<uint8_t> pixels(static_cast<size_t>(document.rowBytes * 2));
         ASSERT_EQ(emulator.LoadPixels(document, pixels.data(), static_cast<int64_t>(pixels.size())), 0);
@@ -151,14 +141,14 @@ TEST_F(EmulatorTest, ColoursDepthAndResolutionFollowTheDocument)
 
 TEST_F(EmulatorTest, LoadRefusesWhatTheHostDoesNotTake)
 {
-    const ImageInfo lab = MakeInfo(plugInModeLabColor, 3, 1, 2, 2);
+    const ImageInfo lab = MakeInfo(plugInModeLabColor, 3, 1, 2, 2, kResolution);
     std::vector<uint8_t> pixels(12);
     EXPECT_EQ(emulator.LoadPixels(lab, pixels.data(), 12), kHostErrImageMode);
 
-    ImageInfo padded = MakeInfo(plugInModeRGBColor, 3, 1, 2, 2);
+    ImageInfo padded = MakeInfo(plugInModeRGBColor, 3, 1, 2, 2, kResolution);
     padded.rowBytes += 2;
     EXPECT_EQ(emulator.LoadPixels(padded, pixels.data(), 16), kHostErrImageLoad);
-    const ImageInfo rgb = MakeInfo(plugInModeRGBColor, 3, 1, 2, 2);
+    const ImageInfo rgb = MakeInfo(plugInModeRGBColor, 3, 1, 2, 2, kResolution);
     EXPECT_EQ(emulator.LoadPixels(rgb, pixels.data(), 11), kHostErrImageLoad);
 
     PSEmulator faithful;
@@ -167,7 +157,7 @@ TEST_F(EmulatorTest, LoadRefusesWhatTheHostDoesNotTake)
 
 TEST_F(EmulatorTest, SixteenBitSamplesUseTheHostScaleWhilePluginsRun)
 {
-    const ImageInfo gray = MakeInfo(plugInModeGray16, 1, 2, 1, 3);
+    const ImageInfo gray = MakeInfo(plugInModeGray16, 1, 2, 1, 3, kResolution);
     const uint16_t samples[3] = {65535, 1, 40000};
     ASSERT_EQ(emulator.LoadPixels(gray, samples, sizeof samples), 0);
 

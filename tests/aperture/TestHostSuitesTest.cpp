@@ -28,6 +28,18 @@
 
 namespace {
 
+// The geometry of a document of one grey pixel.
+ImageInfo OneGreyPixel()
+{
+    ImageInfo info;
+    info.mode = plugInModeGrayScale;
+    info.planes = 1;
+    info.bytesPerPixel = 1;
+    info.rowBytes = 1;
+    info.bounds = Rect16{0, 0, 1, 1};
+    return info;
+}
+
 constexpr TestHost kMoreSuites{.inMemoryDocuments = true, .moreSuites = true};
 
 template <class Suite>
@@ -91,12 +103,7 @@ TEST(TestHostSuitesTest, TheHostReportsTheNameAndVersionItIsGiven)
     gPSActionDescriptorSuite.Free(answer);
     gPSActionReferenceSuite.Free(application);
 
-    ImageInfo info;
-    info.mode = plugInModeGrayScale;
-    info.planes = 1;
-    info.bytesPerPixel = 1;
-    info.rowBytes = 1;
-    info.bounds = Rect16{0, 0, 1, 1};
+    const ImageInfo info = OneGreyPixel();
     const uint8_t pixel = 7;
     ASSERT_EQ(named.LoadPixels(info, &pixel, 1), 0);
     EXPECT_EQ(named.GetFilterRecord().hostSig, PIFourCC("8BIM"));
@@ -220,12 +227,7 @@ TEST(TestHostSuitesTest, TheDescriptorProceduresOpenAndCloseDescriptors)
 {
     EXPECT_EQ(PSEmulator{}.descriptorParameters.readDescriptorProcs, nullptr);
     PSEmulator testHost{nullptr, kMoreSuites};
-    ImageInfo info;
-    info.mode = plugInModeGrayScale;
-    info.planes = 1;
-    info.bytesPerPixel = 1;
-    info.rowBytes = 1;
-    info.bounds = Rect16{0, 0, 1, 1};
+    const ImageInfo info = OneGreyPixel();
     const uint8_t pixel = 0;
     ASSERT_EQ(testHost.LoadPixels(info, &pixel, 1), 0);
     const ReadDescriptorProcs* read = testHost.GetFilterRecord().descriptorParameters->readDescriptorProcs;

@@ -9,6 +9,7 @@
 
 #include "engine/LumakParallel.h"
 #include "shared/LumakPSImageCache.h"
+#include "support/TileFixtures.h"
 
 namespace kvtest {
 
@@ -74,6 +75,26 @@ inline std::unique_ptr<LumakPSImageCache> MakeCache(const CacheShape& shape, int
     }
     SetCacheSamples(*cache, samples);
     return cache;
+}
+
+// The samples of tile rows one row after another.
+inline Samples FlattenRows(const SampleRows& rows)
+{
+    Samples samples;
+    for (const auto& row : rows)
+        samples.insert(samples.end(), row.begin(), row.end());
+    return samples;
+}
+
+// Rows of an 11 × 20 tile of two planes (colour, then alpha) in a fixed, uneven pattern.
+inline SampleRows TwoPlanePatternRows()
+{
+    SampleRows rows(20);
+    for (int r = 0; r < 20; ++r) {
+        for (int i = 0; i < 2 * 11; ++i)
+            rows[size_t(r)].push_back((r * 37 + i * 11) % 256);
+    }
+    return rows;
 }
 
 // Pins the number of threads the blurs use for the life of the object.

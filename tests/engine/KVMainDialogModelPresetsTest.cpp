@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "KVPresetTestModels.h"
 #include "engine/KVMainDialogModel.h"
 #include "platform/PropertyList.h"
 #include "shared/LumakPSImageCache.h"
@@ -14,50 +15,13 @@ using plat::Plist;
 
 constexpr int kParam = 0x5041524D;
 
-// Every focus-bug field of one slot set to values that differ from the defaults and per slot.
-void SetBug(KVMainDialogModel& model, int slot)
-{
-    const float k = static_cast<float>(slot + 1);
-    model.ApertureEnabled[slot] = slot % 2 == 0;
-    model.ApertureShape[slot] = slot % 2;
-    model.ApertureFeather[slot] = 0.05f * k;
-    model.ApertureOpacity[slot] = 1.0f - 0.1f * k;
-    model.ApertureWidth[slot] = 0.2f * k;
-    model.ApertureHeight[slot] = 0.15f * k;
-    model.ApertureAngle[slot] = -0.7f * k;
-    model.ApertureTiltVector[slot] = {-12.5f * k, 9.0f * k};
-    model.FocusBugCenter[slot] = {0.1f * k, 0.9f - 0.1f * k};
-}
-
-// A model with `bugs` focus bugs and every stored parameter away from its default.
+// A model with `bugs` focus bugs and every stored parameter away from its default; the current
+// bug and a lens name beyond ASCII too.
 void Populate(KVMainDialogModel& model, int bugs)
 {
-    model.focusBugCount = bugs;
+    kvtest::FillDistinctive(model, bugs);
     model.currentFocusBug = bugs > 0 ? bugs - 1 : 0;
-    for (int slot = 0; slot < bugs; ++slot)
-        SetBug(model, slot);
-    model.BlurAmount = 0.62f;
-    model.BlurMotionBlend = 0.27f;
-    model.VignetteLightness = 0.81f;
-    model.VignetteMidpoint = 0.13f;
-    model.VignetteBlendMode = 0;
-    model.VignetteFollowsFocusBug = false;
-    model.GrainNoiseEnabled = true;
-    model.GrainNoiseAmount = 0.71f;
-    model.BlurVersion = 1;
-    model.BlurAmount2 = 0.44f;
-    model.BlurShape2 = 9;
-    model.BlurCurvature = -37;
-    model.BlurRotation = 45;
-    model.BlurOpticQuality = 63;
     model.SetLensPresetName(Plist::string("Tele 200 ƒ/2.8"));
-    model.HiliteEnabled = false;
-    model.HiliteBoost = 730;
-    model.ImageAdjustmentsEnabled = false;
-    model.ImageBrightness = -26;
-    model.ImageContrast = 55;
-    model.SelectionMaskAsDofMask = false;
-    model.InvertSelectionMask = true;
 }
 
 void ExpectSameBug(const KVMainDialogModel& a, const KVMainDialogModel& b, int slot)

@@ -182,24 +182,14 @@ TEST(LumakImageUtilsGaussianBlur, UniformImageStaysUniformAtEveryRadius)
 TEST(LumakImageUtilsGaussianBlur, TileBlursColourAndKeepsItsAlphaPlane)
 {
     ScopedThreadLimit threads(3);
-    kvtest::SampleRows rows(20);
-    for (int r = 0; r < 20; ++r) {
-        for (int i = 0; i < 2 * 11; ++i)
-            rows[size_t(r)].push_back((r * 37 + i * 11) % 256);
-    }
+    const kvtest::SampleRows rows = kvtest::TwoPlanePatternRows();
     auto tile = kvtest::MakeTile(rows, 2);
     ASSERT_NE(tile, nullptr);
     tile->hasAlpha = true;
-    Samples source;
-    for (const auto& row : rows)
-        source.insert(source.end(), row.begin(), row.end());
-    const Samples expected = ReferenceGaussianBlur(source, {11, 20, 1, 1, 1}, MakeFilter(2));
+    const Samples expected = ReferenceGaussianBlur(kvtest::FlattenRows(rows), {11, 20, 1, 1, 1}, MakeFilter(2));
 
     ASSERT_EQ(LumakImageUtils::GaussianBlur(2, tile.get()), kLumakNoErr);
-    Samples after;
-    for (const auto& row : kvtest::TileSamples(*tile))
-        after.insert(after.end(), row.begin(), row.end());
-    EXPECT_EQ(after, expected);
+    EXPECT_EQ(kvtest::FlattenRows(kvtest::TileSamples(*tile)), expected);
 }
 
 TEST(LumakImageUtilsGaussianBlur, RefusedInputsLeaveTheImageUnchanged)

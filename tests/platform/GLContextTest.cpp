@@ -5,17 +5,14 @@
 
 #include <cstring>
 
+#include "support/GLFixtures.h"
+
 namespace {
 
-std::unique_ptr<plat::HeadlessGLContext> MakeContext(int width = 4, int height = 4) {
-    std::string error;
-    auto context = plat::HeadlessGLContext::Create(width, height, error);
-    EXPECT_TRUE(context) << error;
-    return context;
-}
+using kvtest::MakeHeadlessGLContext;
 
 TEST(GLContext, HeadlessContextHasCompatibilityProfileAndDrawsIntoItsSurface) {
-    auto context = MakeContext();
+    auto context = MakeHeadlessGLContext();
     ASSERT_TRUE(context && context->makeCurrent());
     EXPECT_EQ(plat::CurrentGLContext(), context->handle());
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
@@ -32,8 +29,8 @@ TEST(GLContext, HeadlessContextHasCompatibilityProfileAndDrawsIntoItsSurface) {
 }
 
 TEST(GLContext, SavedContextIsMadeCurrentAgainAndNullReleases) {
-    auto first = MakeContext();
-    auto second = MakeContext();
+    auto first = MakeHeadlessGLContext();
+    auto second = MakeHeadlessGLContext();
     ASSERT_TRUE(first && second);
     EXPECT_NE(first->handle(), second->handle());
 

@@ -5,16 +5,11 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
-#include <string>
+#include "support/GLFixtures.h"
 
 namespace {
 
-std::unique_ptr<plat::HeadlessGLContext> MakeContext() {
-    std::string error;
-    auto context = plat::HeadlessGLContext::Create(4, 4, error);
-    EXPECT_TRUE(context) << error;
-    return context;
-}
+using kvtest::MakeHeadlessGLContext;
 
 GLint BoundFramebuffer(GLenum binding) {
     GLint name = -1;
@@ -23,8 +18,8 @@ GLint BoundFramebuffer(GLenum binding) {
 }
 
 TEST(WindowFramebuffer, IsZeroUnlessThePaneOfTheCurrentContextProvidesOne) {
-    auto pane = MakeContext();
-    auto other = MakeContext();
+    auto pane = MakeHeadlessGLContext();
+    auto other = MakeHeadlessGLContext();
     ASSERT_TRUE(pane && other);
     ASSERT_TRUE(plat::MakeGLContextCurrent({}));
     EXPECT_EQ(plat::WindowFramebuffer(), 0u);

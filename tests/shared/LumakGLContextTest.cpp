@@ -7,19 +7,15 @@
 #include "support/TestFiles.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakResultCodes.h"
+#include "support/GLFixtures.h"
 
 namespace {
 
-std::unique_ptr<plat::HeadlessGLContext> MakeContext() {
-    std::string error;
-    auto context = plat::HeadlessGLContext::Create(4, 4, error);
-    EXPECT_TRUE(context) << error;
-    return context;
-}
+using kvtest::MakeHeadlessGLContext;
 
 TEST(LumakGLContext, RestoresTheContextCurrentWhenSavedAndTellsContextsApart) {
-    auto first = MakeContext();
-    auto second = MakeContext();
+    auto first = MakeHeadlessGLContext();
+    auto second = MakeHeadlessGLContext();
     ASSERT_TRUE(first && second);
 
     ASSERT_TRUE(first->makeCurrent());
@@ -36,7 +32,7 @@ TEST(LumakGLContext, RestoresTheContextCurrentWhenSavedAndTellsContextsApart) {
 }
 
 TEST(LumakGLContext, NullHolderReleasesTheCurrentContext) {
-    auto context = MakeContext();
+    auto context = MakeHeadlessGLContext();
     ASSERT_TRUE(context);
     const LumakGLContext none;
     ASSERT_TRUE(plat::MakeGLContextCurrent({}));
@@ -51,7 +47,7 @@ TEST(LumakGLContext, NullHolderReleasesTheCurrentContext) {
 TEST(LumakGLContext, ContextThatIsGoneIsReportedNotRestored) {
     LumakGLContext stale;
     {
-        auto context = MakeContext();
+        auto context = MakeHeadlessGLContext();
         ASSERT_TRUE(context && context->makeCurrent());
         stale.Save();
     }
