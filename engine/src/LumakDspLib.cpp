@@ -29,6 +29,17 @@ DotSpansFunction<float, double> chooseDotSpans4d()
 using DotCellsFunction = void (*)(const int32_t*, const double*, int, const float*, std::size_t, int,
                                   double*);
 DotCellsFunction chooseDotCells4d() { return hasAvx2Fma() ? dotCells4dAvx2Fma : dotCells4dSse2; }
+using DotCellsFloatFunction = void (*)(const int32_t*, const float*, int, const float*, std::size_t,
+                                       int, float*);
+DotCellsFloatFunction chooseDotCells4() { return hasAvx2Fma() ? dotCells4Avx2Fma : dotCells4Sse2; }
+DotCellsFloatFunction chooseDotCells4TwoRows()
+{
+    return hasAvx2Fma() ? dotCells4TwoRowsAvx2Fma : dotCells4TwoRowsSse2;
+}
+DotCellsFloatFunction chooseDotCells4FourRows()
+{
+    return hasAvx2Fma() ? dotCells4FourRowsAvx2Fma : dotCells4FourRowsSse2;
+}
 
 } // namespace
 
@@ -62,6 +73,27 @@ void dotCells4d(const int32_t* offsets, const double* weights, int count, const 
                 std::size_t pixelStep, int pixels, double* sums)
 {
     static const DotCellsFunction function = chooseDotCells4d();
+    function(offsets, weights, count, cells, pixelStep, pixels, sums);
+}
+
+void dotCells4(const int32_t* offsets, const float* weights, int count, const float* cells,
+               std::size_t pixelStep, int pixels, float* sums)
+{
+    static const DotCellsFloatFunction function = chooseDotCells4();
+    function(offsets, weights, count, cells, pixelStep, pixels, sums);
+}
+
+void dotCells4TwoRows(const int32_t* offsets, const float* weights, int count, const float* cells,
+                      std::size_t pixelStep, int pixels, float* sums)
+{
+    static const DotCellsFloatFunction function = chooseDotCells4TwoRows();
+    function(offsets, weights, count, cells, pixelStep, pixels, sums);
+}
+
+void dotCells4FourRows(const int32_t* offsets, const float* weights, int count, const float* cells,
+                       std::size_t pixelStep, int pixels, float* sums)
+{
+    static const DotCellsFloatFunction function = chooseDotCells4FourRows();
     function(offsets, weights, count, cells, pixelStep, pixels, sums);
 }
 
@@ -176,7 +208,69 @@ void dotCells4dSse2For(const int32_t* offsets, const double* weights, int count,
         acc[p].store(sums + 4 * p);
 }
 
+template <int Pixels>
+void dotCells4Sse2For(const int32_t* offsets, const float* weights, int count, const float* cells,
+                      std::size_t pixelStep, float* sums)
+{
+    __m128 acc[Pixels][4];
+    #pragma GCC unroll 4
+    for (auto& pixel : acc)
+        #pragma GCC unroll 4
+        for (auto& chain : pixel)
+            chain = _mm_setzero_ps();
+    for (int n = 0; n < count; n += 4)
+        #pragma GCC unroll 4
+        for (int u = 0; u < 4; ++u) {
+            const __m128 w = _mm_set1_ps(weights[n + u]);
+            #pragma GCC unroll 4
+            for (int p = 0; p < Pixels; ++p) {
+                const __m128 v = _mm_loadu_ps(cells + 4 * (p * pixelStep + offsets[n + u]));
+                acc[p][u] = _mm_add_ps(acc[p][u], _mm_mul_ps(w, v));
+            }
+        }
+    #pragma GCC unroll 4
+    for (int p = 0; p < Pixels; ++p)
+        _mm_storeu_ps(sums + 4 * p, _mm_add_ps(_mm_add_ps(acc[p][0], acc[p][1]),
+                                               _mm_add_ps(acc[p][2], acc[p][3])));
+}
+
 } // namespace
+
+void dotCells4Sse2(const int32_t* offsets, const float* weights, int count, const float* cells,
+                   std::size_t pixelStep, int pixels, float* sums)
+{
+    switch (pixels) {
+    case 1: return dotCells4Sse2For<1>(offsets, weights, count, cells, pixelStep, sums);
+    case 2: return dotCells4Sse2For<2>(offsets, weights, count, cells, pixelStep, sums);
+    default: return dotCells4Sse2For<3>(offsets, weights, count, cells, pixelStep, sums);
+    }
+}
+
+// Without wide vectors the rows gain little from sharing loads: one after the other.
+template <int Rows>
+void dotCells4RowsSse2(const int32_t* offsets, const float* weights, int count, const float* cells,
+                       std::size_t pixelStep, int pixels, float* sums)
+{
+    float rows[Rows][4 * kMaxSpanPixels];
+    for (int row = 0; row < Rows; ++row)
+        dotCells4Sse2(offsets, weights, count, cells + 4 * row, pixelStep, pixels, rows[row]);
+    for (int p = 0; p < pixels; ++p)
+        for (int row = 0; row < Rows; ++row)
+            for (int i = 0; i < 4; ++i)
+                sums[4 * (Rows * p + row) + i] = rows[row][4 * p + i];
+}
+
+void dotCells4TwoRowsSse2(const int32_t* offsets, const float* weights, int count,
+                          const float* cells, std::size_t pixelStep, int pixels, float* sums)
+{
+    dotCells4RowsSse2<2>(offsets, weights, count, cells, pixelStep, pixels, sums);
+}
+
+void dotCells4FourRowsSse2(const int32_t* offsets, const float* weights, int count,
+                           const float* cells, std::size_t pixelStep, int pixels, float* sums)
+{
+    dotCells4RowsSse2<4>(offsets, weights, count, cells, pixelStep, pixels, sums);
+}
 
 void dotSpans4Sse2(const float* weights, const float* cells, std::size_t pixelStep, int pixels,
                    const Span* spans, int spanCount, float* sums)

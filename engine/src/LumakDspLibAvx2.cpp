@@ -107,7 +107,134 @@ KV_AVX2_FMA void dotCells4dAvx2For(const int32_t* offsets, const double* weights
         acc[p].store(sums + 4 * p);
 }
 
+// Two cells per vector as in dotSpans4Avx2For: cells n, n + 1 in one accumulator's low and high
+// lanes, n + 2, n + 3 in the other's.
+KV_AVX2_FMA __m256 CellPair(const float* cells, std::size_t first, std::size_t second)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(cells + 4 * first)),
+                                _mm_loadu_ps(cells + 4 * second), 1);
+}
+
+template <int Pixels>
+KV_AVX2_FMA void dotCells4Avx2For(const int32_t* offsets, const float* weights, int count,
+                                  const float* cells, std::size_t pixelStep, float* sums)
+{
+    const __m256i firstPair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const __m256i secondPair = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
+    __m256 acc[Pixels][2];
+    #pragma GCC unroll 4
+    for (auto& pixel : acc)
+        pixel[0] = pixel[1] = _mm256_setzero_ps();
+    for (int n = 0; n < count; n += 4) {
+        const __m256 w = _mm256_castps128_ps256(_mm_loadu_ps(weights + n));
+        const __m256 first = _mm256_permutevar8x32_ps(w, firstPair);
+        const __m256 second = _mm256_permutevar8x32_ps(w, secondPair);
+        #pragma GCC unroll 4
+        for (int p = 0; p < Pixels; ++p) {
+            const std::size_t start = p * pixelStep;
+            acc[p][0] = _mm256_fmadd_ps(first, CellPair(cells, start + offsets[n], start + offsets[n + 1]),
+                                        acc[p][0]);
+            acc[p][1] = _mm256_fmadd_ps(second, CellPair(cells, start + offsets[n + 2], start + offsets[n + 3]),
+                                        acc[p][1]);
+        }
+    }
+    #pragma GCC unroll 4
+    for (int p = 0; p < Pixels; ++p) {
+        const __m256 total = _mm256_add_ps(acc[p][0], acc[p][1]);
+        _mm_storeu_ps(sums + 4 * p, _mm_add_ps(_mm256_castps256_ps128(total), _mm256_extractf128_ps(total, 1)));
+    }
+}
+
+// One 8-float load holds a cell of the first row and the same cell of the second; each cell of a
+// group of 4 has its own accumulator.
+template <int Pixels>
+KV_AVX2_FMA void dotCells4TwoRowsAvx2For(const int32_t* offsets, const float* weights, int count,
+                                         const float* cells, std::size_t pixelStep, float* sums)
+{
+    __m256 acc[Pixels][4];
+    #pragma GCC unroll 4
+    for (auto& pixel : acc)
+        #pragma GCC unroll 4
+        for (auto& chain : pixel)
+            chain = _mm256_setzero_ps();
+    for (int n = 0; n < count; n += 4)
+        #pragma GCC unroll 4
+        for (int u = 0; u < 4; ++u) {
+            const __m256 w = _mm256_broadcast_ss(weights + n + u);
+            #pragma GCC unroll 4
+            for (int p = 0; p < Pixels; ++p)
+                acc[p][u] = _mm256_fmadd_ps(w, _mm256_loadu_ps(cells + 4 * (p * pixelStep + offsets[n + u])),
+                                            acc[p][u]);
+        }
+    #pragma GCC unroll 4
+    for (int p = 0; p < Pixels; ++p)
+        _mm256_storeu_ps(sums + 8 * p, _mm256_add_ps(_mm256_add_ps(acc[p][0], acc[p][1]),
+                                                     _mm256_add_ps(acc[p][2], acc[p][3])));
+}
+
+// Two 8-float loads hold a cell of four rows; cells at even and odd places of the list have
+// accumulators of their own (four per cell would not fit the registers).
+template <int Pixels>
+KV_AVX2_FMA void dotCells4FourRowsAvx2For(const int32_t* offsets, const float* weights, int count,
+                                          const float* cells, std::size_t pixelStep, float* sums)
+{
+    __m256 acc[Pixels][2][2];
+    #pragma GCC unroll 4
+    for (auto& pixel : acc)
+        #pragma GCC unroll 4
+        for (auto& rows : pixel)
+            rows[0] = rows[1] = _mm256_setzero_ps();
+    for (int n = 0; n < count; n += 4)
+        #pragma GCC unroll 4
+        for (int u = 0; u < 4; ++u) {
+            const __m256 w = _mm256_broadcast_ss(weights + n + u);
+            #pragma GCC unroll 4
+            for (int p = 0; p < Pixels; ++p) {
+                const float* cell = cells + 4 * (p * pixelStep + offsets[n + u]);
+                acc[p][0][u & 1] = _mm256_fmadd_ps(w, _mm256_loadu_ps(cell), acc[p][0][u & 1]);
+                acc[p][1][u & 1] = _mm256_fmadd_ps(w, _mm256_loadu_ps(cell + 8), acc[p][1][u & 1]);
+            }
+        }
+    #pragma GCC unroll 4
+    for (int p = 0; p < Pixels; ++p)
+        #pragma GCC unroll 4
+        for (int half = 0; half < 2; ++half)
+            _mm256_storeu_ps(sums + 16 * p + 8 * half, _mm256_add_ps(acc[p][half][0], acc[p][half][1]));
+}
+
 } // namespace
+
+KV_AVX2_FMA void dotCells4FourRowsAvx2Fma(const int32_t* offsets, const float* weights, int count,
+                                          const float* cells, std::size_t pixelStep, int pixels,
+                                          float* sums)
+{
+    switch (pixels) {
+    case 1: return dotCells4FourRowsAvx2For<1>(offsets, weights, count, cells, pixelStep, sums);
+    case 2: return dotCells4FourRowsAvx2For<2>(offsets, weights, count, cells, pixelStep, sums);
+    default: return dotCells4FourRowsAvx2For<3>(offsets, weights, count, cells, pixelStep, sums);
+    }
+}
+
+KV_AVX2_FMA void dotCells4TwoRowsAvx2Fma(const int32_t* offsets, const float* weights, int count,
+                                         const float* cells, std::size_t pixelStep, int pixels,
+                                         float* sums)
+{
+    switch (pixels) {
+    case 1: return dotCells4TwoRowsAvx2For<1>(offsets, weights, count, cells, pixelStep, sums);
+    case 2: return dotCells4TwoRowsAvx2For<2>(offsets, weights, count, cells, pixelStep, sums);
+    default: return dotCells4TwoRowsAvx2For<3>(offsets, weights, count, cells, pixelStep, sums);
+    }
+}
+
+KV_AVX2_FMA void dotCells4Avx2Fma(const int32_t* offsets, const float* weights, int count,
+                                  const float* cells, std::size_t pixelStep, int pixels, float* sums)
+{
+    switch (pixels) {
+    case 1: return dotCells4Avx2For<1>(offsets, weights, count, cells, pixelStep, sums);
+    case 2: return dotCells4Avx2For<2>(offsets, weights, count, cells, pixelStep, sums);
+    default: return dotCells4Avx2For<3>(offsets, weights, count, cells, pixelStep, sums);
+    }
+}
 
 KV_AVX2_FMA float dotAvx2Fma(const float* a, const float* b, int n)
 {

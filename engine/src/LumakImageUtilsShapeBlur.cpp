@@ -30,6 +30,8 @@ constexpr int kShortestSlide = 8;
 // row of a strip reads then stay in the processor's cache for the next row, which reads them
 // again one row further down. A wider window would be fetched from memory anew for every row.
 constexpr int kStripWidth = 64;
+// How far, in steps of the output, sums carried along in single precision may be off.
+constexpr float kFloatStepTolerance = 0.5f;
 
 // Columns of the window: the destination's plus r on either side.
 std::size_t WindowColumns(const ShapeBlurTable& table, int width)
@@ -89,6 +91,7 @@ public:
             for (int i = 0; i < 256; ++i)
                 powered8_[i] = std::pow(float(i) / kScale, power_);
         }
+        limitFloatSteps();
     }
 
     int run(const bool* abort)
@@ -103,13 +106,16 @@ public:
         for (int y = dstRect_.top; y < dstRect_.bottom; ++y) {
             if (Aborted(abort))
                 return kLumakErrAborted;
-            for (int x = dstRect_.left; x < dstRect_.right;) {
-                if (Aborted(abort))
-                    return kLumakErrAborted;
-                const int pixels = sameMaskLength(y, x);
-                if (!blurRun(y, x, pixels))
+            const int rows = rowsSharingOneSlidingKernel(y);
+            if (rows > 1) {
+                const unsigned char m = maskByte(y, dstRect_.left);
+                if (!(rows == 4 ? slideRows<4>(y, m) : slideRows<2>(y, m)))
                     return kLumakErrUnavailable;
-                x += pixels;
+                for (const int last = y + rows - 1; y < last; ++y)
+                    if (!slideDown(y))
+                        return kLumakErrUnavailable;
+            } else if (const int result = blurRow(y, abort); result != kLumakNoErr) {
+                return result;
             }
             if (y + 1 < dstRect_.bottom) {
                 carryFirstSumsDown(y);
@@ -121,6 +127,19 @@ public:
     }
 
 private:
+    int blurRow(int y, const bool* abort)
+    {
+        for (int x = dstRect_.left; x < dstRect_.right;) {
+            if (Aborted(abort))
+                return kLumakErrAborted;
+            const int pixels = sameMaskLength(y, x);
+            if (!blurRun(y, x, pixels))
+                return kLumakErrUnavailable;
+            x += pixels;
+        }
+        return kLumakNoErr;
+    }
+
     static int Clamp(int value, int low, int high) { return std::max(low, std::min(value, high)); }
 
     // Source and mask columns of every window column, clamped once for the whole call.
@@ -284,46 +303,233 @@ private:
         return true;
     }
 
-    // The whole kernel at the first pixel (or the sums carried down from the row above), then
-    // each neighbour from the one before it. Double precision throughout, so that the sums
-    // carried along stay exact to far below one step of the output even where they fall much
-    // below the first pixel's.
-    bool slideRun(int y, int x, int pixels, unsigned char m)
+    // Sums carried along in single precision are off by at most a bound that grows with every
+    // step; how far it may grow before a pixel could be one level off. The output is the power
+    // 1 / power_ of the ratio of a plane's sum to the mask's, clamped to [0, 1]: for power_ >= 1
+    // that power is concave and zero at zero, so a ratio off by e moves it by at most e^(1 /
+    // power_) anywhere, dark pixels included. Below 1 the steps stay in double precision.
+    void limitFloatSteps()
     {
-        const std::size_t pixelStep = std::size_t(table_.columnStride);
-        double sums[kPlanes];
-        if (x == dstRect_.left && firstSumsRow_ == y && firstSumsKernel_ == m)
-            std::copy(firstSums_, firstSums_ + kPlanes, sums);
-        else
-            LumakDspLib::dotSpans4d(table_.Kernel(m), windowAt(x), pixelStep, 1,
-                                    table_.SupportSpans(m), table_.SupportSpanCount(m), sums);
-        if (x == dstRect_.left) {
-            std::copy(sums, sums + kPlanes, firstSums_);
-            firstSumsRow_ = y;
-            firstSumsKernel_ = m;
+        const float largestPowered = powered(std::numeric_limits<Sample>::max());
+        largestCell_ = 255.0 * std::max(1.0f, largestPowered);
+        // A ratio (S + e) / (S0 + e0) with |e|, |e0| <= B is off by at most
+        // B (1 + S / S0) / (S0 - B), and S / S0, a weighted mean of powered samples, is at most
+        // the largest of them.
+        ratioSpread_ = 1.0 + largestPowered;
+        if (power_ >= 1.0f)
+            ratioLimit_ = std::pow(double(kFloatStepTolerance) / kScale, double(power_));
+    }
+
+    // The bound on the error of one single-precision step with a difference kernel: the
+    // rounding of its weights and of the sums, relative to the sum of the magnitudes of its
+    // terms, each of them at most the weight's magnitude times the largest cell.
+    double floatStepError(int sumRoundings, double magnitude) const
+    {
+        const double roundings = sumRoundings + 1;
+        const double unit = std::numeric_limits<float>::epsilon() / 2;
+        const double gamma = roundings * unit / (1 - roundings * unit);
+        return gamma * magnitude * largestCell_;
+    }
+
+    // Whether sums whose mask plane is maskSum, each off by at most `error`, give every output
+    // sample within kFloatStepTolerance.
+    bool withinLimit(double maskSum, double error) const
+    {
+        return error * ratioSpread_ <= ratioLimit_ * (maskSum - error);
+    }
+
+    double floatStepError(unsigned char m) const
+    {
+        const auto right = ShapeBlurTable::kRight;
+        return floatStepError(LumakDspLib::DotCells4Roundings(table_.SlideCount(m, right)),
+                              table_.SlideMagnitude(m, right));
+    }
+
+    // Sums of `steps` neighbours, each from the one before (the first from `sums`), by the
+    // differences of single-precision steps (those of pixel q at differences[q × stride]),
+    // while the carried error stays within the limit. Returns how many were taken; their sums
+    // are in `next`.
+    int takeFloatSteps(const float* differences, int stride, int steps, const double sums[kPlanes],
+                       double stepError, double& error, double* next) const
+    {
+        const double* previous = sums;
+        for (int q = 0; q < steps; ++q) {
+            for (int i = 0; i < kPlanes; ++i)
+                next[kPlanes * q + i] = previous[i] + double(differences[stride * q + i]);
+            if (!withinLimit(next[kPlanes * q], error + stepError))
+                return q;
+            error += stepError;
+            previous = next + kPlanes * q;
         }
-        if (!writePixel(y, x, sums))
-            return false;
-        for (int p = 1; p < pixels; p += LumakDspLib::kMaxSpanPixels) {
-            const int steps = std::min(pixels - p, LumakDspLib::kMaxSpanPixels);
-            double differences[kPlanes * LumakDspLib::kMaxSpanPixels];
-            LumakDspLib::dotCells4d(table_.SlideOffsets(m, ShapeBlurTable::kRight),
-                                    table_.SlideWeights(m, ShapeBlurTable::kRight),
-                                    table_.SlideCount(m, ShapeBlurTable::kRight), windowAt(x + p - 1),
-                                    pixelStep, steps, differences);
-            for (int q = 0; q < steps; ++q) {
-                for (int i = 0; i < kPlanes; ++i)
-                    sums[i] += differences[kPlanes * q + i];
-                if (!writePixel(y, x + p + q, sums))
-                    return false;
+        return steps;
+    }
+
+    // Sums of `steps` neighbours as takeFloatSteps, from double-precision steps: exact to far
+    // below one step of the output however far the sums carried along fall below the first
+    // pixel's.
+    void stepInDouble(unsigned char m, const float* window, int steps, const double sums[kPlanes],
+                      double* next) const
+    {
+        const auto right = ShapeBlurTable::kRight;
+        double differences[kPlanes * LumakDspLib::kMaxSpanPixels];
+        LumakDspLib::dotCells4d(table_.SlideOffsets(m, right), table_.SlideWeights(m, right),
+                                table_.SlideCount(m, right), window, std::size_t(table_.columnStride),
+                                steps, differences);
+        const double* previous = sums;
+        for (int q = 0; q < steps; ++q) {
+            for (int i = 0; i < kPlanes; ++i)
+                next[kPlanes * q + i] = previous[i] + differences[kPlanes * q + i];
+            previous = next + kPlanes * q;
+        }
+    }
+
+    // Pixels `first` .. pixels - 1 of a run of kernel m that starts at x, in row y + below (whose
+    // window lies `below` rows under the window's current position), each from the one before,
+    // whose sums are `sums` and off by at most `error`: in single precision while `inFloat` and
+    // the bound allow, in double precision from the first pixel they would not.
+    bool stepAlong(int y, int below, int x, int first, int pixels, unsigned char m,
+                   double sums[kPlanes], double error, bool inFloat)
+    {
+        const auto right = ShapeBlurTable::kRight;
+        const double stepError = floatStepError(m);
+        for (int p = first; p < pixels;) {
+            int steps = std::min(pixels - p, LumakDspLib::kMaxSpanPixels);
+            const float* window = windowAt(x + p - 1) + kPlanes * below;
+            double next[kPlanes * LumakDspLib::kMaxSpanPixels];
+            if (inFloat) {
+                float differences[kPlanes * LumakDspLib::kMaxSpanPixels];
+                LumakDspLib::dotCells4(table_.SlideOffsets(m, right), table_.SlideFloatWeights(m, right),
+                                       table_.SlideCount(m, right), window,
+                                       std::size_t(table_.columnStride), steps, differences);
+                const int taken = takeFloatSteps(differences, kPlanes, steps, sums, stepError, error, next);
+                inFloat = taken == steps;
+                steps = taken;
+            } else {
+                stepInDouble(m, window, steps, sums, next);
             }
+            if (!writePixels(y + below, x + p, steps, next, sums))
+                return false;
+            p += steps;
         }
         return true;
     }
 
+    // Writes `count` pixels from x on and keeps the last one's sums in `last`.
+    bool writePixels(int y, int x, int count, const double* sums, double last[kPlanes])
+    {
+        for (int q = 0; q < count; ++q)
+            if (!writePixel(y, x + q, sums + kPlanes * q))
+                return false;
+        if (count > 0)
+            std::copy(sums + kPlanes * (count - 1), sums + kPlanes * count, last);
+        return true;
+    }
+
+    void wholeKernelSums(int x, unsigned char m, double sums[kPlanes]) const
+    {
+        LumakDspLib::dotSpans4d(table_.Kernel(m), windowAt(x), std::size_t(table_.columnStride), 1,
+                                table_.SupportSpans(m), table_.SupportSpanCount(m), sums);
+    }
+
+    // The sums of the strip's first pixel in row y: carried down from the row above where they
+    // could be, else the whole kernel. Kept for the row below.
+    void firstPixelSums(int y, unsigned char m, double sums[kPlanes])
+    {
+        if (firstSumsRow_ == y && firstSumsKernel_ == m)
+            std::copy(firstSums_, firstSums_ + kPlanes, sums);
+        else
+            wholeKernelSums(dstRect_.left, m, sums);
+        std::copy(sums, sums + kPlanes, firstSums_);
+        firstSumsRow_ = y;
+        firstSumsKernel_ = m;
+    }
+
+    // The whole kernel at the first pixel (or the sums carried down from the row above), then
+    // each neighbour from the one before it.
+    bool slideRun(int y, int x, int pixels, unsigned char m)
+    {
+        double sums[kPlanes];
+        if (x == dstRect_.left)
+            firstPixelSums(y, m, sums);
+        else
+            wholeKernelSums(x, m, sums);
+        if (!writePixel(y, x, sums))
+            return false;
+        return stepAlong(y, 0, x, 1, pixels, m, sums, 0.0, withinLimit(sums[0], floatStepError(m)));
+    }
+
+    // How many rows from y on (4, 2 or 1) are each one run of one mask byte that steps both
+    // along the rows and down, and can be stepped along together: four need the window columns
+    // to hold 3 cells more than a kernel column.
+    int rowsSharingOneSlidingKernel(int y) const
+    {
+        const unsigned char m = maskByte(y, dstRect_.left);
+        if (m == 0 || width_ < kShortestSlide || !table_.Slides(m, ShapeBlurTable::kRight)
+            || !table_.Slides(m, ShapeBlurTable::kDown))
+            return 1;
+        const int most = table_.columnStride >= table_.size + 3 ? 4 : 2;
+        int rows = 0;
+        while (rows < most && y + rows < dstRect_.bottom && maskByte(y + rows, dstRect_.left) == m
+               && sameMaskLength(y + rows, dstRect_.left) == width_)
+            ++rows;
+        return rows >= 4 ? 4 : rows >= 2 ? 2 : 1;
+    }
+
+    // `Rows` rows from y on step along together: the cell of a row lies next to that of the row
+    // above in its window column, so one load feeds several. Each row leaves the group for its
+    // own steps once its float bound is used up.
+    template <int Rows>
+    bool slideRows(int y, unsigned char m)
+    {
+        static_assert(Rows == 2 || Rows == 4);
+        constexpr auto dotCellsRows = Rows == 2 ? LumakDspLib::dotCells4TwoRows : LumakDspLib::dotCells4FourRows;
+        const auto right = ShapeBlurTable::kRight;
+        const int count = table_.SlideCount(m, right);
+        const int roundings = Rows == 2 ? LumakDspLib::DotCells4Roundings(count)
+                                        : LumakDspLib::DotCells4FourRowsRoundings(count);
+        const double stepError = floatStepError(roundings, table_.SlideMagnitude(m, right));
+        const int x = dstRect_.left;
+        double sums[Rows][kPlanes];
+        double error[Rows] = {};
+        bool inFloat[Rows];
+        firstPixelSums(y, m, sums[0]);
+        for (int below = 0; below < Rows; ++below) {
+            if (below > 0) {
+                carryFirstSumsDown(y + below - 1, below - 1);
+                std::copy(firstSums_, firstSums_ + kPlanes, sums[below]);
+            }
+            if (!writePixel(y + below, x, sums[below]))
+                return false;
+            inFloat[below] = withinLimit(sums[below][0], stepError);
+        }
+        int p = 1;
+        while (p < width_ && std::all_of(inFloat, inFloat + Rows, [](bool b) { return b; })) {
+            const int steps = std::min(width_ - p, LumakDspLib::kMaxSpanPixels);
+            float differences[Rows * kPlanes * LumakDspLib::kMaxSpanPixels];
+            dotCellsRows(table_.SlideOffsets(m, right), table_.SlideFloatWeights(m, right), count,
+                         windowAt(x + p - 1), std::size_t(table_.columnStride), steps, differences);
+            double next[Rows][kPlanes * LumakDspLib::kMaxSpanPixels];
+            int taken = steps;
+            for (int below = 0; below < Rows; ++below) {
+                const int rowTaken = takeFloatSteps(differences + kPlanes * below, Rows * kPlanes, steps,
+                                                    sums[below], stepError, error[below], next[below]);
+                inFloat[below] = rowTaken == steps;
+                taken = std::min(taken, rowTaken);
+            }
+            for (int below = 0; below < Rows; ++below)
+                if (!writePixels(y + below, x + p, taken, next[below], sums[below]))
+                    return false;
+            p += taken;
+        }
+        for (int below = 0; below < Rows; ++below)
+            if (!stepAlong(y, below, x, p, width_, m, sums[below], error[below], inFloat[below]))
+                return false;
+        return true;
+    }
+
     // The sums of the first pixel of row y, when it started a stepped run, become those of the
-    // first pixel of row y + 1, while the window still holds row y's cells.
-    void carryFirstSumsDown(int y)
+    // first pixel of row y + 1; row y's cells lie `below` rows under the window's position.
+    void carryFirstSumsDown(int y, int below = 0)
     {
         const auto down = ShapeBlurTable::kDown;
         if (firstSumsRow_ != y || !table_.Slides(firstSumsKernel_, down))
@@ -331,7 +537,8 @@ private:
         double differences[kPlanes];
         LumakDspLib::dotCells4d(table_.SlideOffsets(firstSumsKernel_, down),
                                 table_.SlideWeights(firstSumsKernel_, down),
-                                table_.SlideCount(firstSumsKernel_, down), windowAt(dstRect_.left),
+                                table_.SlideCount(firstSumsKernel_, down),
+                                windowAt(dstRect_.left) + kPlanes * below,
                                 std::size_t(table_.columnStride), 1, differences);
         for (int i = 0; i < kPlanes; ++i)
             firstSums_[i] += differences[i];
@@ -358,7 +565,9 @@ private:
     void writeBlurred(Sample* out, const float sums[kPlanes]) const
     {
         for (int i = 1; i < kPlanes; ++i) {
-            float v = std::pow(sums[i] / sums[0], inversePower_);
+            const float ratio = sums[i] / sums[0];
+            // A power of 1 leaves the ratio as it is; the call would cost a twentieth of the blur.
+            float v = inversePower_ == 1.0f ? ratio : std::pow(ratio, inversePower_);
             if (!(v > 0.0f)) // also a NaN: never converted to an integer
                 v = 0.0f;
             v = std::min(v, 1.0f);
@@ -402,6 +611,10 @@ private:
     std::size_t windowCells_ = 0;
     std::size_t prefixEntries_ = 0;
     bool sumsColumns_ = false;
+    // See limitFloatSteps; a ratio limit of 0 keeps every step in double precision.
+    double largestCell_ = 255.0;
+    double ratioSpread_ = 2.0;
+    double ratioLimit_ = 0.0;
     std::vector<std::size_t> sourceOffsets_;
     std::vector<int> maskColumns_;
     std::array<float, 256> powered8_{};

@@ -218,6 +218,8 @@ void ShapeBlurTable::CellList::Clear()
 {
     offsets_.clear();
     weights_.clear();
+    floatWeights_.clear();
+    magnitudes_.clear();
     start_.assign(1, 0);
 }
 
@@ -225,6 +227,7 @@ void ShapeBlurTable::CellList::Add(int32_t offset, double weight)
 {
     offsets_.push_back(offset);
     weights_.push_back(weight);
+    floatWeights_.push_back(float(weight));
 }
 
 void ShapeBlurTable::CellList::EndKernel(std::size_t most)
@@ -234,7 +237,12 @@ void ShapeBlurTable::CellList::EndKernel(std::size_t most)
     if (weights_.size() - start_.back() > most) {
         offsets_.resize(start_.back());
         weights_.resize(start_.back());
+        floatWeights_.resize(start_.back());
     }
+    double magnitude = 0;
+    for (std::size_t n = start_.back(); n < weights_.size(); ++n)
+        magnitude += std::abs(weights_[n]);
+    magnitudes_.push_back(magnitude);
     start_.push_back(weights_.size());
 }
 

@@ -17,6 +17,9 @@ using DotSpansFunction = void (*)(const float*, const float*, std::size_t, int,
 using DotCellsFunction = void (*)(const int32_t*, const double*, int, const float*, std::size_t, int,
                                   double*);
 
+using DotCellsFloatFunction = void (*)(const int32_t*, const float*, int, const float*, std::size_t, int,
+                                       float*);
+
 std::vector<float> RandomFloats(std::size_t n, unsigned seed)
 {
     std::mt19937 generator(seed);
@@ -144,6 +147,65 @@ TEST(LumakDspLibTest, DotCellsSumsSignedWeightsInDoublePrecision)
             for (int j = 0; j < 4 * pixels; ++j)
                 EXPECT_EQ(sums[j], 0.0);
         }
+    }
+}
+
+// Callers bound the rounding of the single-precision sums by the number of roundings stated.
+TEST(LumakDspLibTest, FloatDotCellsStayWithinTheirStatedRoundingBound)
+{
+    constexpr int kRows = 4;
+    const std::vector<float> cells = RandomFloats(4 * kCells, 6);
+    std::vector<int32_t> offsets;
+    std::vector<float> weights;
+    // Row r reads the cells r places further on (further down a window column).
+    std::vector<std::pair<int, float>> terms[kRows], magnitudes[kRows];
+    for (int n = 0; n < 200; ++n) {
+        const int cell = (n * 37) % 280;
+        const float weight = (n % 2 ? -1.0f : 1.0f) * (1.0f + float(n) / 64);
+        offsets.push_back(cell);
+        weights.push_back(weight);
+        for (int row = 0; row < kRows; ++row) {
+            terms[row].emplace_back(cell + row, weight);
+            magnitudes[row].emplace_back(cell + row, std::abs(weight));
+        }
+    }
+    const int count = int(offsets.size());
+    auto gamma = [](int roundings) { return roundings * 0x1p-24 / (1 - roundings * 0x1p-24); };
+    struct Variant {
+        std::vector<DotCellsFloatFunction> paths;
+        int rows;
+        int roundings;
+    };
+    const Variant variants[] = {
+        {Paths<DotCellsFloatFunction>(LumakDspLib::dotCells4, LumakDspLib::dotCells4Sse2, LumakDspLib::dotCells4Avx2Fma),
+         1, LumakDspLib::DotCells4Roundings(count)},
+        {Paths<DotCellsFloatFunction>(LumakDspLib::dotCells4TwoRows, LumakDspLib::dotCells4TwoRowsSse2,
+                                      LumakDspLib::dotCells4TwoRowsAvx2Fma),
+         2, LumakDspLib::DotCells4Roundings(count)},
+        {Paths<DotCellsFloatFunction>(LumakDspLib::dotCells4FourRows, LumakDspLib::dotCells4FourRowsSse2,
+                                      LumakDspLib::dotCells4FourRowsAvx2Fma),
+         4, LumakDspLib::DotCells4FourRowsRoundings(count)},
+    };
+    for (int pixels = 1; pixels <= LumakDspLib::kMaxSpanPixels; ++pixels) {
+        std::vector<double> expected[kRows], magnitude[kRows];
+        for (int row = 0; row < kRows; ++row) {
+            expected[row] = PlainSums(terms[row], cells, pixels);
+            magnitude[row] = PlainSums(magnitudes[row], cells, pixels); // the cells are not negative
+        }
+        for (const Variant& variant : variants)
+            for (auto dotCells : variant.paths) {
+                float sums[4 * kRows * LumakDspLib::kMaxSpanPixels];
+                dotCells(offsets.data(), weights.data(), count, cells.data(), kPixelStep, pixels, sums);
+                for (int p = 0; p < pixels; ++p)
+                    for (int row = 0; row < variant.rows; ++row)
+                        for (int i = 0; i < 4; ++i) {
+                            const int j = 4 * p + i;
+                            EXPECT_NEAR(sums[4 * (variant.rows * p + row) + i], expected[row][j],
+                                        gamma(variant.roundings) * magnitude[row][j])
+                                << variant.rows << " rows, " << pixels << " pixels, pixel " << p << " row "
+                                << row << " plane " << i;
+                        }
+            }
     }
 }
 

@@ -184,8 +184,13 @@ TEST(ShapeKernelsTest, SupportSpansAndDifferenceKernelsDescribeTheKernelsExactly
                     continue;
                 ASSERT_EQ(table->SlideCount(k, step) % 4, 0);
                 std::vector<double> listed(std::size_t(n + 1) * stride, 0.0);
-                for (int i = 0; i < table->SlideCount(k, step); ++i)
+                double magnitude = 0;
+                for (int i = 0; i < table->SlideCount(k, step); ++i) {
                     listed[table->SlideOffsets(k, step)[i]] += table->SlideWeights(k, step)[i];
+                    magnitude += std::abs(table->SlideWeights(k, step)[i]);
+                    ASSERT_EQ(table->SlideFloatWeights(k, step)[i], float(table->SlideWeights(k, step)[i]));
+                }
+                EXPECT_DOUBLE_EQ(table->SlideMagnitude(k, step), magnitude);
                 const int dc = step == Table::kRight ? 1 : 0, dr = 1 - dc;
                 for (int column = 0; column < n + dc; ++column)
                     for (int row = 0; row < n + dr; ++row)

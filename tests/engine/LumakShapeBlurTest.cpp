@@ -202,6 +202,43 @@ TEST(ShapeBlurTest, NullMaskBlursEverywhereAtFullRadius)
     }
 }
 
+// Sums stepped along a row carry the rounding of the bright pixels' large terms into the dark
+// pixels after them, where the highlight boost's root and 16 bits magnify it.
+TEST(ShapeBlurTest, DarkPixelsAfterBrightOnesAgreeWithThePlainFormula)
+{
+    const std::unique_ptr<Table> table(LumakImageUtils::CreateShapeBlurTable(16, true, 6, 0, 0, 0));
+    constexpr int kWidth = 150, kHeight = 10, kBrightColumns = 60;
+    const Rect16 dst{0, 0, kHeight, kWidth};
+    for (int bytesPerChannel : {1, 2}) {
+        const int bright = bytesPerChannel == 1 ? 255 : 32768;
+        // Bright samples spread over the top two thirds, so that their terms round; dark ones
+        // of 0 to 2.
+        kvtest::SampleRows rows(kHeight, std::vector<int>(kWidth * kPlanes));
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                for (int i = 0; i < kPlanes; ++i) {
+                    const int spread = (x * 7919 + y * 104729 + i * 31) % (bright / 3);
+                    rows[y][x * kPlanes + i] = x < kBrightColumns ? bright - spread : (x + y + i) % 3;
+                }
+        auto tile = kvtest::MakeTile(kWidth, kHeight, kPlanes, bytesPerChannel);
+        kvtest::SetTileSamples(*tile, rows);
+        // Without a mask rows step in groups of four (and a last pair); a mask byte of its own
+        // per row steps them one by one.
+        Mask rowMask(table->radius, dst, 4, 0, kWidth + 2 * table->radius + 3);
+        for (Mask* mask : {static_cast<Mask*>(nullptr), &rowMask})
+            for (float boost : {0.0f, 1.0f}) {
+                Destination out(dst, bytesPerChannel);
+                ASSERT_EQ(RunBlur(*table, *tile, dst, out, mask, boost), 0);
+                const std::vector<int> expected = ReferenceBlur(*table, *tile, dst, mask, boost);
+                const std::vector<int> actual = out.blurred();
+                for (std::size_t i = 0; i < actual.size(); ++i)
+                    ASSERT_NEAR(actual[i], expected[i], 1)
+                        << bytesPerChannel << " bytes, mask " << (mask != nullptr) << ", boost " << boost
+                        << ", sample " << i;
+            }
+    }
+}
+
 TEST(ShapeBlurTest, UniformImageIsUnchanged)
 {
     const std::unique_ptr<Table> table(LumakImageUtils::CreateShapeBlurTable(5, true, 7, -30, 0, 60));

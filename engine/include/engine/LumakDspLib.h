@@ -37,6 +37,25 @@ void dotSpans4d(const float* weights, const float* cells, std::size_t pixelStep,
 // offsets[n]) + i].
 void dotCells4d(const int32_t* offsets, const double* weights, int count, const float* cells,
                 std::size_t pixelStep, int pixels, double* sums);
+// The same sums in single precision, for a caller that bounds their rounding: each sum is
+// rounded at most DotCells4Roundings(count) times along the way of any one term (its product
+// included), so it is off by at most gamma(n) = n u / (1 - n u), u = 2^-24, times the sum of
+// |weights[n] × cells|.
+void dotCells4(const int32_t* offsets, const float* weights, int count, const float* cells,
+               std::size_t pixelStep, int pixels, float* sums);
+// Every path adds the cells of a group of 4 in four separate chains and joins them in two steps.
+constexpr int DotCells4Roundings(int count) { return count / 4 + 3; }
+// dotCells4 for two rows at once, the cells of the second one cell after those of the first (the
+// next row of a window column): one load feeds both. sums[8p .. 8p + 3] are the first row's
+// sums of pixel p, sums[8p + 4 .. 8p + 7] the second's, each rounded as dotCells4's.
+void dotCells4TwoRows(const int32_t* offsets, const float* weights, int count, const float* cells,
+                      std::size_t pixelStep, int pixels, float* sums);
+// The same for four rows, each cell's four following one another in a window column (one cache
+// line feeds all four): sums[16p + 4row + i]. Rounded at most DotCells4FourRowsRoundings(count)
+// times along the way of any one term.
+void dotCells4FourRows(const int32_t* offsets, const float* weights, int count, const float* cells,
+                       std::size_t pixelStep, int pixels, float* sums);
+constexpr int DotCells4FourRowsRoundings(int count) { return count / 2 + 2; }
 
 // The individual paths, for tests and benchmarks. The AVX2 ones may only be called when
 // hasAvx2Fma() is true.
@@ -55,5 +74,17 @@ void dotCells4dSse2(const int32_t* offsets, const double* weights, int count, co
                     std::size_t pixelStep, int pixels, double* sums);
 void dotCells4dAvx2Fma(const int32_t* offsets, const double* weights, int count,
                        const float* cells, std::size_t pixelStep, int pixels, double* sums);
+void dotCells4Sse2(const int32_t* offsets, const float* weights, int count, const float* cells,
+                   std::size_t pixelStep, int pixels, float* sums);
+void dotCells4Avx2Fma(const int32_t* offsets, const float* weights, int count, const float* cells,
+                      std::size_t pixelStep, int pixels, float* sums);
+void dotCells4TwoRowsSse2(const int32_t* offsets, const float* weights, int count,
+                          const float* cells, std::size_t pixelStep, int pixels, float* sums);
+void dotCells4TwoRowsAvx2Fma(const int32_t* offsets, const float* weights, int count,
+                             const float* cells, std::size_t pixelStep, int pixels, float* sums);
+void dotCells4FourRowsSse2(const int32_t* offsets, const float* weights, int count,
+                           const float* cells, std::size_t pixelStep, int pixels, float* sums);
+void dotCells4FourRowsAvx2Fma(const int32_t* offsets, const float* weights, int count,
+                              const float* cells, std::size_t pixelStep, int pixels, float* sums);
 
 } // namespace LumakDspLib

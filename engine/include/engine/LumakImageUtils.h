@@ -61,6 +61,9 @@ public:
         enum Step { kRight, kDown, kSteps };
         const int32_t* SlideOffsets(int k, Step step) const { return slides_[step].Offsets(k); }
         const double* SlideWeights(int k, Step step) const { return slides_[step].Weights(k); }
+        // The same weights rounded to float, and the sum of their exact magnitudes.
+        const float* SlideFloatWeights(int k, Step step) const { return slides_[step].FloatWeights(k); }
+        double SlideMagnitude(int k, Step step) const { return slides_[step].Magnitude(k); }
         int SlideCount(int k, Step step) const { return slides_[step].Count(k); }
         bool Slides(int k, Step step) const { return slides_[step].Count(k) > 0; }
         const PlateauRun* Runs(int k) const { return runs_.data() + runStart_[k]; }
@@ -103,6 +106,8 @@ public:
         public:
             const int32_t* Offsets(int k) const { return offsets_.data() + start_[k]; }
             const double* Weights(int k) const { return weights_.data() + start_[k]; }
+            const float* FloatWeights(int k) const { return floatWeights_.data() + start_[k]; }
+            double Magnitude(int k) const { return magnitudes_[k]; }
             int Count(int k) const { return int(start_[k + 1] - start_[k]); }
             void Clear();
             void Add(int32_t offset, double weight);
@@ -113,6 +118,8 @@ public:
         private:
             std::vector<int32_t> offsets_;
             std::vector<double> weights_;
+            std::vector<float> floatWeights_;
+            std::vector<double> magnitudes_;
             std::vector<std::size_t> start_{0};
         };
 
