@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "aperture/ActionSuites.h"
+#include "aperture/BasicSuiteProcs.h"
 #include "aperture/BufferSuite.h"
 #include "aperture/ColorSpaceSuite.h"
 #include "aperture/HandleSuite.h"
@@ -73,20 +74,9 @@ SPErr AcquireSuite(const char* name, int32_t version, const void** suite)
 // Suites are process-wide constants: nothing to count or free.
 SPErr ReleaseSuite(const char*, int32_t) { return 0; }
 
-PIBoolean IsEqual(const char* a, const char* b)
-{
-    if (!a || !b)
-        return a == b;
-    return std::strcmp(a, b) == 0;
-}
-
-SPErr AllocateBlock(size_t, void**) { return kSPUnimplementedError; }
-SPErr FreeBlock(void*) { return kSPUnimplementedError; }
-SPErr ReallocateBlock(void*, size_t, void**) { return kSPUnimplementedError; }
-SPErr Undefined() { return 0; }
-
 } // namespace
 
 const SPBasicSuite gSPBasicSuite = {
-    AcquireSuite, ReleaseSuite, IsEqual, AllocateBlock, FreeBlock, ReallocateBlock, Undefined,
+    AcquireSuite,          ReleaseSuite,          basicsuite::IsEqual, basicsuite::AllocateBlock,
+    basicsuite::FreeBlock, basicsuite::ReallocateBlock, basicsuite::Undefined,
 };

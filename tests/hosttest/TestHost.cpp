@@ -5,6 +5,7 @@
 #include <iostream>
 #include <utility>
 
+#include "aperture/BasicSuiteProcs.h"
 #include "aperture/ZStringSuite.h"
 #include "hostbridge/PIUSuites.h"
 #include "platform/Handle.h"
@@ -40,18 +41,6 @@ SPErr ReleaseSuite(const char* name, int32_t version)
     return TestHost::Current().ReleaseSuite(name, version);
 }
 
-PIBoolean IsEqual(const char* a, const char* b)
-{
-    if (!a || !b)
-        return a == b;
-    return std::strcmp(a, b) == 0;
-}
-
-SPErr AllocateBlock(size_t, void**) { return kSPUnimplementedError; }
-SPErr FreeBlock(void*) { return kSPUnimplementedError; }
-SPErr ReallocateBlock(void*, size_t, void**) { return kSPUnimplementedError; }
-SPErr Undefined() { return 0; }
-
 std::vector<HostCall> CallsOfKind(const std::vector<HostCall>& calls, HostCall::Kind kind)
 {
     std::vector<HostCall> found;
@@ -80,7 +69,8 @@ std::ostream& operator<<(std::ostream& out, const LiveCounts& counts)
 }
 
 TestHost::TestHost()
-    : basicSuite_{AcquireSuite, kvtest::ReleaseSuite, IsEqual, AllocateBlock, FreeBlock, ReallocateBlock, Undefined},
+    : basicSuite_{AcquireSuite, kvtest::ReleaseSuite, basicsuite::IsEqual, basicsuite::AllocateBlock,
+                 basicsuite::FreeBlock, basicsuite::ReallocateBlock, basicsuite::Undefined},
       previousBasicSuite_(gSPBasicSuite),
       previousHost_(sCurrentHost),
       handleBaseline_(plat::LiveHandleCount())
