@@ -1,0 +1,3 @@
+#include "engine/KVShapeBlurThread.h"
+
+KVShapeBlurMutex KVShapeBlurThread::sMutex;
