@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/LumakImageUtils.h"
+#include "engine/LumakParallel.h"
 
 using ShapeBlurTable = LumakImageUtils::ShapeBlurTable;
 
@@ -148,10 +149,11 @@ ShapeBlurTable* LumakImageUtils::CreateShapeBlurTable(double radius, bool multi,
     try {
         auto table = std::make_unique<ShapeBlurTable>(n, count);
         const IrisShape iris = MakeIris(blades, curvature, rotation);
-        for (int k = 0; k < count; ++k) {
+        // Kernels are drawn apart from each other; a large table's take a worker long alone.
+        LumakParallel::For(count, [&](int k) {
             const double rho = multi ? k * radius / (kKernelCount - 1) : radius;
             DrawKernel(*table, k, iris, rho, quality);
-        }
+        });
         table->Normalize();
         return table.release();
     } catch (...) { // the integer codes of the table, or memory for its runs
