@@ -145,8 +145,8 @@ KVShapeBlurImageTile::TablePtr KVShapeBlurImageTile::GetBlurTable(const KVMainDi
     return m_table;
 }
 
-void KVShapeBlurImageTile::EnsureMask(KVShapeBlurTexLayer& layer, int top, int left, int bottom,
-                                      int right)
+bool KVShapeBlurImageTile::EnsureMask(KVShapeBlurTexLayer& layer, int top, int left, int bottom,
+                                      int right, const bool* abort)
 {
     const auto block = [](int pixel, int segments) {
         return std::clamp(pixel / kSegmentSize, 0, std::max(segments - 1, 0));
@@ -158,6 +158,9 @@ void KVShapeBlurImageTile::EnsureMask(KVShapeBlurTexLayer& layer, int top, int l
     bool othersComputing = false;
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int col = firstCol; col <= lastCol; ++col) {
+            // A block once claimed is finished, so that no other worker waits for it in vain.
+            if (abort && __atomic_load_n(abort, __ATOMIC_ACQUIRE))
+                return false;
             uint8_t expected = kStale;
             if (m_blockState[Index(row, col)].compare_exchange_strong(expected, kComputing,
                                                                       std::memory_order_acquire))
@@ -167,7 +170,7 @@ void KVShapeBlurImageTile::EnsureMask(KVShapeBlurTexLayer& layer, int top, int l
         }
     }
     if (!othersComputing)
-        return;
+        return true;
     std::unique_lock lock(m_blockMutex);
     m_blockReady.wait(lock, [&] {
         for (int row = firstRow; row <= lastRow; ++row)
@@ -176,6 +179,7 @@ void KVShapeBlurImageTile::EnsureMask(KVShapeBlurTexLayer& layer, int top, int l
                     return false;
         return true;
     });
+    return true;
 }
 
 void KVShapeBlurImageTile::ComputeMaskBlock(KVShapeBlurTexLayer& layer, int row, int col)

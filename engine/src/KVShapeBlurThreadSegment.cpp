@@ -232,7 +232,8 @@ int KVShapeBlurThread::ProcessSegment(KVShapeBlurImageTile* tile, int row, int c
     const int windowBottom = g.fullBottom + fullRadius, windowRight = g.fullRight + fullRadius;
     {
         std::shared_lock lock(sMutex);
-        tile->EnsureMask(*m_layer, windowTop, windowLeft, windowBottom, windowRight);
+        if (!tile->EnsureMask(*m_layer, windowTop, windowLeft, windowBottom, windowRight, &m_paused))
+            return kLumakErrAborted;
     }
     CopyMaskWindow(*tile, windowTop, windowLeft, windowBottom, windowRight, m_maskBuffer.data(), fullSide);
     if (Paused())

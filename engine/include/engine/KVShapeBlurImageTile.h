@@ -61,8 +61,10 @@ public:
 
     // Makes the mask blocks that rows [top, bottom) and columns [left, right) of the level touch
     // (clamped to the level), computing stale ones through `layer` and waiting for those another
-    // worker is computing. The caller holds the lens-blur lock shared.
-    void EnsureMask(KVShapeBlurTexLayer& layer, int top, int left, int bottom, int right);
+    // worker is computing. False when `abort` became true first (checked between blocks). The
+    // caller holds the lens-blur lock shared.
+    bool EnsureMask(KVShapeBlurTexLayer& layer, int top, int left, int bottom, int right,
+                    const bool* abort);
     // The mask byte of a level pixel; the pixel's block must have been made.
     const uint8_t* MaskRow(int y) const { return m_mask.data() + std::size_t(y) * m_width; }
 
