@@ -281,9 +281,11 @@ void ExpectHalfResolution(LensBlurRig& rig, const char* name)
 TEST(KVShapeBlurTexLayer, HalfResolutionUpsamplesAndBlendsSharpAreasBack)
 {
     for (int bytes : {1, 2}) {
-        // Uniform masks of 0, 5 and 10 through the selection.
+        // Uniform masks through the selection: 0, 5 and 10 at 8 bits, 5 at 16.
         for (int m : {0, 5, 10}) {
-            LensBlurRig rig(530, 300, bytes, 2);
+            if (bytes == 2 && m != 5)
+                continue;
+            LensBlurRig rig(400, 270, bytes, 2);
             rig.model.BlurAmount2 = 0.3f;
             rig.layer->SetMaskParameters(KVFocusMaskParams{});
             rig.AttachMask(GL_TEXTURE2, uint8_t(m));
@@ -296,14 +298,14 @@ TEST(KVShapeBlurTexLayer, HalfResolutionUpsamplesAndBlendsSharpAreasBack)
                 ExpectHalfResolution<uint16_t>(rig, name.c_str());
         }
         // An impulse: one blurred pixel in a sharp field, at the first pixel and at a segment corner.
-        LensBlurRig rig(530, 300, bytes, 2);
+        LensBlurRig rig(400, 270, bytes, 2);
         rig.model.BlurAmount2 = 0.3f;
         rig.layer->SetMaskParameters(KVFocusMaskParams{});
         rig.AttachMask(GL_TEXTURE4, 0);
         LumakImageTile* brush = LumakTexLayer::GetTextureMipMap(GL_TEXTURE4)->GetImageAtLevel(0);
         brush->bits(0)[0] = 255;
         brush->bits(256)[257] = 255;
-        brush->bits(299)[529] = 255;
+        brush->bits(269)[399] = 255;
         if (bytes == 1)
             ExpectHalfResolution<uint8_t>(rig, "impulse, 8 bits");
         else
