@@ -29,7 +29,7 @@ KVShapeBlurMipMap* KVShapeBlurTexLayer::BlurMipMap() const
 int KVShapeBlurTexLayer::AttachImage(const LumakTexLayer* source, LumakScene scene)
 {
     // The tiles the workers write into go with the old mip map.
-    KVShapeBlurThread::AddSegment(nullptr, 0, 0);
+    StopWorkers();
     m_scene = scene;
     if (const int error = ReleaseResidentImageTiles())
         LUMAK_LOG_ERROR(error);
@@ -61,7 +61,7 @@ int KVShapeBlurTexLayer::WriteToVRAM(LumakImageTile* image, int row, int col, un
 {
     auto* tile = dynamic_cast<KVShapeBlurImageTile*>(image);
     if (tile && !tile->IsValid(row, col)) {
-        if (!tile->IsFailed(row, col))
+        if (!tile->IsFailed(row, col) && KVShapeBlurThread::ThreadsServe(this))
             KVShapeBlurThread::AddSegment(tile, row, col);
         return kLumakErrTileNotReady;
     }
@@ -76,7 +76,7 @@ int KVShapeBlurTexLayer::ReadFromVRAM(LumakImageTile* image, int row, int col, u
 
 void KVShapeBlurTexLayer::Invalidate(int row, int col, int level)
 {
-    KVShapeBlurThread::AddSegment(nullptr, 0, 0);
+    StopWorkers();
     if (level < 0)
         level = m_currentLevel;
     const bool oneSegment = row >= 0 && col >= 0;
@@ -89,8 +89,16 @@ void KVShapeBlurTexLayer::Invalidate(int row, int col, int level)
 
 int KVShapeBlurTexLayer::Release()
 {
-    KVShapeBlurThread::TerminateThreads();
+    if (KVShapeBlurThread::ThreadsServe(this))
+        KVShapeBlurThread::TerminateThreads();
     return LumakTexLayer::Release();
+}
+
+void KVShapeBlurTexLayer::StopWorkers()
+{
+    // Workers started for another layer never hold this layer's segments.
+    if (KVShapeBlurThread::ThreadsServe(this))
+        KVShapeBlurThread::AddSegment(nullptr, 0, 0);
 }
 
 void KVShapeBlurTexLayer::RenderMipTile(int level)
@@ -104,6 +112,8 @@ void KVShapeBlurTexLayer::RenderMipTile(int level)
         std::lock_guard lock(KVShapeBlurThread::sMutex);
         m_maskParams.imageSize = Vec2{float(tile->Width()), float(tile->Height())};
     }
+    if (!KVShapeBlurThread::ThreadsServe(this))
+        return;
     for (int row = 0; row < tile->SegmentRows(); ++row)
         for (int col = 0; col < tile->SegmentCols(); ++col)
             if (!tile->IsValid(row, col) && !tile->IsFailed(row, col))

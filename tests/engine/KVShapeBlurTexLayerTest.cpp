@@ -345,3 +345,29 @@ TEST(KVShapeBlurTexLayer, WithoutWorkersNothingIsComputed)
 }
 
 } // namespace
+
+namespace {
+
+// A second lens-blur layer takes the workers over; the first then queues nothing and its
+// release leaves the second's workers running.
+TEST(KVShapeBlurTexLayer, ASecondLayerTakesTheWorkersOver)
+{
+    LensBlurRig rig(300, 200, 1, 2);
+    KVShapeBlurImageTile* first = rig.Level(0);
+    auto second = std::make_unique<KVShapeBlurTexLayer>(&rig.model);
+    ASSERT_EQ(second->AttachImage(&rig.source, rig.image->scene), 0);
+    unsigned texture = 0;
+    glGenTextures(1, &texture);
+    EXPECT_EQ(rig.layer->WriteToVRAM(first, 0, 0, texture), kLumakErrTileNotReady);
+    EXPECT_EQ(KVShapeBlurThread::CountTotalSegments(), 0);
+    glDeleteTextures(1, &texture);
+    rig.layer->Release();
+    EXPECT_EQ(KVShapeBlurThread::WorkerCount(), 2);
+    second->RenderMipTile(0);
+    KVShapeBlurThread::WaitUntilIdle();
+    EXPECT_EQ(second->CheckLevelComputed(0), 0);
+    second->Release();
+    EXPECT_EQ(KVShapeBlurThread::WorkerCount(), 0);
+}
+
+} // namespace

@@ -16,7 +16,8 @@ class KVShapeBlurMipMap;
 
 class KVShapeBlurTexLayer : public KVLensBlurLayer {
 public:
-    // Needs a current OpenGL context; starts the workers.
+    // Needs a current OpenGL context; starts the workers (ending those of any other lens-blur
+    // layer, whose segments are then no longer computed).
     explicit KVShapeBlurTexLayer(const KVMainDialogModel* model);
     // Ends the workers when Release has not.
     ~KVShapeBlurTexLayer() override;
@@ -34,7 +35,7 @@ public:
     // Empties every queue, marks resident tiles dirty and segments not computed: at `level`
     // (negative: the current one) only (row, col) when both are non-negative, everywhere else all.
     void Invalidate(int row, int col, int level) override;
-    // Ends the workers, then the texture layer's release.
+    // Ends the workers (when they are this layer's), then the texture layer's release.
     int Release() override;
 
     // The final render: makes `level` current and queues every segment of it not computed yet.
@@ -68,6 +69,9 @@ public:
     KVFocusMaskParams MaskParameters() const { return m_maskParams; }
 
 private:
+    // Empties every queue and waits for the segments in progress, when the workers are this
+    // layer's.
+    void StopWorkers();
     // Rows [first, last) of GetBlurMask's area.
     void BlurMaskRows(const KVFocusMaskParams& params, const VRect& area, const VRect& clip,
                       unsigned char* out, unsigned long rowBytes, int level, int first, int last);
