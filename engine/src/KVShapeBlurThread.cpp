@@ -231,7 +231,12 @@ void KVShapeBlurThread::ThreadProc()
     KVShapeBlurImageTile* tile = nullptr;
     while (TakeSegment(lock, segment, tile)) {
         lock.unlock();
-        const int result = ProcessSegment(tile, segment.row, segment.col);
+        int result;
+        try {
+            result = ProcessSegment(tile, segment.row, segment.col);
+        } catch (...) { // memory for a table's bookkeeping or a mask band's jobs
+            result = kLumakErrOutOfMemory;
+        }
         lock.lock();
         FinishSegment(segment, tile, result);
     }
