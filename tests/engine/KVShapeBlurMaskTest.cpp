@@ -158,3 +158,27 @@ TEST(KVShapeBlurMask, SelectionAndBrushMoveTheFocusMask)
 }
 
 } // namespace
+
+namespace {
+
+// The mask of a level is computed at that level's size, whatever image size was given last.
+TEST(KVShapeBlurMask, EachLevelUsesItsOwnSize)
+{
+    kvtest::LensBlurRig rig(300, 200, 1, 1);
+    KVFocusMaskParams given = OneRoundBug();
+    given.imageSize = {37.0f, 11.0f};
+    rig.layer->SetMaskParameters(given);
+    for (int level : {0, 1, 2}) {
+        int width = 0, height = 0;
+        rig.layer->LevelExtent(level, width, height);
+        const std::vector<uint8_t> mask = kvtest::BlurMask(*rig.layer, width, height, level);
+        KVFocusMaskParams expected = given;
+        expected.imageSize = {float(width), float(height)};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(mask[std::size_t(y) * width + x], KVShapeBlurTexLayer::MaskValue(expected, x, y))
+                    << "level " << level << " at " << x << ", " << y;
+    }
+}
+
+} // namespace

@@ -111,3 +111,28 @@ TEST(KVShapeBlurThread, EndingBusyWorkersLeavesNoThread)
 }
 
 } // namespace
+
+namespace {
+
+// Clearing a busy worker's queue returns only once the segment in progress has stopped, and
+// that segment is not marked computed afterwards.
+TEST(KVShapeBlurThread, ClearingWaitsForTheSegmentInProgress)
+{
+    LensBlurRig rig(512, 512, 1, 1);
+    rig.model.BlurAmount2 = 1.0f;
+    rig.layer->SetHalfResolution(false);
+    KVShapeBlurImageTile* tile = rig.Level(0);
+    KVShapeBlurThread* worker = KVShapeBlurThread::Worker(0);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        KVShapeBlurThread::AddSegment(tile, 1, 1);
+        while (worker->GetState() != KVShapeBlurThread::kWorking)
+            std::this_thread::yield();
+        worker->ClearSegments();
+        EXPECT_NE(worker->GetState(), KVShapeBlurThread::kWorking);
+        EXPECT_EQ(worker->CountSegments(), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_FALSE(tile->IsValid(1, 1));
+    }
+}
+
+} // namespace
