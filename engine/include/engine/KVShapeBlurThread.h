@@ -35,8 +35,9 @@ public:
         friend bool operator==(const SegmentRec&, const SegmentRec&) = default;
     };
 
+    using Mutex = KVShapeBlurMutex;
     // The lens-blur lock (see KVShapeBlurMutex).
-    static KVShapeBlurMutex sMutex;
+    static Mutex sMutex;
 
     // Ends any workers still running, then starts LumakParallel::ThreadCount() workers for the
     // layer; a worker that cannot be started is left out.
@@ -51,7 +52,8 @@ public:
     // to the first worker.
     static void AddSegment(KVShapeBlurImageTile* tile, int row, int col);
     static int CountTotalSegments();
-    // Blocks until no worker has anything queued or in progress (tests and benchmarks).
+    // Blocks until no worker has anything queued or in progress (tests and benchmarks; workers
+    // held by the test hook must have been released).
     static void WaitUntilIdle();
     static int WorkerCount();
     static KVShapeBlurThread* Worker(int index);
