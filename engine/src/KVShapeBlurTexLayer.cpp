@@ -23,7 +23,8 @@ KVShapeBlurTexLayer::~KVShapeBlurTexLayer()
 
 KVShapeBlurMipMap* KVShapeBlurTexLayer::BlurMipMap() const
 {
-    return static_cast<KVShapeBlurMipMap*>(m_imageMipMap.get());
+    // A plain mip map when an image tile was attached through the texture layer's operation.
+    return dynamic_cast<KVShapeBlurMipMap*>(m_imageMipMap.get());
 }
 
 int KVShapeBlurTexLayer::AttachImage(const LumakTexLayer* source, LumakScene scene)

@@ -65,6 +65,7 @@ public:
     bool HalfResolution() const { return m_halfResolution; }
     // Tests turn half resolution off to compare with full-resolution work.
     void SetHalfResolution(bool on) { m_halfResolution = on; }
+    // The lens-blur mip map, or null before AttachImage.
     KVShapeBlurMipMap* BlurMipMap() const;
     KVFocusMaskParams MaskParameters() const { return m_maskParams; }
 
