@@ -119,16 +119,20 @@ TEST(KVShapeBlurMask, SelectionAndBrushMoveTheFocusMask)
     const VRect clip{0, 0, kHeight, kWidth};
     const VRect area{-6, -9, kHeight + 5, kWidth + 7};
     const int rows = area.bottom - area.top, cols = area.right - area.left;
+    kvtest::LensBlurRig rig(kWidth, kHeight, 1, 1);
+    const auto attach = [&](unsigned unit, int value) {
+        if (value >= 0)
+            rig.AttachMask(unit, uint8_t(value));
+        else
+            ASSERT_EQ(rig.source.AttachTexture(unit, nullptr), 0);
+    };
     for (int brush : {-1, 0, 127, 191, 255}) {
+        attach(GL_TEXTURE4, brush);
         for (int selection : {-1, 0, 255}) {
+            attach(GL_TEXTURE2, selection);
             for (bool invert : {false, true}) {
                 const std::string name = "brush " + std::to_string(brush) + " selection " +
                                          std::to_string(selection) + (invert ? " inverted" : "");
-                kvtest::LensBlurRig rig(kWidth, kHeight, 1, 1);
-                if (brush >= 0)
-                    rig.AttachMask(GL_TEXTURE4, uint8_t(brush));
-                if (selection >= 0)
-                    rig.AttachMask(GL_TEXTURE2, uint8_t(selection));
                 KVMainDialogModel::m_hasSelectionMask = true;
                 rig.model.SelectionMaskAsDofMask = true;
                 rig.model.InvertSelectionMask = invert;
