@@ -53,7 +53,7 @@ report() { # name, our seconds, peer name, peer seconds, target ratio
 mkdir -p "$build"
 : >"$log"
 install_peers gegl libgegl-dev gmic
-build_ours bench_lensblur_image bench_blur_image
+build_ours bench_lensblur_image bench_blur_image bench_lensblur_layer
 build_gegl_peer
 echo "machine: $(nproc) processors, $(awk -F: '/model name/ { print $2; exit }' /proc/cpuinfo)"
 
@@ -62,6 +62,25 @@ echo "machine: $(nproc) processors, $(awk -F: '/model name/ { print $2; exit }' 
 ours=$("$build/bench/bench_lensblur_image" 90 "$threads" | seconds_of)
 theirs=$(run_gegl gegl:lens-blur "$threads" radius=90)
 report "ShapeBlur radius 90" "$ours" "gegl:lens-blur radius=90" "$theirs" 1.0
+
+# --- Lens-blur layer: the final render of level 0 with the factory defaults (one round bug,
+# BlurAmount2 0.3, so radius 0.3 x 0.05 x 6000 = 90; half resolution, focus mask, boost 100 %)
+# against the same gegl:lens-blur run; then 1, 2 and 8 workers, whose level hashes must agree.
+hash_of() { awk '/hash/ { for (i = 1; i < NF; ++i) if ($i == "hash") print $(i + 1) }'; }
+layer_line=$("$build/bench/bench_lensblur_layer" "$threads")
+report "Lens-blur layer, factory defaults" "$(echo "$layer_line" | seconds_of)" "gegl:lens-blur radius=90" "$theirs" 0.5
+layer_hashes=""
+for workers in 1 2 8; do
+    layer_line=$("$build/bench/bench_lensblur_layer" "$workers")
+    printf "%-34s ours %8.3f s  workers %d  hash %s\n" "Lens-blur layer" \
+        "$(echo "$layer_line" | seconds_of)" "$workers" "$(echo "$layer_line" | hash_of)"
+    layer_hashes="$layer_hashes $(echo "$layer_line" | hash_of)"
+done
+if [ "$(echo "$layer_hashes" | tr ' ' '\n' | sed '/^$/d' | sort -u | wc -l)" = 1 ]; then
+    echo "Lens-blur layer: 1, 2 and 8 workers give the same level"
+else
+    echo "Lens-blur layer: the levels of 1, 2 and 8 workers DIFFER:$layer_hashes"
+fi
 
 # --- Box and radial blurs.
 # Box: the model's radius for a 6000-pixel side, round(6000 x 35 / 2000) = 105, against

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/LumakImageUtils.h"
+#include "engine/LumakParallel.h"
 
 using ShapeBlurTable = LumakImageUtils::ShapeBlurTable;
 
@@ -117,20 +118,23 @@ double CellWeight(const IrisShape& iris, const KernelGeometry& g, int quality, d
 
 void DrawKernel(ShapeBlurTable& table, int k, const IrisShape& iris, double rho, int quality)
 {
+    // Cells are written directly: kernels are drawn in parallel, and SetValue also resets the
+    // table's spans, which Normalize finds afterwards anyway.
+    const int n = table.radius;
+    float* kernel = table.data + std::size_t(k) * table.kernelStride;
     if (rho <= 0) {
-        table.SetValue(1.0f, 0, 0, k);
+        kernel[std::size_t(n) * table.columnStride + std::size_t(n)] = 1.0f;
         return;
     }
     const KernelGeometry g = MakeGeometry(iris, rho, quality);
-    const int n = table.radius;
     for (int dx = -n; dx <= n; ++dx) {
         for (int dy = -n; dy <= n; ++dy) {
             const double d = std::sqrt(double(dx * dx + dy * dy));
             if (d > rho + 1)
                 continue;
             const double q = SideCircleDistance(iris, g, dx, dy, d);
-            table.data[std::size_t(k) * table.kernelStride + std::size_t(dx + n) * table.columnStride
-                       + std::size_t(dy + n)] = float(CellWeight(iris, g, quality, q));
+            kernel[std::size_t(dx + n) * table.columnStride + std::size_t(dy + n)] =
+                float(CellWeight(iris, g, quality, q));
         }
     }
 }
@@ -148,10 +152,11 @@ ShapeBlurTable* LumakImageUtils::CreateShapeBlurTable(double radius, bool multi,
     try {
         auto table = std::make_unique<ShapeBlurTable>(n, count);
         const IrisShape iris = MakeIris(blades, curvature, rotation);
-        for (int k = 0; k < count; ++k) {
+        // Kernels are drawn apart from each other; a large table's take a worker long alone.
+        LumakParallel::For(count, [&](int k) {
             const double rho = multi ? k * radius / (kKernelCount - 1) : radius;
             DrawKernel(*table, k, iris, rho, quality);
-        }
+        });
         table->Normalize();
         return table.release();
     } catch (...) { // the integer codes of the table, or memory for its runs

@@ -1,5 +1,7 @@
 #include "engine/LumakParallel.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <system_error>
@@ -11,6 +13,17 @@ namespace {
 
 std::atomic<int> sThreadLimit{0};
 
+// The processors this process may run on, which a container or taskset can make fewer than the
+// machine's.
+int AvailableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 } // namespace
 
 int ThreadCount()
@@ -18,7 +31,7 @@ int ThreadCount()
     const int limit = sThreadLimit.load();
     if (limit > 0)
         return limit;
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return AvailableProcessors();
 }
 
 void SetThreadLimit(int threads)

@@ -6,7 +6,7 @@
 namespace LumakParallel {
 
 // Threads the image functions use: the limit set by SetThreadLimit, else one per processor the
-// system offers (at least 1).
+// process may run on (its affinity mask; at least 1).
 int ThreadCount();
 // 0 restores one thread per processor; benchmarks and tests pin a count with it.
 void SetThreadLimit(int threads);
