@@ -99,7 +99,11 @@ const PixelCase kCases[] = {
      }},
     {"FeatherZero", [](Arrangement& s) { s.model.ApertureFeather[0] = 0.0f; }, 500},
     {"Opacity", [](Arrangement& s) { s.model.ApertureOpacity[0] = 0.4f; }},
-    {"LegInTheBody", [](Arrangement& s) { s.model.ApertureWidth[0] = 0.0f; }},
+    {"LegInTheBody",
+     [](Arrangement& s) {
+         s.model.ApertureWidth[0] = 0.0f;
+         s.renderer.showMask = true;
+     }},
     {"SixBugs", [](Arrangement& s) { SixBugs(s.model); }},
     {"ShowMaskOneBug", [](Arrangement& s) { s.renderer.showMask = true; }},
     {"ShowMaskNoBug",
