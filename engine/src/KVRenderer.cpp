@@ -83,6 +83,9 @@ int KVRenderer::Init(KVMainDialogModel* model, LumakRendererView* view)
 
 int KVRenderer::Dispose()
 {
+    // The textures belong to the view's context, whichever is current now.
+    if (m_view && (m_brightnessContrastTexture != 0 || !m_layers.empty()))
+        m_view->MakeContextCurrent();
     if (m_brightnessContrastTexture != 0) {
         glDeleteTextures(1, &m_brightnessContrastTexture);
         m_brightnessContrastTexture = 0;
