@@ -1,13 +1,15 @@
 // One compositor frame of a fit-zoom preview of the 6000 x 4000 test image into a 1740 x 1160
 // framebuffer object, glFinish included. Every tile is resident and the lens-blur layer's pixels
 // are ready before the clock starts: only compositing is timed. Also the recompile of the
-// focus-bug programs after a change of the bug count.
+// focus-bug programs after a change of the bug count, with the frame that follows it (the
+// driver's shader cache is off, so that every compile is a real one).
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -253,7 +255,8 @@ void BM_Recompile(benchmark::State& state)
         count = count == 6 ? 5 : 6;
         compositor.Model().focusBugCount = count;
         compositor.Renderer().Refresh(0);
-        glFinish();
+        // The driver compiles the programs' machine code at their first draw.
+        compositor.Frame();
     }
 }
 
@@ -268,8 +271,17 @@ BENCHMARK_CAPTURE(BM_Frame, BoxAndRadialSixBugs,
                       c.Model().BlurVersion = 1;
                   })
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Recompile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Recompile)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -115,15 +115,18 @@ const char* const KVFocusBugBody =
     "    return mask;\n"
     "}\n";
 
+// Without a selection nothing is fetched: a branch on uniforms costs less than the texture read.
 const char* const KVSelectionMask =
     "uniform sampler2D u_selectionMaskSampler;\n"
     "uniform bool u_hasSelectionMask;\n"
     "uniform bool u_useSelectionMask;\n"
     "uniform bool u_invertSelectionMask;\n"
     "float SelectionMask(bool flag) {\n"
-    "    bool useMask = u_hasSelectionMask && flag;\n"
-    "    float value = useMask ? texture2D(u_selectionMaskSampler, gl_TexCoord[0].st).a : 1.0;\n"
-    "    if (useMask && u_useSelectionMask && u_invertSelectionMask) value = 1.0 - value;\n"
+    "    float value = 1.0;\n"
+    "    if (u_hasSelectionMask && flag) {\n"
+    "        value = texture2D(u_selectionMaskSampler, gl_TexCoord[0].st).a;\n"
+    "        if (u_useSelectionMask && u_invertSelectionMask) value = 1.0 - value;\n"
+    "    }\n"
     "    return value;\n"
     "}\n";
 
