@@ -92,6 +92,7 @@ TEST_F(FocusBugTest, InitialGeometryAndAccessors)
 
 TEST_F(FocusBugTest, HitTestFindsThePartUnderThePointer)
 {
+    GLTestContext gl(8, 8); // Draw keeps the scene whose magnification the markers use
     KVMainDialogModel model(nullptr);
     model.Init(300, 200, 3);
     model.focusBugCount = 2;
@@ -115,7 +116,7 @@ TEST_F(FocusBugTest, HitTestFindsThePartUnderThePointer)
     for (const Row& row : rows) {
         keys = row.keys;
         LumakScene scene(0, 0, 300, 200, row.mag, row.mag);
-        bug.Draw(scene); // keeps the magnification; nothing current to draw into is harmless
+        bug.Draw(scene);
         EXPECT_EQ(bug.HitTest(row.x, row.y), row.expected) << row.x << ", " << row.y << " x" << row.mag;
         EXPECT_EQ(bug.GetActivePart(), row.expected);
     }

@@ -151,7 +151,6 @@ private:
     int AddGrainLayer();
     int AttachMasks();
     int ShowProgressMessage(const char* key) const;
-    void RefreshFocusBugPrograms(int count);
     void SetProgramUniforms();
     void ReattachChangedBrushMask(bool attach);
     void SetVisibilityFromModel();
