@@ -197,7 +197,13 @@ const PixelCase kCases[] = {
      }},
     {"ColourLookup", [](Arrangement& s) { s.model.ApertureOpacity[0] = 0.7f; }},
     {"CheckerboardUnderTransparency", [](Arrangement&) {}, 0, 1},
-    {"ShowOriginal", [](Arrangement& s) { s.renderer.showOriginal = true; }, 0, 1},
+    {"ShowOriginal",
+     [](Arrangement& s) {
+         s.renderer.showOriginal = true;
+         s.model.VignetteLightness = 0.0f; // not drawn
+         s.model.GrainNoiseEnabled = true;
+     },
+     0, 1},
     {"ShowOriginalWithoutCheckerboard",
      [](Arrangement& s) {
          s.renderer.showOriginal = true;

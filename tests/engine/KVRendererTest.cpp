@@ -387,6 +387,10 @@ TEST_F(CompositorTest, TheLensBlurLayerGetsItsInvalidationsAndWholeParameterCopi
 
     DrawOnce();
     EXPECT_EQ(calls.parameters.back().imageSize, (Vec2{float(kImageWidth), float(kImageHeight)}));
+    // At half size the image is drawn from level 1: the size in its pixels.
+    LumakScene half(0, 0, kImageWidth, kImageHeight, 0.5f, 0.5f);
+    ASSERT_EQ(renderer->Draw(half, GL_LINEAR), 0);
+    EXPECT_EQ(calls.parameters.back().imageSize, (Vec2{150, 100}));
 }
 
 TEST_F(CompositorTest, RefreshWithTheBrushBitReattachesANewBrushMaskOnceUnderTheLock)
