@@ -7,6 +7,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <new>
 
@@ -346,12 +347,24 @@ int KVRenderer::Draw(LumakScene& scene, int filter)
         const std::vector<LumakTexLayer*> layers = m_layers;
         for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
             const int id = (*layer)->GetID();
+            if (id == kVignetteLayer && !VignetteLayerAddsAnything()) {
+                // A full-frame pass of transparent pixels: the same image without it.
+                (*layer)->SetGLContext(LumakGLContext::Current());
+                continue;
+            }
             SetLayerUniforms(id, layer == layers.rbegin(), imageSize);
             DrawLayer(scene, id, filter);
         }
     }
     m_shaderManager.UseShaderProgram(0);
     return 0;
+}
+
+bool KVRenderer::VignetteLayerAddsAnything() const
+{
+    // The vignette program draws only in the normal mode, and nothing at lightness 0.5.
+    return m_programs.vignette == 0 ||
+           (m_model->VignetteBlendMode == 0 && std::fabs(2.0f * (m_model->VignetteLightness - 1.0f) + 1.0f) > 0.0f);
 }
 
 void KVRenderer::SetSelectionUniforms()

@@ -157,6 +157,7 @@ private:
     void BlurBoxAndRadialLazily();
     void SetLayerUniforms(int layerId, bool backMost, Vec2 imageSize);
     void SetSelectionUniforms();
+    bool VignetteLayerAddsAnything() const;
     bool UseProgram(unsigned program);
     // The sampler units of every program after it was linked (a link resets them to 0).
     void SetSamplerUnits(unsigned program);
