@@ -27,8 +27,8 @@ struct Arrangement {
 struct PixelCase {
     const char* name;
     std::function<void(Arrangement&)> arrange;
-    // Pixels beyond the tolerance allowed next to a feather-0 edge, where a thousandth of a model
-    // unit moves the steep ramp across a pixel centre.
+    // Pixels beyond the tolerance allowed next to a feather-0 edge, where rounding could move the
+    // steep ramp across a pixel centre. None at this size: the ramp of 0.01 still spans pixels.
     int edgeBudget = 0;
     int extraChannels = 0;
 };
@@ -97,7 +97,19 @@ const PixelCase kCases[] = {
          s.model.ApertureTiltVector[0] = Vec2{100, 0};
          s.model.FocusBugCenter[0] = Vec2{0.4f, 0.6f};
      }},
-    {"FeatherZero", [](Arrangement& s) { s.model.ApertureFeather[0] = 0.0f; }, 500},
+    {"FeatherZero",
+     [](Arrangement& s) {
+         s.model.ApertureFeather[0] = 0.0f;
+         s.renderer.showMask = true;
+     },
+     0},
+    {"FeatherZeroBoxAndRadial",
+     [](Arrangement& s) {
+         s.model.ApertureFeather[0] = 0.0f;
+         s.model.BlurVersion = 1;
+         s.model.BlurAmount = 1.0f;
+     },
+     0},
     {"Opacity", [](Arrangement& s) { s.model.ApertureOpacity[0] = 0.4f; }},
     {"LegInTheBody",
      [](Arrangement& s) {
