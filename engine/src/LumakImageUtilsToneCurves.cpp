@@ -13,6 +13,13 @@ float ArcAngle(float strength)
     return float((double(strength) + 1.0) * std::numbers::pi * 0.25);
 }
 
+// Rounding can take an argument a hair below 0 at the arc's ends (x = 1 with brightness -1), where
+// the arc meets the unit circle: the root is 0 there, never NaN.
+float RootOfNonNegative(float value)
+{
+    return sqrtf(value > 0.0f ? value : 0.0f);
+}
+
 } // namespace
 
 float LumakImageUtils::Brightness(float x, float b)
@@ -23,7 +30,7 @@ float LumakImageUtils::Brightness(float x, float b)
     const float sn = sinf(theta);
     const float cs = cosf(theta);
     const float y = sn + x * (cs - sn);
-    return (cs - sqrtf(1.0f - y * y)) / (cs - sn);
+    return (cs - RootOfNonNegative(1.0f - y * y)) / (cs - sn);
 }
 
 float LumakImageUtils::Contrast(float x, float k)
@@ -43,7 +50,7 @@ float LumakImageUtils::Contrast(float x, float k)
         a = (cs - 2.0f * sn) / d * 0.5f;
         c = (2.0f * cs - sn) / d * 0.5f;
     }
-    const float r = sqrtf(0.25f / (d * d) - (x - a) * (x - a));
+    const float r = RootOfNonNegative(0.25f / (d * d) - (x - a) * (x - a));
     return double(k) * (double(x) - 0.5) > 0.0 ? c + r : c - r;
 }
 

@@ -57,6 +57,8 @@ EGLConfig ChooseConfig(EGLDisplay display, std::string& error) {
                                  EGL_OPENGL_BIT,      EGL_RED_SIZE,     8,
                                  EGL_GREEN_SIZE,      8,                EGL_BLUE_SIZE,
                                  8,                   EGL_ALPHA_SIZE,   8,
+                                 // The focus bug's tilt grid clips itself through the stencil.
+                                 EGL_STENCIL_SIZE,    8,
                                  EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;

@@ -16,4 +16,7 @@ public:
 
     // Shows the installed alert for `code`; 0 when none is installed.
     static int Show(long code);
+    // The alert for an engine result: nothing for 0 and -128 (cancelled), the out-of-memory
+    // alert 16108 for 1002 and -108, any other code as it is. 0 when nothing is shown.
+    static int ShowForLumakErr(int code);
 };

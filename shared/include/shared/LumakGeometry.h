@@ -20,5 +20,12 @@ struct Vec2 {
     friend bool operator==(const Vec2&, const Vec2&) = default;
 };
 
+// A position in image pixels, vertical first like the platform's VPoint.
+struct VPointf {
+    float v = 0;
+    float h = 0;
+    friend bool operator==(const VPointf&, const VPointf&) = default;
+};
+
 // The platform's 16-bit rectangle.
 using Rect16 = PIRect16;
