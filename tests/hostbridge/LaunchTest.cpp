@@ -29,7 +29,7 @@
 #include "pluginapi/PIResultCodes.h"
 #include "shared/KVPreferences.h"
 #include "shared/LumakErrors.h"
-#include "ui/LumakToolbox.h"
+#include "dialog/LumakToolbox.h"
 #include "ui/ModalSession.h"
 
 namespace {
@@ -94,6 +94,7 @@ public:
         script_.hostWindowsVisibleAtRun = AnyHostWindowVisible();
         return script_.autoPilotResult;
     }
+    void BringToFront() override { script_.calls.push_back("BringToFront"); }
 
 private:
     DialogScript& script_;
@@ -121,6 +122,7 @@ private:
     DialogScript& script_;
 };
 
+// The dialog's doubles; the about box, welcome page and update check are the real ones.
 class DoubleServices : public KVDialogServices {
 public:
     explicit DoubleServices(DialogScript& script) : script_(script) {}
@@ -131,6 +133,12 @@ public:
     std::unique_ptr<KVLaunchProgressWindow> NewLaunchProgressWindow() override
     {
         return std::make_unique<DoubleProgressWindow>(script_);
+    }
+    void ShowAbout() override {}
+    void ShowUpdateCheck(bool) override {}
+    bool ShowWelcomePage(const std::string& title, bool showAgain, const std::string& url) override
+    {
+        return doWelcomeDialog(title, showAgain, url) != 0;
     }
 
 private:
@@ -245,6 +253,8 @@ protected:
         LumakErrors::ClearErrorLog();
         LaunchProbe().Hook<void(KVDialogServices*, ui::ModalSessionRunner*)>("LaunchProbeInstall")(
             &services_, &runner_);
+        // The welcome page the services show is this program's own code.
+        ui::SetModalSessionRunner(&runner_);
         SetHostVersion("31.0.0");
         FillHostWindows();
         std::string error;
@@ -265,6 +275,7 @@ protected:
     {
         LaunchProbe().Hook<void(KVDialogServices*, ui::ModalSessionRunner*)>("LaunchProbeInstall")(
             nullptr, nullptr);
+        ui::SetModalSessionRunner(nullptr);
         plat::HostWindows::Shared().Clear();
         plat::MakeGLContextCurrent({});
         gICCDataList.clear();
@@ -375,8 +386,9 @@ TEST_F(LaunchTest, TheHostRunsEverySelectorOfAFilterRun)
     const std::string log = LogText();
     for (const char* banner : {"[Prepare]", "[Start]", "[Finish]"})
         EXPECT_EQ(CountOf(log, std::string("Kestrovane2Filter ") + banner), 1) << banner;
+    // Hiding the launch progress at the end brings the dialog to the front.
     EXPECT_EQ(script_.calls, (std::vector<std::string>{"Message Starting Kestrovane 2…", "SetModel",
-                                                         "Init", "Run"}));
+                                                         "Init", "Run", "BringToFront"}));
     EXPECT_TRUE(script_.loadsPersistentValuesAtRun) << "no preset: the dialog loads the persistent values";
     EXPECT_FALSE(script_.hostWindowsVisibleAtRun) << "the host's windows are hidden behind the dialog";
     EXPECT_EQ(LaunchProbe().Hook<unsigned()>("LaunchProbeHostVersion")(), 3100u);
@@ -483,7 +495,7 @@ TEST_F(LaunchTest, AMissingHandedOverPresetFailsTheDialogRun)
     const char* slot = missing.c_str();
     gICCDataList.push_front({kPresetHandOffKey, &slot});
     EXPECT_EQ(Start(kDialog), userCanceledErr);
-    EXPECT_EQ(script_.calls, (std::vector<std::string>{"Message Starting Kestrovane 2…"}));
+    EXPECT_EQ(script_.calls, (std::vector<std::string>{"Message Starting Kestrovane 2…", "BringToFront"}));
     ExpectTornDown();
 }
 

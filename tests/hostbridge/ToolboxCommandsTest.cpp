@@ -19,7 +19,8 @@
 #include "platform/Bundle.h"
 #include "shared/KVPreferences.h"
 #include "support/TestFiles.h"
-#include "ui/LumakToolbox.h"
+#include "dialog/KVFilterDialogServices.h"
+#include "dialog/LumakToolbox.h"
 #include "ui/ModalSession.h"
 
 namespace {
@@ -60,8 +61,16 @@ protected:
         static QApplication application(argc, argv);
         ASSERT_NE(plat::Bundle::Open(KV_FILTER_BUNDLE), nullptr);
     }
-    void SetUp() override { ui::SetModalSessionRunner(&runner); }
-    void TearDown() override { ui::SetModalSessionRunner(nullptr); }
+    void SetUp() override
+    {
+        KVFilterDialogServices::InstallIntoModule();
+        ui::SetModalSessionRunner(&runner);
+    }
+    void TearDown() override
+    {
+        ui::SetModalSessionRunner(nullptr);
+        KVDialogServices::Install(nullptr);
+    }
 
     AnsweringRunner runner;
 };

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include "platform/ModalSessionDepth.h"
+#include "ui/Timer.h"
+
 namespace ui {
 namespace {
 
@@ -40,11 +43,20 @@ void SetModalSessionRunner(ModalSessionRunner* runner) { gRunner = runner; }
 
 ModalSession::ModalSession(QWidget& window) : window_(window), runner_(CurrentModalSessionRunner())
 {
+    plat::EnterModalSession();
     runner_.Begin(window_);
 }
 
-ModalSession::~ModalSession() { runner_.End(window_); }
+ModalSession::~ModalSession()
+{
+    runner_.End(window_);
+    plat::LeaveModalSession();
+}
 
-void ModalSession::Service() { runner_.Service(window_); }
+void ModalSession::Service()
+{
+    runner_.Service(window_);
+    Timer::FireDueTimers();
+}
 
 } // namespace ui

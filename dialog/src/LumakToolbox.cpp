@@ -1,4 +1,4 @@
-#include "ui/LumakToolbox.h"
+#include "dialog/LumakToolbox.h"
 
 #include <QCheckBox>
 #include <QDialog>

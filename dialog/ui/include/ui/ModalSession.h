@@ -1,7 +1,8 @@
 #pragma once
-// Modal sessions of windows, run on the main thread without ever blocking: a session is begun,
+// Serviced modal sessions of host windows, run on the main thread without ever blocking: a session is begun,
 // serviced now and then by the code that owns it, and ended. Every modal session of the edit
-// plug-in and its host goes through here, so that tests can replace how sessions run.
+// plug-in and its host goes through here, so that tests can replace how sessions run. A serviced
+// session counts in the process's modal-session depth, and servicing it fires the timers due.
 
 class QWidget;
 

@@ -1,0 +1,208 @@
+#include "ui/Control.h"
+
+#include <algorithm>
+
+#include "QtControlWidget.h"
+
+namespace ui {
+
+Control::Control(ControlKind kind, std::string name) : kind_(kind), name_(std::move(name))
+{
+    if (kind_ == ControlKind::Slider || kind_ == ControlKind::ProgressBar)
+        maximum_ = 100.0;
+}
+
+Control::~Control() = default;
+
+void Control::SetText(const std::string& text)
+{
+    text_ = text;
+    edited_ = false;
+    SyncWidget();
+}
+
+void Control::SetValue(double value)
+{
+    value_ = value;
+    SyncWidget();
+}
+
+void Control::SetRange(double minimum, double maximum)
+{
+    minimum_ = minimum;
+    maximum_ = std::max(minimum, maximum);
+    SyncWidget();
+}
+
+void Control::AddItem(const std::string& title) { InsertItem(ItemCount(), title); }
+
+void Control::InsertItem(int index, const std::string& title)
+{
+    if (index < 0 || index > ItemCount())
+        return;
+    items_.insert(items_.begin() + index, Item{title});
+    if (selected_ >= index)
+        ++selected_;
+    if (selected_ < 0 && kind_ == ControlKind::PopUp)
+        selected_ = 0;
+    SyncWidget();
+}
+
+void Control::RemoveItem(int index)
+{
+    if (!ValidIndex(index))
+        return;
+    items_.erase(items_.begin() + index);
+    if (selected_ == index)
+        selected_ = kind_ == ControlKind::PopUp && !items_.empty() ? 0 : -1;
+    else if (selected_ > index)
+        --selected_;
+    SyncWidget();
+}
+
+void Control::RemoveAllItems()
+{
+    items_.clear();
+    selected_ = -1;
+    SyncWidget();
+}
+
+void Control::SetItemTitle(int index, const std::string& title)
+{
+    if (!ValidIndex(index))
+        return;
+    items_[index].title = title;
+    SyncWidget();
+}
+
+std::string Control::ItemTitle(int index) const { return ValidIndex(index) ? items_[index].title : std::string(); }
+
+void Control::SetItemEnabled(int index, bool enabled)
+{
+    if (!ValidIndex(index))
+        return;
+    items_[index].enabled = enabled;
+    SyncWidget();
+}
+
+bool Control::ItemEnabled(int index) const { return ValidIndex(index) && items_[index].enabled; }
+
+void Control::SetItemTag(int index, int tag)
+{
+    if (ValidIndex(index))
+        items_[index].tag = tag;
+}
+
+int Control::ItemTag(int index) const { return ValidIndex(index) ? items_[index].tag : 0; }
+
+void Control::SetItemObject(int index, const void* object)
+{
+    if (ValidIndex(index))
+        items_[index].object = object;
+}
+
+const void* Control::ItemObject(int index) const { return ValidIndex(index) ? items_[index].object : nullptr; }
+
+void Control::Select(int index)
+{
+    selected_ = ValidIndex(index) ? index : -1;
+    SyncWidget();
+}
+
+bool Control::SelectTag(int tag)
+{
+    for (int index = 0; index < ItemCount(); ++index) {
+        if (items_[index].tag == tag) {
+            Select(index);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Control::SetEnabled(bool enabled)
+{
+    enabled_ = enabled;
+    SyncWidget();
+}
+
+void Control::SetHidden(bool hidden)
+{
+    hidden_ = hidden;
+    SyncWidget();
+}
+
+void Control::UserClick()
+{
+    if (!TakesUserChanges())
+        return;
+    if (kind_ == ControlKind::CheckBox)
+        value_ = value_ != 0.0 ? 0.0 : 1.0;
+    SyncWidget();
+    Fire(action_);
+}
+
+void Control::UserChoose(int index)
+{
+    if (!TakesUserChanges() || !ValidIndex(index) || !items_[index].enabled)
+        return;
+    selected_ = index;
+    SyncWidget();
+    Fire(action_);
+}
+
+void Control::UserDoubleClick(int index)
+{
+    if (!TakesUserChanges() || !ValidIndex(index))
+        return;
+    selected_ = index;
+    SyncWidget();
+    Fire(doubleAction_);
+}
+
+void Control::UserSetValue(double value)
+{
+    if (!TakesUserChanges())
+        return;
+    value_ = std::clamp(value, minimum_, maximum_);
+    SyncWidget();
+    Fire(action_);
+}
+
+void Control::UserType(const std::string& text)
+{
+    if (!TakesUserChanges())
+        return;
+    text_ = text;
+    edited_ = true;
+    SyncWidget();
+}
+
+void Control::UserCommit()
+{
+    if (!edited_)
+        return;
+    edited_ = false;
+    Fire(action_);
+}
+
+void Control::Fire(const Action& action)
+{
+    // The action may replace itself: call a copy.
+    if (Action copy = action)
+        copy(*this);
+}
+
+void Control::AttachWidget(QWidget* widget)
+{
+    widget_ = widget;
+    SyncWidget();
+}
+
+void Control::SyncWidget()
+{
+    if (widget_)
+        SyncControlWidget(*this, *widget_);
+}
+
+} // namespace ui
