@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QCheckBox>
 #include <QDialog>
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -547,6 +552,63 @@ TEST(FilterBundleTest, WithoutADialogTheProductAnswersEverySelectorAndStartFails
     const std::string log = LogText();
     EXPECT_EQ(CountOf(log, "Kestrovane2Filter [Start]"), 1);
     EXPECT_EQ(CountOf(log, "Event (1002)"), 1) << log;
+}
+
+// What the real launch progress window showed when its text had just been drawn.
+struct ShownText {
+    std::string text;
+    bool visible = false;
+    bool onScreen = false;
+};
+std::vector<ShownText> gShownTexts;
+
+// On the X server the picture is taken from the screen itself; elsewhere from the window.
+void NoteShownText(void* widgetAddress, const char* text)
+{
+    auto* widget = static_cast<QWidget*>(widgetAddress);
+    ShownText shown{text, widget && widget->isVisible()};
+    if (widget) {
+        const QRect frame = widget->geometry();
+        const bool onX = QGuiApplication::platformName() == "xcb";
+        const QImage picture = (onX ? QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(),
+                                                                                   frame.width(), frame.height())
+                                    : widget->grab())
+                                   .toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                colours.insert(picture.pixel(x, y));
+        shown.onScreen = colours.size() > 3;
+        std::filesystem::create_directories(KV_SCREENSHOT_DIR);
+        picture.save(QString::fromStdString(std::string(KV_SCREENSHOT_DIR) + "/launch-through-host-" +
+                                            QGuiApplication::platformName().toStdString() + ".png"));
+    }
+    gShownTexts.push_back(shown);
+}
+
+bool AnyWindowVisible()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible())
+            return true;
+    return false;
+}
+
+TEST_F(LaunchTest, TheRealLaunchProgressShowsItsTextBeforeTheEventLoopAndLeavesNoWindow)
+{
+    for (int initResult : {0, 5}) {
+        gShownTexts.clear();
+        script_.initResult = initResult;
+        LaunchProbe().Hook<void(KVDialogServices*, ui::ModalSessionRunner*, void (*)(void*, const char*))>(
+            "LaunchProbeInstallWithRealProgress")(&services_, &runner_, NoteShownText);
+        Start(kDialog);
+        ASSERT_EQ(gShownTexts.size(), 1u);
+        EXPECT_EQ(gShownTexts[0].text, "Starting Kestrovane 2…");
+        EXPECT_TRUE(gShownTexts[0].visible);
+        EXPECT_TRUE(gShownTexts[0].onScreen);
+        EXPECT_FALSE(AnyWindowVisible()) << "however the run ended";
+        EXPECT_FALSE(LaunchProbe().Hook<bool()>("LaunchProbeProgressShown")());
+    }
 }
 
 } // namespace
