@@ -194,7 +194,10 @@ void EnsureHostApplication()
     static int argc = 1;
     static char name[] = "test_hostbridge_launch";
     static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    // Kept to the end of the process: destroyed among the statics at exit, its clean-up would run
+    // after parts of Qt it needs are gone.
+    static QApplication* application = new QApplication(argc, argv);
+    (void)application;
 }
 
 FilterBundle& LaunchProbe()
