@@ -40,7 +40,9 @@ void Control::InsertItem(int index, const std::string& title)
 {
     if (index < 0 || index > ItemCount())
         return;
-    items_.insert(items_.begin() + index, Item{title});
+    Item item;
+    item.title = title;
+    items_.insert(items_.begin() + index, std::move(item));
     if (selected_ >= index)
         ++selected_;
     if (selected_ < 0 && kind_ == ControlKind::PopUp)
@@ -94,6 +96,16 @@ void Control::SetItemTag(int index, int tag)
 }
 
 int Control::ItemTag(int index) const { return ValidIndex(index) ? items_[index].tag : 0; }
+
+void Control::SetItemLook(int index, const RowLook& look)
+{
+    if (!ValidIndex(index))
+        return;
+    items_[index].look = look;
+    SyncWidget();
+}
+
+RowLook Control::ItemLook(int index) const { return ValidIndex(index) ? items_[index].look : RowLook{}; }
 
 void Control::SetItemObject(int index, const void* object)
 {

@@ -80,6 +80,9 @@ QWidget* MakeProgressBar(QWidget* parent)
     return bar;
 }
 
+// The list keeps each row's own title beside the text it shows.
+constexpr int kTitleRole = Qt::UserRole + 1;
+
 // Rebuilding the items of a widget that a user is clicking loses the click: only a change of
 // the items rebuilds them.
 template <typename ItemWidget>
@@ -99,7 +102,7 @@ class ListItems {
 public:
     explicit ListItems(QListWidget& list) : list_(list) {}
     int count() const { return list_.count(); }
-    QString itemText(int index) const { return list_.item(index)->text(); }
+    QString itemText(int index) const { return list_.item(index)->data(kTitleRole).toString(); }
 
 private:
     QListWidget& list_;
@@ -119,12 +122,33 @@ void SyncItems(const Control& control, QComboBox& popUp)
     popUp.setCurrentIndex(control.SelectedIndex());
 }
 
+QColor RowColour(RowLook::Colour colour)
+{
+    switch (colour) {
+    case RowLook::Colour::Grey:
+        return QColor(175, 175, 175);
+    case RowLook::Colour::SystemGrey:
+        return QColor(128, 128, 128);
+    case RowLook::Colour::Black:
+        break;
+    }
+    return QColor(0, 0, 0);
+}
+
 void SyncItems(const Control& control, QListWidget& list)
 {
     if (!SameItems(control, ListItems(list))) {
         list.clear();
         for (int index = 0; index < control.ItemCount(); ++index)
             list.addItem(Text(control.ItemTitle(index)));
+    }
+    for (int index = 0; index < control.ItemCount(); ++index) {
+        const RowLook look = control.ItemLook(index);
+        QListWidgetItem* item = list.item(index);
+        item->setForeground(RowColour(look.colour));
+        item->setData(kTitleRole, Text(control.ItemTitle(index)));
+        // A tree's depth shows as indentation.
+        item->setText(QString(look.level * 4, QLatin1Char(' ')) + Text(control.ItemTitle(index)));
     }
     list.setCurrentRow(control.SelectedIndex());
 }

@@ -26,6 +26,17 @@ enum class ControlKind {
     List,        // rows of text (items), one selected: Choose, DoubleClick
 };
 
+// How a list row is drawn: its text colour, whether the text casts a shadow, and its depth in a
+// tree.
+struct RowLook {
+    enum class Colour { Black, Grey, SystemGrey };
+    Colour colour = Colour::Black;
+    bool shadow = false;
+    int level = 0;
+
+    bool operator==(const RowLook&) const = default;
+};
+
 class Control {
 public:
     using Action = std::function<void(Control&)>;
@@ -58,6 +69,8 @@ public:
     bool ItemEnabled(int index) const;
     void SetItemTag(int index, int tag);
     int ItemTag(int index) const;
+    void SetItemLook(int index, const RowLook& look);
+    RowLook ItemLook(int index) const;
     void SetItemObject(int index, const void* object);
     const void* ItemObject(int index) const;
     // -1 selects nothing; an index past the end selects nothing too.
@@ -96,6 +109,7 @@ private:
         bool enabled = true;
         int tag = 0;
         const void* object = nullptr;
+        RowLook look;
     };
 
     bool TakesUserChanges() const { return enabled_ && !hidden_; }
