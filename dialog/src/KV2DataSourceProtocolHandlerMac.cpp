@@ -87,3 +87,9 @@ void KV2DataSourceProtocolHandlerMac::Show(ui::Control& list) const
     }
     list.Select(selected);
 }
+
+void KV2DataSourceProtocolHandlerMac::Restyle(ui::Control& list) const
+{
+    for (int row = 0; row < list.ItemCount(); ++row)
+        list.SetItemLook(row, styleOfRow(row, list.SelectedIndex()));
+}

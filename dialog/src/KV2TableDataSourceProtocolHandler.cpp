@@ -68,3 +68,9 @@ void KV2TableDataSourceProtocolHandler::Show(ui::Control& list) const
     }
     list.Select(selected);
 }
+
+void KV2TableDataSourceProtocolHandler::Restyle(ui::Control& list) const
+{
+    for (int row = 0; row < list.ItemCount(); ++row)
+        list.SetItemLook(row, styleOfRow(row, list.SelectedIndex()));
+}

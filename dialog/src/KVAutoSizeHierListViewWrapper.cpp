@@ -13,6 +13,11 @@ KV2DataSourceProtocolHandlerMac* KVAutoSizeHierListViewWrapper::Handler() const
 void KVAutoSizeHierListViewWrapper::SetDataSource(std::unique_ptr<KVOutlineDataSource> dataSource)
 {
     dataSource_ = std::move(dataSource);
+    if (listView_)
+        listView_->SetSelectionObserver([this](ui::Control& list) {
+            if (KV2DataSourceProtocolHandlerMac* handler = Handler())
+                handler->Restyle(list);
+        });
 }
 
 void KVAutoSizeHierListViewWrapper::SelectedItem(int row)
@@ -21,7 +26,7 @@ void KVAutoSizeHierListViewWrapper::SelectedItem(int row)
         return;
     listView_->Select(row);
     if (KV2DataSourceProtocolHandlerMac* handler = Handler())
-        handler->Show(*listView_);
+        handler->Restyle(*listView_);
 }
 
 plat::Plist KVAutoSizeHierListViewWrapper::SelectedItem() const { return ItemAtIndex(SelectedRow()); }

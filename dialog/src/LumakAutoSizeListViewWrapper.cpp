@@ -13,6 +13,11 @@ void LumakAutoSizeListViewWrapper::Enabled(bool enabled)
 void LumakAutoSizeListViewWrapper::SetDataSource(std::unique_ptr<LumakTableDataSource> dataSource)
 {
     dataSource_ = std::move(dataSource);
+    if (listView_)
+        listView_->SetSelectionObserver([this](ui::Control& list) {
+            if (KV2TableDataSourceProtocolHandler* handler = dataSource_->PlatformProtocolHandler())
+                handler->Restyle(list);
+        });
 }
 
 void LumakAutoSizeListViewWrapper::Show()
@@ -27,7 +32,8 @@ void LumakAutoSizeListViewWrapper::SelectedItem(int row)
     if (!listView_)
         return;
     listView_->Select(row);
-    Show();
+    if (KV2TableDataSourceProtocolHandler* handler = dataSource_ ? dataSource_->PlatformProtocolHandler() : nullptr)
+        handler->Restyle(*listView_);
 }
 
 void LumakAutoSizeListViewWrapper::SetItemTextAtIndex(const char* text, int index)

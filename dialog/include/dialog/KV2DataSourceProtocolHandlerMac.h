@@ -48,6 +48,8 @@ public:
     bool acceptDrop(int row) const;
 
     void Show(ui::Control& list) const;
+    // Styles the rows anew for the list's selection, keeping them.
+    void Restyle(ui::Control& list) const;
 
 private:
     struct Row {

@@ -47,6 +47,8 @@ public:
 
     // Fills a list control with the rows and their styles.
     void Show(ui::Control& list) const;
+    // Styles the rows anew for the list's selection, keeping them.
+    void Restyle(ui::Control& list) const;
 
 private:
     LumakTableDataSource* _dataSource;

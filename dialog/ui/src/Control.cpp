@@ -144,6 +144,25 @@ void Control::SetHidden(bool hidden)
     SyncWidget();
 }
 
+void Control::addPainter(PainterRef painter)
+{
+    if (painter)
+        painters_.push_back(std::move(painter));
+    SyncWidget();
+}
+
+void Control::removeAllPainters()
+{
+    painters_.clear();
+    SyncWidget();
+}
+
+void Control::Paint(Canvas& canvas, const RectF& bounds) const
+{
+    for (const PainterRef& painter : painters_)
+        painter->Paint(canvas, bounds);
+}
+
 void Control::UserClick()
 {
     if (!TakesUserChanges())
@@ -160,6 +179,7 @@ void Control::UserChoose(int index)
         return;
     selected_ = index;
     SyncWidget();
+    Fire(selectionObserver_);
     Fire(action_);
 }
 
@@ -169,6 +189,7 @@ void Control::UserDoubleClick(int index)
         return;
     selected_ = index;
     SyncWidget();
+    Fire(selectionObserver_);
     Fire(doubleAction_);
 }
 

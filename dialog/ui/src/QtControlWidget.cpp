@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QVBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -72,6 +74,51 @@ QWidget* MakeList(Control& control, QWidget* parent)
                      [&control](const QModelIndex& index) { control.UserDoubleClick(index.row()); });
     return list;
 }
+
+// Draws a view's painters through Qt's painter.
+class QtCanvas final : public Canvas {
+public:
+    explicit QtCanvas(QPainter& painter) : painter_(painter) {}
+    void FillRect(const RectF& r, const Colour& c) override
+    {
+        painter_.fillRect(QRectF(r.x, r.y, r.width, r.height), QColor(c.red, c.green, c.blue));
+    }
+    void FrameRect(const RectF& r, const Colour& c) override
+    {
+        painter_.setPen(QColor(c.red, c.green, c.blue));
+        painter_.setBrush(Qt::NoBrush);
+        painter_.drawRect(QRectF(r.x, r.y, r.width - 1, r.height - 1));
+    }
+    void Line(const PointF& from, const PointF& to, const Colour& c) override
+    {
+        painter_.setPen(QColor(c.red, c.green, c.blue));
+        painter_.drawLine(QPointF(from.x, from.y), QPointF(to.x, to.y));
+    }
+
+private:
+    QPainter& painter_;
+};
+
+class ViewWidget final : public QWidget {
+public:
+    ViewWidget(const Control& control, QWidget* parent) : QWidget(parent), control_(control)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(4, 4, 4, 4);
+        setMinimumSize(160, 24);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QtCanvas canvas(painter);
+        control_.Paint(canvas, {0, 0, static_cast<double>(width()), static_cast<double>(height())});
+    }
+
+private:
+    const Control& control_;
+};
 
 QWidget* MakeProgressBar(QWidget* parent)
 {
@@ -196,6 +243,9 @@ void SyncState(const Control& control, QWidget& widget)
     case ControlKind::List:
         SyncItems(control, static_cast<QListWidget&>(widget));
         break;
+    case ControlKind::View:
+        widget.update();
+        break;
     }
 }
 
@@ -222,6 +272,8 @@ QWidget* MakeControlWidget(Control& control, QWidget* parent)
         return MakeProgressBar(parent);
     case ControlKind::List:
         return MakeList(control, parent);
+    case ControlKind::View:
+        return new ViewWidget(control, parent);
     }
     return nullptr;
 }

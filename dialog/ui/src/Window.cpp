@@ -219,6 +219,18 @@ bool Window::SavePng(const std::string& path) const
     return widget_ && widget_->grab().save(QString::fromStdString(path), "PNG");
 }
 
+void Window::EmbedInto(Control& view)
+{
+    QWidget* host = view.Widget();
+    if (!widget_ || !host)
+        return;
+    widget_->setParent(host, Qt::Widget);
+    if (host->layout())
+        host->layout()->addWidget(widget_.get());
+    widget_->show();
+    visible_ = true;
+}
+
 void Window::UserCloseBox()
 {
     if (cancel_)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/Painters.h"
+
 class QWidget;
 
 namespace ui {
@@ -24,6 +26,7 @@ enum class ControlKind {
     ProgressBar, // value within min..max
     Spinner,     // an indeterminate busy indicator
     List,        // rows of text (items), one selected: Choose, DoubleClick
+    View,        // draws its painters; may hold the panes of other windows
 };
 
 // How a list row is drawn: its text colour, whether the text casts a shadow, and its depth in a
@@ -86,8 +89,15 @@ public:
     void SetTag(int tag) { tag_ = tag; }
     int Tag() const { return tag_; }
 
+    // Painters of a view, drawn in the order added.
+    void addPainter(PainterRef painter);
+    void removeAllPainters();
+    void Paint(Canvas& canvas, const RectF& bounds) const;
+
     void SetAction(Action action) { action_ = std::move(action); }
     void SetDoubleAction(Action action) { doubleAction_ = std::move(action); }
+    // Told first when the user changes a list's selection (the list restyles its rows).
+    void SetSelectionObserver(Action observer) { selectionObserver_ = std::move(observer); }
 
     // User changes: each changes the state and fires the action once. A disabled or hidden
     // control takes none.
@@ -131,6 +141,8 @@ private:
     int tag_ = 0;
     Action action_;
     Action doubleAction_;
+    Action selectionObserver_;
+    std::vector<PainterRef> painters_;
     QWidget* widget_ = nullptr;
 };
 

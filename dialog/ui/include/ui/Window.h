@@ -70,6 +70,10 @@ public:
     // The window's picture as a PNG file; false headless or when it cannot be written.
     bool SavePng(const std::string& path) const;
 
+    // Shows this window's content inside a view control of another window (a pane); headless,
+    // or when either has no widget, nothing changes.
+    void EmbedInto(Control& view);
+
     // User gestures at the window level (the Qt widget reaches them from its events).
     void UserCloseBox();
     void UserKey(int key, bool down, bool autoRepeat, Control* focused);
