@@ -68,6 +68,12 @@ bool BuildPreferences(ui::Window& window)
     return true;
 }
 
+bool BuildAcknowledge(ui::Window& window)
+{
+    window.SetTitle("Kestrovane 2");
+    return true;
+}
+
 } // namespace
 
 void Register()
@@ -78,6 +84,7 @@ void Register()
         ui::RegisterBuilder(kErrorDialog, BuildErrorDialog);
         ui::RegisterBuilder(kConfirmation, BuildConfirmation);
         ui::RegisterBuilder(kPreferences, BuildPreferences);
+        ui::RegisterBuilder(kAcknowledge, BuildAcknowledge);
         return true;
     }();
     (void)registered;

@@ -9,6 +9,7 @@
 
 #include "DialogTestSupport.h"
 #include "dialog/DialogNibs.h"
+#include "dialog/KV2AcknowledgeDialog.h"
 #include "dialog/KV2ProgressDialogMac.h"
 #include "dialog/KVProgressDialog.h"
 #include "dialog/LumakMessageHandler.h"
@@ -165,6 +166,18 @@ TEST(LumakMessageHandler, AReceiverNotEnabledAnswersZero)
     EXPECT_TRUE(receiver.messages.empty());
     receiver.enabled = true;
     EXPECT_EQ(LumakMessageHandler::Send(&receiver, 5), 1);
+}
+
+// Ends itself once it is the key window, without anyone answering, and is never seen.
+TEST(AcknowledgeDialog, EndsItselfOnceKey)
+{
+    kvtest::ScriptedSession session;
+    auto dialog = KV2AcknowledgeDialog::init();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->doModal(), 1);
+    EXPECT_DOUBLE_EQ(dialog->window().Opacity(), 0.0);
+    EXPECT_FALSE(dialog->window().IsVisible());
+    EXPECT_EQ(DoAcknowledgeDialog(), 0);
 }
 
 } // namespace

@@ -9,6 +9,7 @@ inline constexpr const char* kProgressDialog = "KVProgressDialogMac";
 inline constexpr const char* kErrorDialog = "LumakErrorDialog";
 inline constexpr const char* kConfirmation = "LumakConfirmationDialog";
 inline constexpr const char* kPreferences = "KVPreferencesDialog";
+inline constexpr const char* kAcknowledge = "KVAcknowledgeDialogMac";
 
 // Registers every builder above; later calls do nothing.
 void Register();
