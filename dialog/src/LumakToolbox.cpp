@@ -1,117 +1,110 @@
 #include "dialog/LumakToolbox.h"
 
-#include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QTextBrowser>
-#include <QUrl>
-#include <QVBoxLayout>
+#include <memory>
 
 #include "platform/Bundle.h"
-#include "platform/SystemInfo.h"
-#include "ui/ModalSession.h"
-#include "ui/QtApplication.h"
+#include "ui/Builders.h"
+#include "ui/Modal.h"
 
 namespace {
 
-// Servicing the session handles pending events only; the pause keeps the wait from spinning.
-constexpr long kServiceIntervalMilliseconds = 10;
+constexpr int kOK = 1;
 
-QString Localized(const char* bundleIdentifier, const char* table, const char* key,
-                  const char* fallback)
+void RegisterWindows()
 {
-    std::shared_ptr<plat::Bundle> bundle =
-        bundleIdentifier ? plat::Bundle::WithIdentifier(bundleIdentifier) : nullptr;
-    if (!bundle)
-        return QString::fromUtf8(fallback);
-    return QString::fromStdString(bundle->localizedString(key, fallback, table ? table : ""));
+    static const bool registered = [] {
+        const auto message = [](ui::Window& window) {
+            window.Add(ui::ControlKind::Label, "_text");
+            window.NewRow();
+            window.Add(ui::ControlKind::Button, "_ok", "OK");
+            window.SetDefaultButton("_ok");
+            return true;
+        };
+        ui::RegisterBuilder(kLumakAboutBoxName, message);
+        ui::RegisterBuilder(kLumakUpdateCheckName, message);
+        ui::RegisterBuilder(kLumakWelcomePageName, [](ui::Window& window) {
+            window.Add(ui::ControlKind::Page, "_page");
+            window.NewRow();
+            window.Add(ui::ControlKind::CheckBox, kLumakShowAgainName, "Show this page at launch");
+            window.Add(ui::ControlKind::Button, "_ok", "OK");
+            window.SetDefaultButton("_ok");
+            return true;
+        });
+        return true;
+    }();
+    (void)registered;
 }
 
-QString InfoText(const char* bundleIdentifier, const char* key)
+std::string Localized(const char* bundleIdentifier, const char* table, const char* key, const char* fallback)
 {
-    std::shared_ptr<plat::Bundle> bundle =
-        bundleIdentifier ? plat::Bundle::WithIdentifier(bundleIdentifier) : nullptr;
+    std::shared_ptr<plat::Bundle> bundle = bundleIdentifier ? plat::Bundle::WithIdentifier(bundleIdentifier) : nullptr;
+    return bundle ? bundle->localizedString(key, fallback, table ? table : "") : fallback;
+}
+
+std::string InfoText(const char* bundleIdentifier, const char* key)
+{
+    std::shared_ptr<plat::Bundle> bundle = bundleIdentifier ? plat::Bundle::WithIdentifier(bundleIdentifier) : nullptr;
     plat::Plist value = bundle ? bundle->infoValue(key) : plat::Plist();
-    return value.type() == plat::PlistType::String ? QString::fromStdString(value.stringValue())
-                                                   : QString();
+    return value.type() == plat::PlistType::String ? value.stringValue() : std::string();
 }
 
-// A dialog with an OK button under `content`.
-void AddOkButton(QDialog& dialog, QVBoxLayout& layout)
+std::unique_ptr<ui::Window> Load(const char* nibName, const std::string& title)
 {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    layout.addWidget(buttons);
+    RegisterWindows();
+    std::unique_ptr<ui::Window> window = ui::LoadNib(nibName);
+    if (!window)
+        return nullptr;
+    window->SetTitle(title);
+    const auto close = [] { ui::stopModal(kOK); };
+    window->Outlet("_ok")->SetAction([close](ui::Control&) { close(); });
+    window->SetCancelAction(close);
+    window->SetUnattendedAction(close);
+    return window;
 }
 
-void RunModal(QDialog& dialog)
+void Run(ui::Window& window)
 {
-    bool finished = false;
-    QObject::connect(&dialog, &QDialog::finished, [&finished] { finished = true; });
-    ui::ModalSession session(dialog);
-    while (!finished) {
-        session.Service();
-        if (!finished)
-            plat::SleepMilliseconds(kServiceIntervalMilliseconds);
+    window.Center();
+    ui::runModal(window);
+    window.OrderOut();
+}
+
+void ShowMessage(const char* nibName, const std::string& title, const std::string& text)
+{
+    if (std::unique_ptr<ui::Window> window = Load(nibName, title)) {
+        window->Outlet("_text")->SetText(text);
+        Run(*window);
     }
-}
-
-void ShowMessageBox(const char* objectName, const QString& title, const QString& message)
-{
-    if (!ui::EnsureApplication())
-        return;
-    QDialog dialog;
-    dialog.setObjectName(objectName);
-    dialog.setWindowTitle(title);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* label = new QLabel(message, &dialog);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    AddOkButton(dialog, *layout);
-    RunModal(dialog);
 }
 
 } // namespace
 
 void LumakAboutProduct(const char* bundleIdentifier, const char* stringsTable)
 {
-    const QString name = InfoText(bundleIdentifier, "CFBundleName");
-    const QString version = InfoText(bundleIdentifier, "CFBundleVersion");
-    const QString title = Localized(bundleIdentifier, stringsTable, "(STR_ABOUT_TITLE)", "About");
-    ShowMessageBox(kLumakAboutBoxName, title, QStringLiteral("%1 %2").arg(name, version));
+    ShowMessage(kLumakAboutBoxName, Localized(bundleIdentifier, stringsTable, "(STR_ABOUT_TITLE)", "About"),
+                InfoText(bundleIdentifier, "CFBundleName") + " " + InfoText(bundleIdentifier, "CFBundleVersion"));
 }
 
 void LumakCheckUpdate(const char* bundleIdentifier, const char* stringsTable, bool userAsked)
 {
     if (!userAsked)
         return;
-    const QString title =
-        Localized(bundleIdentifier, stringsTable, "(STR_UPDATE_TITLE)", "Check for Updates");
-    const QString message = Localized(
-        bundleIdentifier, stringsTable, "(STR_UPDATE_NO_NETWORK)",
-        "Updates cannot be checked: this version does not use the network.");
-    ShowMessageBox(kLumakUpdateCheckName, title,
-                   message + QStringLiteral("\n\n") + InfoText(bundleIdentifier, "CFBundleVersion"));
+    const std::string message =
+        Localized(bundleIdentifier, stringsTable, "(STR_UPDATE_NO_NETWORK)",
+                  "Updates cannot be checked: this version does not use the network.");
+    ShowMessage(kLumakUpdateCheckName,
+                Localized(bundleIdentifier, stringsTable, "(STR_UPDATE_TITLE)", "Check for Updates"),
+                message + "\n\n" + InfoText(bundleIdentifier, "CFBundleVersion"));
 }
 
 int doWelcomeDialog(const std::string& title, bool showAgain, const std::string& url)
 {
-    if (!ui::EnsureApplication())
+    std::unique_ptr<ui::Window> window = Load(kLumakWelcomePageName, title);
+    if (!window)
         return showAgain;
-    QDialog dialog;
-    dialog.setObjectName(kLumakWelcomePageName);
-    dialog.setWindowTitle(QString::fromStdString(title));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* page = new QTextBrowser(&dialog);
-    page->setOpenExternalLinks(true);
-    page->setSource(QUrl(QString::fromStdString(url)));
-    layout->addWidget(page);
-    auto* choice = new QCheckBox(QObject::tr("Show this page at launch"), &dialog);
-    choice->setObjectName(kLumakShowAgainName);
-    choice->setChecked(showAgain);
-    layout->addWidget(choice);
-    AddOkButton(dialog, *layout);
-    RunModal(dialog);
-    return choice->isChecked() ? 1 : 0;
+    window->Outlet("_page")->SetText(url);
+    ui::Control& choice = *window->Outlet(kLumakShowAgainName);
+    choice.SetValue(showAgain ? 1.0 : 0.0);
+    Run(*window);
+    return choice.Value() != 0.0 ? 1 : 0;
 }

@@ -9,8 +9,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
-#include <QCheckBox>
-#include <QDialog>
+#include <QWidget>
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +35,7 @@
 #include "shared/LumakErrors.h"
 #include "dialog/LumakToolbox.h"
 #include "ui/ModalSession.h"
+#include "ui/TestScript.h"
 
 namespace {
 
@@ -150,23 +150,24 @@ private:
     DialogScript& script_;
 };
 
-// Stands in for the user: the welcome page is closed with the choice the script says.
-class AnsweringRunner : public ui::ModalSessionRunner {
+// Stands in for the user: every welcome page is closed with the choice the script says.
+class AnsweringScript {
 public:
-    explicit AnsweringRunner(DialogScript& script) : script_(script) {}
-    void Begin(QWidget& window) override
+    explicit AnsweringScript(DialogScript& script) : script_(script)
     {
-        if (window.objectName() == kLumakWelcomePageName) {
+        gestures_.Always(kLumakWelcomePageName, [this](ui::Window& window) {
             ++script_.welcomePagesShown;
-            window.findChild<QCheckBox*>(kLumakShowAgainName)->setChecked(script_.keepShowingWelcome);
-        }
-        qobject_cast<QDialog*>(&window)->accept();
+            ui::Control& choice = *window.Outlet(kLumakShowAgainName);
+            if ((choice.Value() != 0.0) != script_.keepShowingWelcome)
+                choice.UserClick();
+            window.Outlet("_ok")->UserClick();
+        });
     }
-    void Service(QWidget&) override {}
-    void End(QWidget&) override {}
+    ui::TestScript& Gestures() { return gestures_; }
 
 private:
     DialogScript& script_;
+    ui::TestScript gestures_;
 };
 
 // One loaded filter bundle and its entry.
@@ -260,9 +261,9 @@ protected:
         EnsureHostApplication();
         LumakErrors::ClearErrorLog();
         LaunchProbe().Hook<void(KVDialogServices*, ui::ModalSessionRunner*)>("LaunchProbeInstall")(
-            &services_, &runner_);
+            &services_, nullptr);
         // The welcome page the services show is this program's own code.
-        ui::SetModalSessionRunner(&runner_);
+        ui::SetTestScript(&runner_.Gestures());
         SetHostVersion("31.0.0");
         FillHostWindows();
         std::string error;
@@ -283,7 +284,7 @@ protected:
     {
         LaunchProbe().Hook<void(KVDialogServices*, ui::ModalSessionRunner*)>("LaunchProbeInstall")(
             nullptr, nullptr);
-        ui::SetModalSessionRunner(nullptr);
+        ui::SetTestScript(nullptr);
         plat::HostWindows::Shared().Clear();
         plat::MakeGLContextCurrent({});
         gICCDataList.clear();
@@ -351,7 +352,7 @@ protected:
 
     DialogScript script_;
     DoubleServices services_{script_};
-    AnsweringRunner runner_{script_};
+    AnsweringScript runner_{script_};
     std::unique_ptr<plat::HeadlessGLContext> glContext_;
     PSEmulator emulator_{nullptr, kHost};
 };
@@ -603,7 +604,7 @@ TEST_F(LaunchTest, TheRealLaunchProgressShowsItsTextBeforeTheEventLoopAndLeavesN
         gShownTexts.clear();
         script_.initResult = initResult;
         LaunchProbe().Hook<void(KVDialogServices*, ui::ModalSessionRunner*, void (*)(void*, const char*))>(
-            "LaunchProbeInstallWithRealProgress")(&services_, &runner_, NoteShownText);
+            "LaunchProbeInstallWithRealProgress")(&services_, nullptr, NoteShownText);
         Start(kDialog);
         ASSERT_EQ(gShownTexts.size(), 1u);
         EXPECT_EQ(gShownTexts[0].text, "Starting Kestrovane 2…");

@@ -1,15 +1,15 @@
 #pragma once
 // The product's small windows around its dialog: the about box, the update check and the welcome
-// page. Each runs as a modal session (ModalSession) and does nothing where no window can be shown.
-// The texts come from the string table of the bundle with the given identifier. Main thread only.
+// page, modal windows of the window layer. The texts come from the string table of the bundle
+// with the given identifier. With nobody to answer, each is answered at once. Main thread only.
 
 #include <string>
 
-// Object names by which tests find the windows and their controls.
+// Nib names of the windows, and the outlet of the welcome page's choice.
 inline constexpr const char* kLumakAboutBoxName = "LumakAboutBox";
 inline constexpr const char* kLumakUpdateCheckName = "LumakUpdateCheck";
 inline constexpr const char* kLumakWelcomePageName = "LumakWelcomePage";
-inline constexpr const char* kLumakShowAgainName = "LumakShowAgain";
+inline constexpr const char* kLumakShowAgainName = "_showAgain";
 
 // The product's name and version.
 void LumakAboutProduct(const char* bundleIdentifier, const char* stringsTable);

@@ -23,6 +23,7 @@ struct Session {
     bool stopped = false;
     int code = 0;
     bool unattendedAnswered = false;
+    bool standingAnswered = false;
 };
 
 std::vector<Session*>& Sessions()
@@ -62,6 +63,11 @@ bool Turn(Session& session, bool qt)
     TestScript* script = CurrentTestScript();
     if (script && script->PlayNext(session.window))
         return true;
+    if (script && script->Finished() && !session.standingAnswered) {
+        session.standingAnswered = true;
+        if (script->PlayStandingAnswer(session.window))
+            return true;
+    }
     if (!session.stopped && NobodyAnswers(script, qt))
         AnswerUnattended(session);
     return session.stopped;

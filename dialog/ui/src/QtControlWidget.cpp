@@ -14,6 +14,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStandardItemModel>
+#include <QTextBrowser>
+#include <QUrl>
 
 #include "ui/Control.h"
 
@@ -246,6 +248,13 @@ void SyncState(const Control& control, QWidget& widget)
     case ControlKind::View:
         widget.update();
         break;
+    case ControlKind::Page: {
+        auto& page = static_cast<QTextBrowser&>(widget);
+        const QUrl url(Text(control.Text()));
+        if (page.source() != url)
+            page.setSource(url);
+        break;
+    }
     }
 }
 
@@ -274,6 +283,11 @@ QWidget* MakeControlWidget(Control& control, QWidget* parent)
         return MakeList(control, parent);
     case ControlKind::View:
         return new ViewWidget(control, parent);
+    case ControlKind::Page: {
+        auto* page = new QTextBrowser(parent);
+        page->setOpenExternalLinks(true);
+        return page;
+    }
     }
     return nullptr;
 }

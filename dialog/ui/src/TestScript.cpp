@@ -74,6 +74,23 @@ TestScript& TestScript::Inspect(std::function<void(Window&)> inspect)
     return *this;
 }
 
+TestScript& TestScript::Always(std::string nibName, std::function<void(Window&)> answer)
+{
+    standing_[std::move(nibName)] = std::move(answer);
+    return *this;
+}
+
+bool TestScript::PlayStandingAnswer(Window& window)
+{
+    const auto found = standing_.find(window.NibName());
+    if (found == standing_.end())
+        return false;
+    // The answer may replace the standing answers: call a copy.
+    const auto answer = found->second;
+    answer(window);
+    return true;
+}
+
 bool TestScript::PlayNext(Window& window)
 {
     const double now = CurrentClock().Seconds();

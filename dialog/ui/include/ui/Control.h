@@ -27,6 +27,7 @@ enum class ControlKind {
     Spinner,     // an indeterminate busy indicator
     List,        // rows of text (items), one selected: Choose, DoubleClick
     View,        // draws its painters; may hold the panes of other windows
+    Page,        // shows the document at the URL in its text
 };
 
 // How a list row is drawn: its text colour, whether the text casts a shadow, and its depth in a

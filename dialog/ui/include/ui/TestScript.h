@@ -5,6 +5,7 @@
 // window of the innermost session. Main thread only.
 
 #include <deque>
+#include <map>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +51,10 @@ public:
     TestScript& Wait(double seconds);
     // Looks at the window (state, picture) without acting.
     TestScript& Inspect(std::function<void(Window&)> inspect);
+    // Answers every session of the nib's windows that the gestures leave unanswered, once each.
+    TestScript& Always(std::string nibName, std::function<void(Window&)> answer);
+    // Plays the standing answer for the window; false when it has none.
+    bool PlayStandingAnswer(Window& window);
 
     bool Finished() const { return gestures_.empty() && waitUntil_ < 0.0; }
     // True while a Wait gesture holds the script.
@@ -62,6 +67,7 @@ private:
                      std::string text = {}, bool autoRepeat = false);
 
     std::deque<Gesture> gestures_;
+    std::map<std::string, std::function<void(Window&)>> standing_;
     std::unique_ptr<GesturePlayer> player_;
     double waitUntil_ = -1.0;
 };
