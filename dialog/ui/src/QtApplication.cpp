@@ -36,8 +36,12 @@ bool XDisplayAnswers(const char* display)
     auto connect = reinterpret_cast<Connect>(dlsym(library, "xcb_connect"));
     auto hasError = reinterpret_cast<HasError>(dlsym(library, "xcb_connection_has_error"));
     auto disconnect = reinterpret_cast<Disconnect>(dlsym(library, "xcb_disconnect"));
+    // A server busy with other clients may refuse one connection: ask a few times.
+    constexpr int kAttempts = 5;
     bool answers = false;
-    if (connect && hasError && disconnect) {
+    for (int attempt = 0; connect && hasError && disconnect && !answers && attempt < kAttempts; ++attempt) {
+        if (attempt > 0)
+            plat::SleepMilliseconds(20L << attempt);
         void* connection = connect(display, nullptr);
         answers = connection && hasError(connection) == 0;
         if (connection)
