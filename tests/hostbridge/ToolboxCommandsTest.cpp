@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialog/KVFilterDialogServices.h"
+#include "dialog/LumakErrorDialogController.h"
 #include "dialog/LumakToolbox.h"
 #include "hostbridge/DoAbout.h"
 #include "hostbridge/DoCheckUpdate.h"
@@ -120,6 +121,14 @@ TEST_F(ToolboxCommandsTest, AHelpFileThatIsNotThereIsNotOpened)
     }
     kvtest::ScopedEnv missing("KESTROVANE_SHARE_DIR", share + "/gone");
     EXPECT_FALSE(LaunchFile("(STR_HELP_FILE_PATH)"));
+}
+
+// Every code an alert can show says in words what went wrong.
+TEST_F(ToolboxCommandsTest, EveryAlertCodeHasItsText)
+{
+    for (long code : {16101L, 16103L, 16104L, 16108L, 1001L, 1002L, 1003L, 1004L, 1005L, 1008L, 1010L, 1011L,
+                      1012L, 1016L, 1025L})
+        EXPECT_FALSE(LumakErrorText(code, "KVLocalizable").empty()) << code;
 }
 
 } // namespace
