@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <map>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "platform/ModalSessionDepth.h"
 #include "ui/Builders.h"
 #include "ui/Modal.h"
+#include "ui/ModalSession.h"
 #include "ui/QtApplication.h"
 #include "ui/Timer.h"
 
@@ -328,6 +331,31 @@ TEST(WindowLayer, LevelOrderAndOpacity)
     window.OrderOut();
     EXPECT_FALSE(window.IsVisible());
     EXPECT_EQ(window.SavePng(kvtest::MakeTempDir("png") + "/window.png"), kvtest::ExpectsQt());
+}
+
+// The host panel's serviced session counts in the process's depth, and servicing it ticks the
+// timers of the modal-panel mode.
+TEST(WindowLayer, AServicedHostPanelSessionCountsAndTicksTimers)
+{
+    if (!kvtest::ExpectsQt())
+        GTEST_SKIP() << "a serviced session shows a Qt widget";
+    ASSERT_TRUE(ui::UsesQt());
+    ui::TestClock clock;
+    ui::ScopedClock scope(clock);
+    int ticks = 0;
+    ui::Timer timer(0.5, true, [&] { ++ticks; });
+    QWidget panel;
+    {
+        ui::ModalSession session(panel);
+        EXPECT_EQ(plat::ModalSessionDepth(), 1);
+        clock.Advance(0.6);
+        session.Service();
+        EXPECT_EQ(ticks, 1);
+    }
+    EXPECT_EQ(plat::ModalSessionDepth(), 0);
+    clock.Advance(1.0);
+    ui::Timer::FireDueTimers();
+    EXPECT_EQ(ticks, 1);
 }
 
 } // namespace
