@@ -82,6 +82,20 @@ void LumakNativeTextField::StringValue(const char* text)
         control_->SetText(text);
 }
 
+void LumakNativeTextField::FloatValue(float value)
+{
+    if (control_ && control_->FormatsNumbers())
+        control_->SetValue(value);
+    else
+        LumakTextFieldWrapper::FloatValue(value);
+}
+
+void LumakNativeTextField::InsertionPoint(long position)
+{
+    if (control_)
+        control_->SetInsertionPoint(position);
+}
+
 void LumakNativeToolbarButton::Selected(bool selected)
 {
     selected_ = selected;

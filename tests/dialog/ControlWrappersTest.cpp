@@ -156,6 +156,14 @@ TEST(ControlWrappers, NativeTextFieldAndToolbarButton)
     EXPECT_EQ(field.StringValue(), "name");
     field.FloatValue(1.5f);
     EXPECT_EQ(field.StringValue(), "1.50");
+    field.InsertionPoint(2);
+    EXPECT_EQ(field.InsertionPoint(), 2);
+    field.InsertionPoint(99);
+    EXPECT_EQ(field.InsertionPoint(), 4) << "at most the end of the text";
+    text.SetFormatsNumbers(true);
+    field.FloatValue(2.004f);
+    EXPECT_FLOAT_EQ(static_cast<float>(text.Value()), 2.004f) << "the formatter gets the number itself";
+    EXPECT_EQ(field.StringValue(), "2.004");
 
     Control cell(ControlKind::Button, "cell");
     LumakNativeToolbarButton toolbar;

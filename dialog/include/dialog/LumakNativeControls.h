@@ -62,6 +62,12 @@ public:
     void StringValue(const char* text);
     // Empty when unbound.
     std::string StringValue() const { return control_ ? control_->Text() : std::string(); }
+    // A field with a formatter takes the number itself; others show it by the display rule.
+    void FloatValue(float value);
+    float FloatValue() const { return LumakTextFieldWrapper::FloatValue(); }
+    // Puts the caret there with nothing selected; answers where the selection starts.
+    void InsertionPoint(long position);
+    long InsertionPoint() const { return control_ ? control_->InsertionPoint() : 0; }
 };
 
 class LumakNativeToolbarButton : public LumakControlWrapper {

@@ -1,6 +1,7 @@
 #include "ui/Control.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "QtControlWidget.h"
 
@@ -17,6 +18,7 @@ Control::~Control() = default;
 void Control::SetText(const std::string& text)
 {
     text_ = text;
+    caret_ = std::min(caret_, static_cast<long>(text_.size()));
     edited_ = false;
     SyncWidget();
 }
@@ -24,6 +26,17 @@ void Control::SetText(const std::string& text)
 void Control::SetValue(double value)
 {
     value_ = value;
+    if (formatsNumbers_) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%g", value);
+        text_ = text;
+    }
+    SyncWidget();
+}
+
+void Control::SetInsertionPoint(long position)
+{
+    caret_ = std::clamp(position, 0L, static_cast<long>(text_.size()));
     SyncWidget();
 }
 
@@ -202,11 +215,12 @@ void Control::UserSetValue(double value)
     Fire(action_);
 }
 
-void Control::UserType(const std::string& text)
+void Control::UserType(const std::string& text, long caret)
 {
     if (!TakesUserChanges())
         return;
     text_ = text;
+    caret_ = caret < 0 ? static_cast<long>(text_.size()) : std::min(caret, static_cast<long>(text_.size()));
     edited_ = true;
     SyncWidget();
 }

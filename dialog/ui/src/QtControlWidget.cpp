@@ -61,8 +61,10 @@ QWidget* MakeSlider(Control& control, QWidget* parent)
 QWidget* MakeField(Control& control, QWidget* parent)
 {
     auto* field = new QLineEdit(parent);
-    QObject::connect(field, &QLineEdit::textEdited,
-                     [&control](const QString& text) { control.UserType(text.toStdString()); });
+    // The control counts the caret in bytes of UTF-8, the field in UTF-16 units.
+    QObject::connect(field, &QLineEdit::textEdited, [&control, field](const QString& text) {
+        control.UserType(text.toStdString(), text.left(field->cursorPosition()).toUtf8().size());
+    });
     QObject::connect(field, &QLineEdit::editingFinished, [&control] { control.UserCommit(); });
     return field;
 }
@@ -228,6 +230,8 @@ void SyncState(const Control& control, QWidget& widget)
         auto& field = static_cast<QLineEdit&>(widget);
         if (field.text() != Text(control.Text()))
             field.setText(Text(control.Text()));
+        field.setCursorPosition(
+            static_cast<int>(QString::fromStdString(control.Text().substr(0, control.InsertionPoint())).size()));
         break;
     }
     case ControlKind::Label:

@@ -83,6 +83,13 @@ public:
     // The first item with that tag; false when none has it.
     bool SelectTag(int tag);
 
+    // The caret of an editable field, with nothing selected; clamped to the text.
+    void SetInsertionPoint(long position);
+    long InsertionPoint() const { return caret_; }
+    // A field with a number formatter shows the number given to SetValue in its own format.
+    void SetFormatsNumbers(bool formats) { formatsNumbers_ = formats; }
+    bool FormatsNumbers() const { return formatsNumbers_; }
+
     void SetEnabled(bool enabled);
     bool IsEnabled() const { return enabled_; }
     void SetHidden(bool hidden);
@@ -107,7 +114,8 @@ public:
     void UserDoubleClick(int index);
     void UserSetValue(double value);
     // Typing edits the text without committing it; Return or leaving the field commits it.
-    void UserType(const std::string& text);
+    // The caret stays where the typing left it (at the end when not told).
+    void UserType(const std::string& text, long caret = -1);
     void UserCommit();
 
     // The widget in a Qt window; null headless. Set by the window that made it.
@@ -139,6 +147,8 @@ private:
     bool enabled_ = true;
     bool hidden_ = false;
     bool edited_ = false;
+    bool formatsNumbers_ = false;
+    long caret_ = 0;
     int tag_ = 0;
     Action action_;
     Action doubleAction_;
