@@ -1,10 +1,10 @@
 #include "hostbridge/DoAbout.h"
 
-#include "shared/KVStringUtils.h"
-#include "ui/LumakToolbox.h"
+#include "hostbridge/KVDialogServices.h"
 
 int DoAbout()
 {
-    LumakAboutProduct(KVStringUtils::kBundleIdentifier, KVStringUtils::kTable);
+    if (KVDialogServices* services = KVDialogServices::Installed())
+        services->ShowAbout();
     return 0;
 }

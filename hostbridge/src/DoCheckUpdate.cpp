@@ -1,10 +1,10 @@
 #include "hostbridge/DoCheckUpdate.h"
 
-#include "shared/KVStringUtils.h"
-#include "ui/LumakToolbox.h"
+#include "hostbridge/KVDialogServices.h"
 
 int DoCheckUpdate(bool userAsked)
 {
-    LumakCheckUpdate(KVStringUtils::kBundleIdentifier, KVStringUtils::kTable, userAsked);
+    if (KVDialogServices* services = KVDialogServices::Installed())
+        services->ShowUpdateCheck(userAsked);
     return 0;
 }

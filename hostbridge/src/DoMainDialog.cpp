@@ -27,6 +27,7 @@ public:
     LaunchScope() : glContext_(LumakGLContext::Current()) {}
     ~LaunchScope()
     {
+        KVLaunchProgress::m_controller = nullptr;
         controller.reset();
         model.reset();
         LumakPhotoshopUtils::showHideHostWindows(true, gFilterHostVersion);
@@ -90,6 +91,7 @@ int DoMainDialog(const char* presetPath, FilterRecord* record)
     launch.controller = NewController();
     if (!launch.controller)
         return Fail(kLumakErrOutOfMemory);
+    KVLaunchProgress::m_controller = launch.controller.get();
 
     KVLaunchProgress::Show();
     if (int result = KVLaunchProgress::SetMessage(KVStringUtils::GetUTF8("(STR_LAUNCHING_KESTROVANE)")))

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "hostbridge/KVDialogServices.h"
 #include "platform/Bundle.h"
 #include "platform/SpecialFolders.h"
 #include "shared/KVPreferences.h"
 #include "shared/KVStringUtils.h"
-#include "ui/LumakToolbox.h"
 
 bool sDisableWelcome = false;
 
@@ -39,14 +39,14 @@ bool ReadShowWelcome(const KVPreferences& preferences)
 void DoWelcome(bool& showAgain)
 {
     std::shared_ptr<plat::Bundle> bundle = plat::Bundle::WithIdentifier(KVStringUtils::kBundleIdentifier);
-    if (!bundle)
+    KVDialogServices* services = KVDialogServices::Installed();
+    if (!bundle || !services)
         return;
     std::string folder;
     plat::FindFolder(plat::FolderDomain::Local, plat::kApplicationSupportFolder, folder);
     const std::string url =
         "file://" + folder + "/" + LocalizedText(*bundle, "(STR_WELCOME_HTML_PATH)");
-    showAgain = doWelcomeDialog(LocalizedText(*bundle, "(STR_WELCOME_DIALOG_TITLE)"), showAgain,
-                                url) != 0;
+    showAgain = services->ShowWelcomePage(LocalizedText(*bundle, "(STR_WELCOME_DIALOG_TITLE)"), showAgain, url);
 }
 
 void DoWelcomeDialog()

@@ -1,10 +1,12 @@
 #include "hostbridge/KVLaunchProgress.h"
 
 #include "hostbridge/KVDialogServices.h"
+#include "hostbridge/KVMainDialogController.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakResultCodes.h"
 
 bool KVLaunchProgress::m_dontShow = false;
+KVMainDialogController* KVLaunchProgress::m_controller = nullptr;
 std::unique_ptr<KVLaunchProgressWindow> KVLaunchProgress::sWindow;
 
 int KVLaunchProgress::Create()
@@ -32,10 +34,18 @@ int KVLaunchProgress::Show()
 
 int KVLaunchProgress::Hide()
 {
-    if (sWindow) {
-        sWindow->Close();
-        sWindow.reset();
-    }
+    if (!sWindow)
+        return 0;
+    sWindow->Close();
+    sWindow.reset();
+    if (m_controller)
+        m_controller->BringToFront();
+    return 0;
+}
+
+int KVLaunchProgress::Destroy()
+{
+    sWindow.reset();
     return 0;
 }
 

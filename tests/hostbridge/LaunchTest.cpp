@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +33,9 @@
 #include "pluginapi/PIResultCodes.h"
 #include "shared/KVPreferences.h"
 #include "shared/LumakErrors.h"
-#include "ui/LumakToolbox.h"
+#include "dialog/LumakToolbox.h"
 #include "ui/ModalSession.h"
+#include "ui/TestScript.h"
 
 namespace {
 
@@ -94,6 +99,7 @@ public:
         script_.hostWindowsVisibleAtRun = AnyHostWindowVisible();
         return script_.autoPilotResult;
     }
+    void BringToFront() override { script_.calls.push_back("BringToFront"); }
 
 private:
     DialogScript& script_;
@@ -121,6 +127,7 @@ private:
     DialogScript& script_;
 };
 
+// The dialog's doubles; the about box, welcome page and update check are the real ones.
 class DoubleServices : public KVDialogServices {
 public:
     explicit DoubleServices(DialogScript& script) : script_(script) {}
@@ -132,28 +139,35 @@ public:
     {
         return std::make_unique<DoubleProgressWindow>(script_);
     }
+    void ShowAbout() override {}
+    void ShowUpdateCheck(bool) override {}
+    bool ShowWelcomePage(const std::string& title, bool showAgain, const std::string& url) override
+    {
+        return doWelcomeDialog(title, showAgain, url) != 0;
+    }
 
 private:
     DialogScript& script_;
 };
 
-// Stands in for the user: the welcome page is closed with the choice the script says.
-class AnsweringRunner : public ui::ModalSessionRunner {
+// Stands in for the user: every welcome page is closed with the choice the script says.
+class AnsweringScript {
 public:
-    explicit AnsweringRunner(DialogScript& script) : script_(script) {}
-    void Begin(QWidget& window) override
+    explicit AnsweringScript(DialogScript& script) : script_(script)
     {
-        if (window.objectName() == kLumakWelcomePageName) {
+        gestures_.Always(kLumakWelcomePageName, [this](ui::Window& window) {
             ++script_.welcomePagesShown;
-            window.findChild<QCheckBox*>(kLumakShowAgainName)->setChecked(script_.keepShowingWelcome);
-        }
-        qobject_cast<QDialog*>(&window)->accept();
+            ui::Control& choice = *window.Outlet(kLumakShowAgainName);
+            if ((choice.Value() != 0.0) != script_.keepShowingWelcome)
+                choice.UserClick();
+            window.Outlet("_ok")->UserClick();
+        });
     }
-    void Service(QWidget&) override {}
-    void End(QWidget&) override {}
+    ui::TestScript& Gestures() { return gestures_; }
 
 private:
     DialogScript& script_;
+    ui::TestScript gestures_;
 };
 
 // One loaded filter bundle and its entry.
@@ -181,7 +195,10 @@ void EnsureHostApplication()
     static int argc = 1;
     static char name[] = "test_hostbridge_launch";
     static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    // Kept to the end of the process: destroyed among the statics at exit, its clean-up would run
+    // after parts of Qt it needs are gone.
+    static QApplication* application = new QApplication(argc, argv);
+    (void)application;
 }
 
 FilterBundle& LaunchProbe()
@@ -244,7 +261,9 @@ protected:
         EnsureHostApplication();
         LumakErrors::ClearErrorLog();
         LaunchProbe().Hook<void(KVDialogServices*, ui::ModalSessionRunner*)>("LaunchProbeInstall")(
-            &services_, &runner_);
+            &services_, nullptr);
+        // The welcome page the services show is this program's own code.
+        ui::SetTestScript(&runner_.Gestures());
         SetHostVersion("31.0.0");
         FillHostWindows();
         std::string error;
@@ -265,6 +284,7 @@ protected:
     {
         LaunchProbe().Hook<void(KVDialogServices*, ui::ModalSessionRunner*)>("LaunchProbeInstall")(
             nullptr, nullptr);
+        ui::SetTestScript(nullptr);
         plat::HostWindows::Shared().Clear();
         plat::MakeGLContextCurrent({});
         gICCDataList.clear();
@@ -332,7 +352,7 @@ protected:
 
     DialogScript script_;
     DoubleServices services_{script_};
-    AnsweringRunner runner_{script_};
+    AnsweringScript runner_{script_};
     std::unique_ptr<plat::HeadlessGLContext> glContext_;
     PSEmulator emulator_{nullptr, kHost};
 };
@@ -375,8 +395,9 @@ TEST_F(LaunchTest, TheHostRunsEverySelectorOfAFilterRun)
     const std::string log = LogText();
     for (const char* banner : {"[Prepare]", "[Start]", "[Finish]"})
         EXPECT_EQ(CountOf(log, std::string("Kestrovane2Filter ") + banner), 1) << banner;
+    // Hiding the launch progress at the end brings the dialog to the front.
     EXPECT_EQ(script_.calls, (std::vector<std::string>{"Message Starting Kestrovane 2…", "SetModel",
-                                                         "Init", "Run"}));
+                                                         "Init", "Run", "BringToFront"}));
     EXPECT_TRUE(script_.loadsPersistentValuesAtRun) << "no preset: the dialog loads the persistent values";
     EXPECT_FALSE(script_.hostWindowsVisibleAtRun) << "the host's windows are hidden behind the dialog";
     EXPECT_EQ(LaunchProbe().Hook<unsigned()>("LaunchProbeHostVersion")(), 3100u);
@@ -483,7 +504,7 @@ TEST_F(LaunchTest, AMissingHandedOverPresetFailsTheDialogRun)
     const char* slot = missing.c_str();
     gICCDataList.push_front({kPresetHandOffKey, &slot});
     EXPECT_EQ(Start(kDialog), userCanceledErr);
-    EXPECT_EQ(script_.calls, (std::vector<std::string>{"Message Starting Kestrovane 2…"}));
+    EXPECT_EQ(script_.calls, (std::vector<std::string>{"Message Starting Kestrovane 2…", "BringToFront"}));
     ExpectTornDown();
 }
 
@@ -535,6 +556,63 @@ TEST(FilterBundleTest, WithoutADialogTheProductAnswersEverySelectorAndStartFails
     const std::string log = LogText();
     EXPECT_EQ(CountOf(log, "Kestrovane2Filter [Start]"), 1);
     EXPECT_EQ(CountOf(log, "Event (1002)"), 1) << log;
+}
+
+// What the real launch progress window showed when its text had just been drawn.
+struct ShownText {
+    std::string text;
+    bool visible = false;
+    bool onScreen = false;
+};
+std::vector<ShownText> gShownTexts;
+
+// On the X server the picture is taken from the screen itself; elsewhere from the window.
+void NoteShownText(void* widgetAddress, const char* text)
+{
+    auto* widget = static_cast<QWidget*>(widgetAddress);
+    ShownText shown{text, widget && widget->isVisible()};
+    if (widget) {
+        const QRect frame = widget->geometry();
+        const bool onX = QGuiApplication::platformName() == "xcb";
+        const QImage picture = (onX ? QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(),
+                                                                                   frame.width(), frame.height())
+                                    : widget->grab())
+                                   .toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                colours.insert(picture.pixel(x, y));
+        shown.onScreen = colours.size() > 3;
+        std::filesystem::create_directories(KV_SCREENSHOT_DIR);
+        picture.save(QString::fromStdString(std::string(KV_SCREENSHOT_DIR) + "/launch-through-host-" +
+                                            QGuiApplication::platformName().toStdString() + ".png"));
+    }
+    gShownTexts.push_back(shown);
+}
+
+bool AnyWindowVisible()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible())
+            return true;
+    return false;
+}
+
+TEST_F(LaunchTest, TheRealLaunchProgressShowsItsTextBeforeTheEventLoopAndLeavesNoWindow)
+{
+    for (int initResult : {0, 5}) {
+        gShownTexts.clear();
+        script_.initResult = initResult;
+        LaunchProbe().Hook<void(KVDialogServices*, ui::ModalSessionRunner*, void (*)(void*, const char*))>(
+            "LaunchProbeInstallWithRealProgress")(&services_, nullptr, NoteShownText);
+        Start(kDialog);
+        ASSERT_EQ(gShownTexts.size(), 1u);
+        EXPECT_EQ(gShownTexts[0].text, "Starting Kestrovane 2…");
+        EXPECT_TRUE(gShownTexts[0].visible);
+        EXPECT_TRUE(gShownTexts[0].onScreen);
+        EXPECT_FALSE(AnyWindowVisible()) << "however the run ended";
+        EXPECT_FALSE(LaunchProbe().Hook<bool()>("LaunchProbeProgressShown")());
+    }
 }
 
 } // namespace

@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QDialog>
-#include <QLabel>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "dialog/KVFilterDialogServices.h"
+#include "dialog/LumakErrorDialogController.h"
+#include "dialog/LumakToolbox.h"
 #include "hostbridge/DoAbout.h"
 #include "hostbridge/DoCheckUpdate.h"
 #include "hostbridge/DoWelcome.h"
@@ -19,34 +19,42 @@
 #include "platform/Bundle.h"
 #include "shared/KVPreferences.h"
 #include "support/TestFiles.h"
-#include "ui/LumakToolbox.h"
-#include "ui/ModalSession.h"
+#include "ui/TestScript.h"
 
 namespace {
 
 // Closes every window at once, noting its name, title and texts; ticks the show-again choice as told.
-class AnsweringRunner : public ui::ModalSessionRunner {
+class AnsweringScript {
 public:
-    void Begin(QWidget& window) override
+    AnsweringScript()
     {
-        shown.push_back(window.objectName().toStdString());
-        titles.push_back(window.windowTitle().toStdString());
-        for (QLabel* label : window.findChildren<QLabel*>())
-            texts += label->text().toStdString();
-        if (auto* choice = window.findChild<QCheckBox*>(kLumakShowAgainName)) {
-            choiceWhenShown = choice->isChecked();
-            choice->setChecked(keepShowing);
-        }
-        qobject_cast<QDialog*>(&window)->accept();
+        for (const char* nib : {kLumakAboutBoxName, kLumakUpdateCheckName, kLumakWelcomePageName})
+            script_.Always(nib, [this](ui::Window& window) { Answer(window); });
     }
-    void Service(QWidget&) override {}
-    void End(QWidget&) override {}
 
     bool keepShowing = true;
     bool choiceWhenShown = false;
     std::vector<std::string> shown;
     std::vector<std::string> titles;
     std::string texts;
+
+private:
+    void Answer(ui::Window& window)
+    {
+        shown.push_back(window.NibName());
+        titles.push_back(window.Title());
+        if (ui::Control* text = window.Outlet("_text"))
+            texts += text->Text();
+        if (ui::Control* choice = window.Outlet(kLumakShowAgainName)) {
+            choiceWhenShown = choice->Value() != 0.0;
+            if (choiceWhenShown != keepShowing)
+                choice->UserClick();
+        }
+        window.Outlet("_ok")->UserClick();
+    }
+
+    ui::TestScript script_;
+    ui::ScopedTestScript scope_{script_};
 };
 
 class ToolboxCommandsTest : public ::testing::Test {
@@ -57,13 +65,15 @@ protected:
         static int argc = 1;
         static char name[] = "test_hostbridge_toolbox";
         static char* argv[] = {name, nullptr};
-        static QApplication application(argc, argv);
+        // Kept to the end of the process, like a host program's.
+        static QApplication* application = new QApplication(argc, argv);
+        (void)application;
         ASSERT_NE(plat::Bundle::Open(KV_FILTER_BUNDLE), nullptr);
     }
-    void SetUp() override { ui::SetModalSessionRunner(&runner); }
-    void TearDown() override { ui::SetModalSessionRunner(nullptr); }
+    void SetUp() override { KVFilterDialogServices::InstallIntoModule(); }
+    void TearDown() override { KVDialogServices::Install(nullptr); }
 
-    AnsweringRunner runner;
+    AnsweringScript runner;
 };
 
 TEST_F(ToolboxCommandsTest, AboutBoxNamesTheProductAndItsVersion)
@@ -111,6 +121,14 @@ TEST_F(ToolboxCommandsTest, AHelpFileThatIsNotThereIsNotOpened)
     }
     kvtest::ScopedEnv missing("KESTROVANE_SHARE_DIR", share + "/gone");
     EXPECT_FALSE(LaunchFile("(STR_HELP_FILE_PATH)"));
+}
+
+// Every code an alert can show says in words what went wrong.
+TEST_F(ToolboxCommandsTest, EveryAlertCodeHasItsText)
+{
+    for (long code : {16101L, 16103L, 16104L, 16108L, 1001L, 1002L, 1003L, 1004L, 1005L, 1008L, 1010L, 1011L,
+                      1012L, 1016L, 1025L})
+        EXPECT_FALSE(LumakErrorText(code, "KVLocalizable").empty()) << code;
 }
 
 } // namespace

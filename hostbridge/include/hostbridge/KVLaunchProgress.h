@@ -5,18 +5,24 @@
 #include <memory>
 
 class KVLaunchProgressWindow;
+class KVMainDialogController;
 
 class KVLaunchProgress {
 public:
     // While true, Create and Show do nothing and answer 0 (silent playback shows no window).
     static bool m_dontShow;
+    // The launch's main dialog controller while it lives, or null.
+    static KVMainDialogController* m_controller;
 
     // Makes the window when there is none: 0, or 1002 (logged) when it cannot be made.
     static int Create();
     // Create, then raises the window to the status level, key and front: 0 or Create's code.
     static int Show();
-    // Closes and forgets an existing window; always 0.
+    // Closes and forgets an existing window, then brings the main dialog to the front when a
+    // controller lives; without a window does nothing. Always 0.
     static int Hide();
+    // Forgets the window without ordering it out; 0.
+    static int Destroy();
     // Lowers an existing window to the normal level; 0.
     static int MoveBack();
     // 0 without a window; 'PARM' (logged) for a null or empty text; else the window's answer.

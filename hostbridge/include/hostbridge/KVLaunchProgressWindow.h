@@ -12,7 +12,6 @@ public:
     virtual void MoveBack() = 0;
     // Shows a non-empty UTF-8 text: 0, else a code already logged.
     virtual int SetMessage(const char* text) = 0;
-    // Orders the window out and brings the main dialog's window to the front; the window is
-    // deleted right after.
+    // Orders the window out; the window is deleted right after.
     virtual void Close() = 0;
 };

@@ -4,6 +4,8 @@
 
 class KVMainDialogModel;
 
+// While the launch holds a controller, KVLaunchProgress::m_controller names it, so that hiding the
+// launch progress brings the dialog's window to the front.
 class KVMainDialogController {
 public:
     virtual ~KVMainDialogController() = default;
@@ -17,6 +19,8 @@ public:
     virtual int Run() = 0;
     // Playback without a modal loop: 0 when the apply step succeeded, else -128.
     virtual int RunAutoPilot() = 0;
+    // Brings the dialog's window to the front, when it has one.
+    virtual void BringToFront() = 0;
 
     // Cleared by the launch when a handed-over preset was loaded before Run.
     bool LoadsPersistentValues() const { return m_loadPersistentValues; }

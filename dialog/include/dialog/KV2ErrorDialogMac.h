@@ -1,0 +1,31 @@
+#pragma once
+// The error alert's window: the description, the code and OK.
+
+#include <memory>
+
+#include "ui/Window.h"
+
+class KV2ErrorDialogMac {
+public:
+    // Null when the window cannot be loaded; the log says so.
+    static std::unique_ptr<KV2ErrorDialogMac> init();
+
+    void setErrorCode(long code);
+    void setErrorDesc(const char* text);
+    // An empty or null text keeps the nib's title.
+    void setWindowTitle(const char* text);
+    // Centres the window and runs it until OK.
+    void doModal();
+    void onOKButton();
+
+    ui::Window& window() { return *m_window; }
+
+private:
+    explicit KV2ErrorDialogMac(std::unique_ptr<ui::Window> window);
+    // With nobody to answer: the alert goes to the log and standard error, answered OK.
+    void ReportUnattended();
+
+    std::unique_ptr<ui::Window> m_window;
+    ui::Control* m_errorCodeTextField;
+    ui::Control* m_errorDescTextField;
+};

@@ -1,0 +1,5 @@
+#include "dialog/DialogBaseController.h"
+
+#include "ui/QtApplication.h"
+
+DialogBaseController::DialogBaseController() { ui::EnsureApplication(); }

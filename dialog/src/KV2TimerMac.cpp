@@ -1,0 +1,26 @@
+#include "dialog/KV2TimerMac.h"
+
+#include "dialog/LumakMessageHandler.h"
+
+std::unique_ptr<ui::Timer> KV2TimerMac::scheduledTimer(double seconds, bool repeats, std::function<void()> tick)
+{
+    return std::make_unique<ui::Timer>(seconds, repeats, std::move(tick), ui::TimerMode::ModalPanel);
+}
+
+KV2TimerMac::KV2TimerMac(float seconds, bool repeat, LumakMessageHandler* msgDelegate, int message)
+    : m_msgDelegate(msgDelegate), m_msg(message)
+{
+    m_timer = scheduledTimer(seconds, repeat, [this] { onTimer(); });
+}
+
+void KV2TimerMac::onTimer()
+{
+    if (m_msgDelegate)
+        LumakMessageHandler::Send(m_msgDelegate, m_msg, 0, 0.0);
+}
+
+void KV2TimerMac::shutdown()
+{
+    m_timer.reset();
+    m_msgDelegate = nullptr;
+}

@@ -1,0 +1,39 @@
+#include "dialog/KVProgressDialog.h"
+
+#include "dialog/KV2ProgressDialogMac.h"
+#include "ui/Clock.h"
+#include "ui/Modal.h"
+
+namespace {
+constexpr long kPollMilliseconds = 100;
+}
+
+KVProgressDialog::KVProgressDialog() : startTime_(ui::CurrentClock().WholeSeconds()) {}
+
+KVProgressDialog::~KVProgressDialog() = default;
+
+int KVProgressDialog::RunDialog(long delaySeconds, KVIdleProc idle, void* context)
+{
+    ui::Clock& clock = ui::CurrentClock();
+    double fraction = 0.0;
+    while (clock.WholeSeconds() < startTime_ + delaySeconds) {
+        const int result = idle(context, &fraction);
+        clock.Sleep(kPollMilliseconds);
+        if (result != 0)
+            return result;
+        if (fraction >= 1.0)
+            return 0;
+    }
+    int result = 0;
+    // Without a window, or with nobody to answer it, the wait goes on by polling alone.
+    if (fraction < 1.0 && ui::CanAnswerSessions()) {
+        window_ = KV2ProgressDialogMac::initWithIdleProc(idle, context);
+        if (window_)
+            result = window_->RunModal();
+    }
+    while (result == 0 && fraction < 1.0) {
+        result = idle(context, &fraction);
+        clock.Sleep(kPollMilliseconds);
+    }
+    return result;
+}

@@ -1,0 +1,110 @@
+#include "dialog/LumakNativeControls.h"
+
+void LumakNativeCheckBox::Selected(bool selected)
+{
+    if (control_)
+        control_->SetValue(selected ? 1.0 : 0.0);
+}
+
+void LumakNativePopUpButton::SelectedItem(int index)
+{
+    if (control_)
+        control_->Select(index);
+}
+
+void LumakNativePopUpButton::SelectItemWithTag(int tag)
+{
+    if (control_)
+        control_->SelectTag(tag);
+}
+
+void LumakNativePopUpButton::EnabledItemAtIndex(int index, bool enabled)
+{
+    if (control_)
+        control_->SetItemEnabled(index, enabled);
+}
+
+void LumakNativePopUpButton::SetItemTextAtIndex(const char* text, int index)
+{
+    if (control_ && text)
+        control_->SetItemTitle(index, text);
+}
+
+void LumakNativePopUpButton::InsertItemTextAtIndex(const char* text, int index)
+{
+    if (control_ && text)
+        control_->InsertItem(index, text);
+}
+
+void LumakNativePopUpButton::ItemReferenceAtIndex(const void* object, int index)
+{
+    if (control_)
+        control_->SetItemObject(index, object);
+}
+
+void LumakNativeButton::Init(ui::Control* control, const LumakImageList* images)
+{
+    LumakControlWrapper::Init(control);
+    images_ = images;
+}
+
+void LumakNativeButton::Selected(bool selected)
+{
+    if (control_)
+        control_->SetValue(selected ? 1.0 : 0.0);
+}
+
+void LumakNativeButton::SetTitle(const char* title)
+{
+    if (control_ && title)
+        control_->SetText(title);
+}
+
+void LumakNativeButton::SetImageIndex(int tag)
+{
+    if (!control_)
+        return;
+    control_->SetTag(tag);
+    shownImage_.clear();
+    if (!images_)
+        return;
+    for (const auto& [entryTag, image] : images_->entries) {
+        if (entryTag == tag) {
+            shownImage_ = image;
+            return;
+        }
+    }
+}
+
+void LumakNativeTextField::StringValue(const char* text)
+{
+    if (control_ && text)
+        control_->SetText(text);
+}
+
+void LumakNativeTextField::FloatValue(float value)
+{
+    if (control_ && control_->FormatsNumbers())
+        control_->SetValue(value);
+    else
+        LumakTextFieldWrapper::FloatValue(value);
+}
+
+void LumakNativeTextField::InsertionPoint(long position)
+{
+    if (control_)
+        control_->SetInsertionPoint(position);
+}
+
+void LumakNativeToolbarButton::Selected(bool selected)
+{
+    selected_ = selected;
+    if (control_)
+        control_->SetValue(selected ? 1.0 : 0.0);
+}
+
+void LumakNativeToolbarButton::Show(bool shown)
+{
+    if (control_)
+        control_->SetHidden(!shown);
+}

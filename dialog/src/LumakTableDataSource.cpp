@@ -1,0 +1,5 @@
+#include "dialog/LumakTableDataSource.h"
+
+LumakTableDataSource::LumakTableDataSource() = default;
+
+LumakTableDataSource::~LumakTableDataSource() = default;

@@ -1,0 +1,160 @@
+#pragma once
+// One control of a window: a C++ object holding the control's state (title or text, number and
+// range, items, selection, enabled, hidden) and its action. In a Qt window it drives a widget;
+// headless it has none. Every set from code only changes the state (and the widget, under a
+// signal blocker): the action fires on a user change alone, which reaches the control through its
+// User* operations, from the widget's user-only signals or from a test script. Main thread only.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/Painters.h"
+
+class QWidget;
+
+namespace ui {
+
+enum class ControlKind {
+    Button,      // a push button: Click
+    CheckBox,    // value 0 or 1: Click toggles
+    PopUp,       // items, one selected: Choose, also of the item already selected
+    Slider,      // value within min..max: SetValue
+    NumberField, // text holding a number, committed by Return or leaving the field: Type, Return
+    TextField,   // editable text, committed likewise
+    Label,       // text only
+    ProgressBar, // value within min..max
+    Spinner,     // an indeterminate busy indicator
+    List,        // rows of text (items), one selected: Choose, DoubleClick
+    View,        // draws its painters; may hold the panes of other windows
+    Page,        // shows the document at the URL in its text
+};
+
+// How a list row is drawn: its text colour, whether the text casts a shadow, and its depth in a
+// tree.
+struct RowLook {
+    enum class Colour { Black, Grey, SystemGrey };
+    Colour colour = Colour::Black;
+    bool shadow = false;
+    int level = 0;
+
+    bool operator==(const RowLook&) const = default;
+};
+
+class Control {
+public:
+    using Action = std::function<void(Control&)>;
+
+    Control(ControlKind kind, std::string name);
+    ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    ControlKind Kind() const { return kind_; }
+    const std::string& Name() const { return name_; }
+
+    void SetText(const std::string& text);
+    const std::string& Text() const { return text_; }
+    void SetValue(double value);
+    double Value() const { return value_; }
+    void SetRange(double minimum, double maximum);
+    double Minimum() const { return minimum_; }
+    double Maximum() const { return maximum_; }
+
+    // Items of pop-ups and lists; an index out of range changes nothing and reads as empty.
+    void AddItem(const std::string& title);
+    void InsertItem(int index, const std::string& title);
+    void RemoveItem(int index);
+    void RemoveAllItems();
+    void SetItemTitle(int index, const std::string& title);
+    std::string ItemTitle(int index) const;
+    int ItemCount() const { return static_cast<int>(items_.size()); }
+    void SetItemEnabled(int index, bool enabled);
+    bool ItemEnabled(int index) const;
+    void SetItemTag(int index, int tag);
+    int ItemTag(int index) const;
+    void SetItemLook(int index, const RowLook& look);
+    RowLook ItemLook(int index) const;
+    void SetItemObject(int index, const void* object);
+    const void* ItemObject(int index) const;
+    // -1 selects nothing; an index past the end selects nothing too.
+    void Select(int index);
+    int SelectedIndex() const { return selected_; }
+    // The first item with that tag; false when none has it.
+    bool SelectTag(int tag);
+
+    // The caret of an editable field, with nothing selected; clamped to the text.
+    void SetInsertionPoint(long position);
+    long InsertionPoint() const { return caret_; }
+    // A field with a number formatter shows the number given to SetValue in its own format.
+    void SetFormatsNumbers(bool formats) { formatsNumbers_ = formats; }
+    bool FormatsNumbers() const { return formatsNumbers_; }
+
+    void SetEnabled(bool enabled);
+    bool IsEnabled() const { return enabled_; }
+    void SetHidden(bool hidden);
+    bool IsHidden() const { return hidden_; }
+    void SetTag(int tag) { tag_ = tag; }
+    int Tag() const { return tag_; }
+
+    // Painters of a view, drawn in the order added.
+    void addPainter(PainterRef painter);
+    void removeAllPainters();
+    void Paint(Canvas& canvas, const RectF& bounds) const;
+
+    void SetAction(Action action) { action_ = std::move(action); }
+    void SetDoubleAction(Action action) { doubleAction_ = std::move(action); }
+    // Told first when the user changes a list's selection (the list restyles its rows).
+    void SetSelectionObserver(Action observer) { selectionObserver_ = std::move(observer); }
+
+    // User changes: each changes the state and fires the action once. A disabled or hidden
+    // control takes none.
+    void UserClick();
+    void UserChoose(int index);
+    void UserDoubleClick(int index);
+    void UserSetValue(double value);
+    // Typing edits the text without committing it; Return or leaving the field commits it.
+    // The caret stays where the typing left it (at the end when not told).
+    void UserType(const std::string& text, long caret = -1);
+    void UserCommit();
+
+    // The widget in a Qt window; null headless. Set by the window that made it.
+    QWidget* Widget() const { return widget_; }
+    void AttachWidget(QWidget* widget);
+
+private:
+    struct Item {
+        std::string title;
+        bool enabled = true;
+        int tag = 0;
+        const void* object = nullptr;
+        RowLook look;
+    };
+
+    bool TakesUserChanges() const { return enabled_ && !hidden_; }
+    void Fire(const Action& action);
+    void SyncWidget();
+    bool ValidIndex(int index) const { return index >= 0 && index < ItemCount(); }
+
+    ControlKind kind_;
+    std::string name_;
+    std::string text_;
+    double value_ = 0.0;
+    double minimum_ = 0.0;
+    double maximum_ = 1.0;
+    std::vector<Item> items_;
+    int selected_ = -1;
+    bool enabled_ = true;
+    bool hidden_ = false;
+    bool edited_ = false;
+    bool formatsNumbers_ = false;
+    long caret_ = 0;
+    int tag_ = 0;
+    Action action_;
+    Action doubleAction_;
+    Action selectionObserver_;
+    std::vector<PainterRef> painters_;
+    QWidget* widget_ = nullptr;
+};
+
+} // namespace ui

@@ -1,0 +1,105 @@
+#include "ui/Painters.h"
+
+#include <cstdio>
+#include <functional>
+
+namespace ui {
+namespace {
+
+std::string Describe(const char* operation, double a, double b, double c, double d, const Colour& colour)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%s %g %g %g %g #%02x%02x%02x", operation, a, b, c, d, colour.red,
+                  colour.green, colour.blue);
+    return text;
+}
+
+// A painter from a drawing function.
+class FunctionPainter final : public Painter {
+public:
+    using Draw = std::function<void(Canvas&, const RectF&)>;
+    explicit FunctionPainter(Draw draw) : draw_(std::move(draw)) {}
+    void Paint(Canvas& canvas, const RectF& bounds) const override { draw_(canvas, bounds); }
+
+private:
+    Draw draw_;
+};
+
+PainterRef Make(FunctionPainter::Draw draw) { return std::make_shared<FunctionPainter>(std::move(draw)); }
+
+// The last row or column of pixels inside the bounds.
+double Right(const RectF& r) { return r.x + r.width - 1; }
+double Bottom(const RectF& r) { return r.y + r.height - 1; }
+
+} // namespace
+
+void RecordingCanvas::FillRect(const RectF& r, const Colour& colour)
+{
+    operations.push_back(Describe("fill", r.x, r.y, r.width, r.height, colour));
+}
+
+void RecordingCanvas::FrameRect(const RectF& r, const Colour& colour)
+{
+    operations.push_back(Describe("frame", r.x, r.y, r.width, r.height, colour));
+}
+
+void RecordingCanvas::Line(const PointF& from, const PointF& to, const Colour& colour)
+{
+    operations.push_back(Describe("line", from.x, from.y, to.x, to.y, colour));
+}
+
+} // namespace ui
+
+using ui::Canvas;
+using ui::Colour;
+using ui::PointF;
+using ui::RectF;
+
+ui::PainterRef LMWFillRectPainter::painterWithColor(const Colour& colour)
+{
+    return ui::Make([colour](Canvas& canvas, const RectF& bounds) { canvas.FillRect(bounds, colour); });
+}
+
+ui::PainterRef LMWFrameRectPainter::painterWithColor(const Colour& colour)
+{
+    return ui::Make([colour](Canvas& canvas, const RectF& bounds) { canvas.FrameRect(bounds, colour); });
+}
+
+ui::PainterRef LMWLinePainter::painterWithColor(const Colour& colour, const PointF& from, const PointF& to)
+{
+    return ui::Make([=](Canvas& canvas, const RectF&) { canvas.Line(from, to, colour); });
+}
+
+ui::PainterRef LMWTopLinePainter::painterWithColor(const Colour& colour)
+{
+    return ui::Make([colour](Canvas& canvas, const RectF& b) {
+        canvas.Line({b.x, b.y}, {ui::Right(b), b.y}, colour);
+    });
+}
+
+ui::PainterRef LMWBottomLinePainter::painterWithColor(const Colour& colour)
+{
+    return ui::Make([colour](Canvas& canvas, const RectF& b) {
+        canvas.Line({b.x, ui::Bottom(b)}, {ui::Right(b), ui::Bottom(b)}, colour);
+    });
+}
+
+ui::PainterRef LMWLeftLinePainter::painterWithColor(const Colour& colour)
+{
+    return ui::Make([colour](Canvas& canvas, const RectF& b) {
+        canvas.Line({b.x, b.y}, {b.x, ui::Bottom(b)}, colour);
+    });
+}
+
+ui::PainterRef LMWSpacerPainter::painterWithColor(const Colour& colour)
+{
+    return LMWFillRectPainter::painterWithColor(colour);
+}
+
+ui::PainterRef LMWToolbarPainter::painterWithFillColor(const Colour& fill, const Colour& stroke)
+{
+    return ui::Make([fill, stroke](Canvas& canvas, const RectF& b) {
+        canvas.FillRect(b, fill);
+        canvas.Line({b.x, ui::Bottom(b)}, {ui::Right(b), ui::Bottom(b)}, stroke);
+    });
+}

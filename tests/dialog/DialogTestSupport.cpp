@@ -1,0 +1,79 @@
+#include "DialogTestSupport.h"
+
+#include <filesystem>
+#include <set>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include "QtGesturePlayer.h"
+#include "ui/QtApplication.h"
+
+namespace kvtest {
+namespace {
+
+// The Qt binaries need the X server the test run starts; without one they skip.
+class DisplayCheck : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (ExpectsQt() && !ui::DisplayAvailable())
+            GTEST_SKIP() << "no X display answers: the test run starts one (scripts/test.sh)";
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const sDisplayCheck = ::testing::AddGlobalTestEnvironment(new DisplayCheck);
+
+} // namespace
+
+bool ExpectsQt()
+{
+#ifdef KV_EXPECT_QT
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::unique_ptr<ui::TestScript> MakeScript()
+{
+    if (ExpectsQt())
+        return std::make_unique<ui::TestScript>(std::make_unique<ui::QtGesturePlayer>());
+    return std::make_unique<ui::TestScript>();
+}
+
+bool ShownOnScreen(ui::Window& window, const std::string& name)
+{
+    if (!ExpectsQt())
+        return true;
+    QWidget* widget = window.Widget();
+    if (!widget || !widget->isVisible() || !widget->windowHandle() || !widget->windowHandle()->isExposed())
+        return false;
+    widget->repaint();
+    QCoreApplication::processEvents();
+    const QRect frame = widget->geometry();
+    const QImage picture = QGuiApplication::primaryScreen()
+                               ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+    const std::string folder = KV_SCREENSHOT_DIR;
+    std::filesystem::create_directories(folder);
+    picture.save(QString::fromStdString(folder + "/" + name + ".png"), "PNG");
+    std::set<QRgb> colours;
+    bool dark = false;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            colours.insert(pixel);
+            dark = dark || qGray(pixel) < 96;
+        }
+    }
+    return colours.size() > 3 && dark;
+}
+
+} // namespace kvtest

@@ -1,0 +1,204 @@
+// The widgets framework's services: painters, collapsible panes and their animation, the
+// gradient, and a window holding them with both lists, headless and on the X server.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DialogTestSupport.h"
+#include "dialog/KVAutoSizeHierListViewWrapper.h"
+#include "dialog/KVFocusBugListDataSource.h"
+#include "dialog/LumakAutoSizeListViewWrapper.h"
+#include "engine/KVMainDialogModel.h"
+#include "ui/Builders.h"
+#include "ui/CollapsibleViews.h"
+#include "ui/Gradient.h"
+#include "ui/Modal.h"
+
+namespace {
+
+const ui::Colour kRed{200, 30, 30};
+const ui::Colour kGrey{90, 90, 90};
+const ui::Colour kWhite{255, 255, 255};
+
+void RegisterPane()
+{
+    ui::RegisterBuilder("TestPane", [](ui::Window& window) {
+        window.Add(ui::ControlKind::Label, "title", "Vignette");
+        window.Add(ui::ControlKind::Slider, "amount");
+        return true;
+    });
+}
+
+TEST(Painters, DrawInTheOrderAdded)
+{
+    ui::Control view(ui::ControlKind::View, "view");
+    view.addPainter(LMWFillRectPainter::painterWithColor(kWhite));
+    view.addPainter(LMWFrameRectPainter::painterWithColor(kGrey));
+    view.addPainter(LMWTopLinePainter::painterWithColor(kRed));
+    view.addPainter(LMWLinePainter::painterWithColor(kRed, {1, 2}, {3, 4}));
+    view.addPainter(LMWToolbarPainter::painterWithFillColor(kGrey, kRed));
+    ui::RecordingCanvas canvas;
+    view.Paint(canvas, {0, 0, 10, 5});
+    EXPECT_EQ(canvas.operations,
+              (std::vector<std::string>{"fill 0 0 10 5 #ffffff", "frame 0 0 10 5 #5a5a5a", "line 0 0 9 0 #c81e1e",
+                                        "line 1 2 3 4 #c81e1e", "fill 0 0 10 5 #5a5a5a", "line 0 4 9 4 #c81e1e"}));
+    view.removeAllPainters();
+    ui::RecordingCanvas empty;
+    view.Paint(empty, {0, 0, 10, 5});
+    EXPECT_TRUE(empty.operations.empty());
+}
+
+TEST(CollapsiblePanes, ATogglePassesThroughFramesToItsEndFrame)
+{
+    RegisterPane();
+    ui::TestClock clock;
+    ui::ScopedClock scope(clock);
+    LMWCollapsiblePanesView panes;
+    ASSERT_NE(panes.appendCollapsibleViewFromNibNamed("TestPane", nullptr), nullptr);
+    ASSERT_NE(panes.appendCollapsibleViewFromNibNamed("TestPane", nullptr), nullptr);
+    EXPECT_EQ(panes.appendCollapsibleViewFromNibNamed("NoSuchPane", nullptr), nullptr);
+    EXPECT_EQ(panes.numberOfPanes(), 2);
+    LMWCollapsibleView* pane = panes.collapsibleViewAtIndex(1);
+    EXPECT_EQ(pane->frame().y, 120.0);
+    const double before = clock.Seconds();
+    panes.togglePaneAtIndex(1);
+    EXPECT_FALSE(pane->isExpanded());
+    EXPECT_EQ(pane->frame(), (ui::RectF{0, 120, 240, LMWCollapsibleView::kCollapsedHeight}));
+    EXPECT_GT(clock.Seconds() - before, 0.2) << "the animation took its time";
+    pane->toggleExpanded();
+    EXPECT_TRUE(pane->isExpanded());
+    EXPECT_EQ(pane->frame().height, 120.0);
+    EXPECT_EQ(panes.collapsibleViewAtIndex(2), nullptr);
+}
+
+// A delegate that answers NO and animates the pane itself.
+class AnimatingDelegate : public LMWCollapsibleViewDelegate {
+public:
+    bool collapsibleView(LMWCollapsibleView& view, const ui::RectF& frame, bool expanding) override
+    {
+        asked.push_back(expanding);
+        frameWhenAsked = view.frame();
+        endFrame = frame;
+        return false;
+    }
+    std::vector<bool> asked;
+    ui::RectF frameWhenAsked;
+    ui::RectF endFrame;
+};
+
+TEST(CollapsiblePanes, ADelegateAnsweringNoGetsNoBuiltInAnimation)
+{
+    RegisterPane();
+    ui::TestClock clock;
+    ui::ScopedClock scope(clock);
+    LMWCollapsiblePanesView panes;
+    LMWCollapsibleView* pane = panes.appendCollapsibleViewFromNibNamed("TestPane", nullptr);
+    AnimatingDelegate delegate;
+    pane->setDelegate(&delegate);
+    pane->toggleExpanded();
+    EXPECT_EQ(delegate.asked, std::vector<bool>{false});
+    EXPECT_EQ(pane->frame().height, 120.0) << "nothing moved by itself";
+    LMWCollapsibleViewsAnimation animation({{pane, delegate.endFrame}});
+    animation.setDuration(0.1);
+    animation.startAnimation();
+    EXPECT_EQ(pane->frame().height, LMWCollapsibleView::kCollapsedHeight);
+    EXPECT_GE(animation.framesShown(), 2);
+}
+
+TEST(Gradient, AngleSetsWhereTheBeginningColourIs)
+{
+    const auto gradient = LMWCTGradient::gradientWithBeginningColor(kWhite, kGrey);
+    const ui::RectF rect{0, 0, 40, 20};
+    EXPECT_EQ(gradient.ColourAt(rect, -90, 5, 0), (ui::Colour{251, 251, 251})) << "top row near the beginning";
+    EXPECT_EQ(gradient.ColourAt(rect, -90, 5, 19), (ui::Colour{94, 94, 94}));
+    EXPECT_EQ(gradient.ColourAt(rect, 90, 5, 19), (ui::Colour{251, 251, 251}));
+    EXPECT_EQ(gradient.ColourAt(rect, 0, 0, 5).red, 253);
+    ui::RecordingCanvas canvas;
+    gradient.fillRect(canvas, rect, -90);
+    ASSERT_EQ(canvas.operations.size(), 20u);
+    EXPECT_EQ(canvas.operations.front(), "fill 0 0 40 1 #fbfbfb");
+    EXPECT_EQ(canvas.operations.back(), "fill 0 19 40 1 #5e5e5e");
+}
+
+// Fills a view with a gradient from its top row down.
+class GradientPainter : public ui::Painter {
+public:
+    explicit GradientPainter(LMWCTGradient gradient) : gradient_(gradient) {}
+    void Paint(ui::Canvas& canvas, const ui::RectF& bounds) const override { gradient_.fillRect(canvas, bounds, -90); }
+
+private:
+    LMWCTGradient gradient_;
+};
+
+// A window as a dialog would build it: a toolbar view with painters, two panes, and both lists.
+TEST(SampleDialog, PaintersPanesAndBothListsOnScreen)
+{
+    RegisterPane();
+    ui::RegisterBuilder("TestSampleDialog", [](ui::Window& window) {
+        window.SetTitle("Sample dialog");
+        window.Add(ui::ControlKind::View, "toolbar");
+        window.NewRow();
+        window.Add(ui::ControlKind::View, "panes");
+        window.Add(ui::ControlKind::List, "focusBugs");
+        window.Add(ui::ControlKind::List, "presets");
+        window.NewRow();
+        window.Add(ui::ControlKind::Button, "done", "Done");
+        return true;
+    });
+    auto window = ui::LoadNib("TestSampleDialog");
+    ASSERT_NE(window, nullptr);
+    ui::Control* toolbar = window->Outlet("toolbar");
+    toolbar->addPainter(LMWToolbarPainter::painterWithFillColor({70, 70, 75}, {20, 20, 20}));
+    toolbar->addPainter(LMWLinePainter::painterWithColor({240, 200, 40}, {10, 12}, {150, 12}));
+    const auto gradient = LMWCTGradient::gradientWithBeginningColor({250, 250, 250}, {150, 150, 160});
+    window->Outlet("panes")->addPainter(std::make_shared<GradientPainter>(gradient));
+
+    LMWCollapsiblePanesView panes(window->Outlet("panes"));
+    panes.appendCollapsibleViewFromNibNamed("TestPane", nullptr);
+    panes.appendCollapsibleViewFromNibNamed("TestPane", nullptr);
+
+    KVMainDialogModel model(nullptr);
+    model.focusBugCount = 2;
+    model.ApertureName[0] = "FocusBug 1";
+    model.ApertureName[1] = "FocusBug 2";
+    LumakAutoSizeListViewWrapper bugs;
+    bugs.Init(window->Outlet("focusBugs"));
+    bugs.SetDataSource(std::make_unique<KVFocusBugListDataSource>(&model));
+    bugs.ReloadData();
+    bugs.SelectedItem(0);
+
+    plat::Plist tree = plat::Plist::array();
+    for (const char* name : {"Portrait", "Landscape"}) {
+        plat::Plist category = plat::Plist::dictionary();
+        category.set("name", plat::Plist::string(name));
+        plat::Plist children = plat::Plist::array();
+        children.append(plat::Plist::string("Soft"));
+        children.append(plat::Plist::string("Dreamy"));
+        category.set("children", children);
+        tree.append(category);
+    }
+    KVAutoSizeHierListViewWrapper presets;
+    presets.Init(window->Outlet("presets"));
+    presets.SetDataSource(std::make_unique<PresetsDataSource>(tree));
+    presets.ReloadData();
+    presets.ExpandItemAtIndex(0);
+    presets.SelectedItem(1);
+
+    kvtest::ScriptedSession session;
+    int doubleClicks = 0;
+    window->Outlet("presets")->SetDoubleAction([&](ui::Control&) { ++doubleClicks; });
+    window->Outlet("done")->SetAction([](ui::Control&) { ui::stopModal(1); });
+    session.script->DoubleClick("presets", 2).Inspect([](ui::Window& shown) {
+        EXPECT_TRUE(kvtest::ShownOnScreen(shown, "sample-dialog"));
+    }).Click("done");
+    EXPECT_EQ(ui::runModal(*window), 1);
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(window->Outlet("presets")->ItemTitle(1), "Soft");
+    EXPECT_EQ(window->Outlet("presets")->ItemLook(1).level, 1);
+    EXPECT_EQ(window->Outlet("presets")->ItemLook(1).colour, ui::RowLook::Colour::Grey) << "restyled for the new selection";
+}
+
+} // namespace
