@@ -77,6 +77,9 @@ public:
     {
         return std::make_unique<RecordingProgressWindow>(log_);
     }
+    void ShowAbout() override {}
+    void ShowUpdateCheck(bool) override {}
+    bool ShowWelcomePage(const std::string&, bool showAgain, const std::string&) override { return showAgain; }
 
 private:
     ProgressLog& log_;
