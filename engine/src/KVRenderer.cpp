@@ -28,8 +28,8 @@
 namespace {
 
 constexpr int kLookupEntries = 1024;
-constexpr unsigned kSelectionUnit = GL_TEXTURE2;
-constexpr unsigned kBrushUnit = GL_TEXTURE4;
+constexpr unsigned kSelectionUnit = GL_TEXTURE0 + KVLensBlurLayer::kSelectionUnitIndex;
+constexpr unsigned kBrushUnit = GL_TEXTURE0 + KVLensBlurLayer::kBrushUnitIndex;
 constexpr int kBoxAndRadialVersion = 1;
 
 int Logged(int error)

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr unsigned kSelectionUnit = GL_TEXTURE2;
-constexpr unsigned kBrushUnit = GL_TEXTURE4;
+constexpr unsigned kSelectionUnit = GL_TEXTURE0 + KVLensBlurLayer::kSelectionUnitIndex;
+constexpr unsigned kBrushUnit = GL_TEXTURE0 + KVLensBlurLayer::kBrushUnitIndex;
 constexpr int kBrushNeutral = 127;
 constexpr float kInverseBrushNeutral = 0.007874016f;
 constexpr float kLeastEdgeWidth = 0.01f;
