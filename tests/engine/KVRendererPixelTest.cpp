@@ -405,14 +405,8 @@ TEST_P(CompositorLensLayerPixelTest, TheComputedLevelIsDrawnAsTheReference)
 
     KVShapeBlurImageTile* level = lens->BlurMipMap()->ExistingLevel(0);
     ASSERT_NE(level, nullptr);
-    const std::vector<uint8_t> computed = Pixels(*level);
-    ASSERT_NE(computed, Pixels(*level->Source())) << "nothing blurred";
-    level->Invalidate();
-    const auto oracle = KVShapeBlurThread::MakeUnstarted(lens);
-    for (int row = 0; row < level->SegmentRows(); ++row)
-        for (int col = 0; col < level->SegmentCols(); ++col)
-            ASSERT_EQ(oracle->ProcessSegment(level, row, col), 0) << row << ", " << col;
-    ASSERT_EQ(Pixels(*level), computed);
+    ASSERT_NE(Pixels(*level), Pixels(*level->Source())) << "nothing blurred";
+    ExpectLevelAsTheSynchronousLoop(*lens, *level);
     ExpectDrawnAsReference(*model, renderer, level, inputs, 0);
 }
 

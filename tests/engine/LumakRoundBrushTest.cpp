@@ -357,11 +357,7 @@ TEST(BrushOnTheLensBlurLayer, StrokesWhileWorkersComputeEndWithTheSynchronousLev
         brush.EndBrushStroke();
     }
     rig.ComputeLevel(0);
-    ASSERT_EQ(rig.layer->CheckLevelComputed(0), 0);
-    const std::vector<uint8_t> computed = kvtest::Pixels(*rig.Level(0));
-    rig.Level(0)->Invalidate();
-    rig.ComputeSynchronously(0);
-    EXPECT_EQ(kvtest::Pixels(*rig.Level(0)), computed);
+    kvtest::ExpectLevelAsTheSynchronousLoop(*rig.layer, *rig.Level(0));
 }
 
 } // namespace
