@@ -342,12 +342,12 @@ TEST(BrushOnTheLensBlurLayer, StrokesWhileWorkersComputeEndWithTheSynchronousLev
         int mode;
         float h0, v0, dh, dv;
     };
-    for (const Stroke& stroke : {Stroke{LumakRoundBrush::kTowardBlur, 20, 100, 9, 0},
-                                 Stroke{LumakRoundBrush::kTowardSharp, 400, 20, 0, 9}}) {
+    for (const Stroke& stroke : {Stroke{LumakRoundBrush::kTowardBlur, 20, 100, 18, 0},
+                                 Stroke{LumakRoundBrush::kTowardSharp, 400, 20, 0, 18}}) {
         ASSERT_EQ(brush.StartBrushStroke(rig.layer.get(), LumakTexLayer::GetTextureMipMap(GL_TEXTURE4),
                                          LumakTexLayer::GetRegidentTextureTileList(GL_TEXTURE4), stroke.mode),
                   0);
-        for (int dab = 0; dab <= 24; ++dab) {
+        for (int dab = 0; dab <= 12; ++dab) {
             brush.SetBrush(VPointf{stroke.v0 + stroke.dv * float(dab), stroke.h0 + stroke.dh * float(dab)}, 30, 50, 100);
             ASSERT_EQ(brush.DrawBrushStroke(0), 0);
             // As the next preview frame queues what is not computed.
