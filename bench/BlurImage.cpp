@@ -31,12 +31,8 @@ std::unique_ptr<LumakPSImageCache> MakeImage()
     auto cache = std::make_unique<LumakPSImageCache>(1, false);
     if (cache->Create(3, kTestImageWidth, kTestImageHeight, 1, kPlanes, 0, 0, 0) != 0)
         return nullptr;
-    for (int y = 0; y < kTestImageHeight; ++y) {
-        uint8_t* row = cache->GetData(y);
-        for (int x = 0; x < kTestImageWidth; ++x)
-            for (int c = 0; c < kPlanes; ++c)
-                row[x * kPlanes + c] = TestImageSample(x, y, c);
-    }
+    for (int y = 0; y < kTestImageHeight; ++y)
+        TestImageRow(cache->GetData(y), y, kPlanes);
     return cache;
 }
 
@@ -50,9 +46,7 @@ int WritePpm(const char* path)
     std::fprintf(file, "P6\n%d %d\n255\n", kTestImageWidth, kTestImageHeight);
     std::vector<unsigned char> row(std::size_t(kTestImageWidth) * kPlanes);
     for (int y = 0; y < kTestImageHeight; ++y) {
-        for (int x = 0; x < kTestImageWidth; ++x)
-            for (int c = 0; c < kPlanes; ++c)
-                row[std::size_t(x) * kPlanes + c] = TestImageSample(x, y, c);
+        TestImageRow(row.data(), y, kPlanes);
         std::fwrite(row.data(), 1, row.size(), file);
     }
     return std::fclose(file) == 0 ? 0 : 1;

@@ -65,12 +65,8 @@ LumakPSImageCache* NewTestImage()
     auto* cache = new LumakPSImageCache(0, false);
     if (cache->Create(3, kTestImageWidth, kTestImageHeight, 1, 3, 0, 0, 0) != 0)
         return nullptr;
-    for (int y = 0; y < kTestImageHeight; ++y) {
-        uint8_t* row = cache->GetData(y);
-        for (int x = 0; x < kTestImageWidth; ++x)
-            for (int c = 0; c < 3; ++c)
-                row[x * 3 + c] = TestImageSample(x, y, c);
-    }
+    for (int y = 0; y < kTestImageHeight; ++y)
+        TestImageRow(cache->GetData(y), y, 3);
     return cache;
 }
 

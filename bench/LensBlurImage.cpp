@@ -27,12 +27,8 @@ std::unique_ptr<LumakImageTile> MakeTile(bool fill)
     tile->scene = LumakScene(0.0f, 0.0f, float(kTestImageWidth), float(kTestImageHeight));
     if (tile->alloc(1, kPlanes) != 0)
         return nullptr;
-    for (int y = 0; fill && y < kTestImageHeight; ++y) {
-        uint8_t* row = tile->bits(y);
-        for (int x = 0; x < kTestImageWidth; ++x)
-            for (int c = 0; c < kPlanes; ++c)
-                row[x * kPlanes + c] = TestImageSample(x, y, c);
-    }
+    for (int y = 0; fill && y < kTestImageHeight; ++y)
+        TestImageRow(tile->bits(y), y, kPlanes);
     return tile;
 }
 

@@ -9,7 +9,6 @@
 #include <GL/gl.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include <string>
 
 #include "TestImage.h"
+#include "engine/KVFocusMaskParamsFromModel.h"
 #include "engine/KVMainDialogModel.h"
 #include "engine/KVShapeBlurImageTile.h"
 #include "engine/KVShapeBlurMipMap.h"
@@ -35,40 +35,9 @@ std::unique_ptr<LumakImageTile> MakeTestImage()
     tile->scene = LumakScene(0.0f, 0.0f, float(kTestImageWidth), float(kTestImageHeight));
     if (tile->alloc(1, kPlanes) != 0)
         return nullptr;
-    for (int y = 0; y < kTestImageHeight; ++y) {
-        uint8_t* row = tile->bits(y);
-        for (int x = 0; x < kTestImageWidth; ++x)
-            for (int c = 0; c < kPlanes; ++c)
-                row[x * kPlanes + c] = TestImageSample(x, y, c);
-    }
+    for (int y = 0; y < kTestImageHeight; ++y)
+        TestImageRow(tile->bits(y), y, kPlanes);
     return tile;
-}
-
-// The focus-bug uniforms the compositor gives the layer, for the model's bugs.
-KVFocusMaskParams MaskParameters(const KVMainDialogModel& model)
-{
-    KVFocusMaskParams params;
-    params.count = model.focusBugCount;
-    for (int i = 0; i < KVFocusMaskParams::kMaxBugs; ++i) {
-        const bool active = i < model.focusBugCount && model.ApertureEnabled[i];
-        const int shape = active ? model.ApertureShape[i] : -1;
-        params.center[i] = model.FocusBugCenter[i];
-        params.cosAngle[i] = std::cos(model.ApertureAngle[i]);
-        params.sinAngle[i] = std::sin(-model.ApertureAngle[i]);
-        params.shape[i] = shape;
-        params.opacity[i] = active && shape >= 0 ? model.ApertureOpacity[i] : 0.0f;
-        params.width[i] = shape == 1 ? model.ApertureWidth[i] : 1.0f;
-        params.eccentricity[i] = shape == 0 ? Vec2{1.0f / (model.ApertureWidth[i] * model.ApertureWidth[i]),
-                                                   1.0f / (model.ApertureHeight[i] * model.ApertureHeight[i])}
-                                            : Vec2{};
-        params.feather[i] = model.ApertureFeather[i];
-        const float tx = std::fmax(-1.0f, std::fmin(1.0f, model.ApertureTiltVector[i].x / 100.0f));
-        const float ty = std::fmax(-1.0f, std::fmin(1.0f, model.ApertureTiltVector[i].y / 100.0f));
-        params.tiltVector[i] = {tx, ty};
-        params.tiltAmount[i] = std::sqrt(tx * tx + ty * ty);
-    }
-    params.imageSize = {float(kTestImageWidth), float(kTestImageHeight)};
-    return params;
 }
 
 uint64_t Hash(LumakImageTile& tile)
@@ -111,7 +80,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot attach the test image\n");
         return 1;
     }
-    layer.SetMaskParameters(MaskParameters(model));
+    layer.SetMaskParameters(
+        KVFocusMaskParamsFromModel(model, Vec2{float(kTestImageWidth), float(kTestImageHeight)}));
 
     const auto start = std::chrono::steady_clock::now();
     layer.RenderMipTile(0);

@@ -36,4 +36,12 @@ static inline uint8_t TestImageSample(int x, int y, int c)
     return (uint8_t)(value + checker + noise);
 }
 
+/* Row y of the image into `row`, `planes` bytes a pixel of which the first three are set. */
+static inline void TestImageRow(uint8_t* row, int y, int planes)
+{
+    for (int x = 0; x < kTestImageWidth; ++x)
+        for (int c = 0; c < 3; ++c)
+            row[(long)x * planes + c] = TestImageSample(x, y, c);
+}
+
 #endif

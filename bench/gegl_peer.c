@@ -14,9 +14,7 @@ static GeglBuffer* MakeInput(const Babl* format)
     const size_t rowBytes = (size_t)kTestImageWidth * 3;
     guchar* pixels = g_malloc((size_t)kTestImageHeight * rowBytes);
     for (int y = 0; y < kTestImageHeight; ++y)
-        for (int x = 0; x < kTestImageWidth; ++x)
-            for (int c = 0; c < 3; ++c)
-                pixels[y * rowBytes + (size_t)x * 3 + c] = TestImageSample(x, y, c);
+        TestImageRow(pixels + (size_t)y * rowBytes, y, 3);
     GeglBuffer* buffer = gegl_buffer_new(GEGL_RECTANGLE(0, 0, kTestImageWidth, kTestImageHeight), format);
     gegl_buffer_set(buffer, NULL, 0, format, pixels, GEGL_AUTO_ROWSTRIDE);
     g_free(pixels);

@@ -13,6 +13,7 @@
 
 #include "engine/KVErrorAlert.h"
 #include "engine/KVMainDialogModel.h"
+#include "engine/KVShapeBlurTexLayer.h"
 #include "engine/KVShapeBlurThread.h"
 #include "engine/KVTiledLayer.h"
 #include "engine/LumakGLErrors.h"
@@ -27,8 +28,8 @@
 namespace {
 
 constexpr int kLookupEntries = 1024;
-constexpr unsigned kSelectionUnit = GL_TEXTURE2;
-constexpr unsigned kBrushUnit = GL_TEXTURE4;
+constexpr unsigned kSelectionUnit = GL_TEXTURE0 + KVLensBlurLayer::kSelectionUnitIndex;
+constexpr unsigned kBrushUnit = GL_TEXTURE0 + KVLensBlurLayer::kBrushUnitIndex;
 constexpr int kBoxAndRadialVersion = 1;
 
 int Logged(int error)
@@ -176,6 +177,11 @@ int KVRenderer::BuildEffectLayers(LumakScene& fullScene)
         return error;
     glGenTextures(1, &m_brightnessContrastTexture);
     return LUMAK_CHECK_GL_ERROR();
+}
+
+std::unique_ptr<KVLensBlurLayer> KVRenderer::MakeShapeBlurLayer(const KVMainDialogModel* model)
+{
+    return std::unique_ptr<KVLensBlurLayer>(new (std::nothrow) KVShapeBlurTexLayer(model));
 }
 
 int KVRenderer::AddLensBlurLayer(LumakScene& fullScene)

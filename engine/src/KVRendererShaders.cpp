@@ -20,8 +20,8 @@ namespace {
 namespace src = KVShaderSources;
 
 constexpr int kSlots = KVRenderer::kMaxFocusBugs;
-constexpr int kBrushUnit = 4;
-constexpr int kSelectionUnit = 2;
+constexpr int kBrushUnit = KVLensBlurLayer::kBrushUnitIndex;
+constexpr int kSelectionUnit = KVLensBlurLayer::kSelectionUnitIndex;
 constexpr int kBrightnessContrastUnit = 3;
 constexpr float kGrainAmountScale = 0.2f;
 

@@ -6,18 +6,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/KVFocusMaskParamsFromModel.h"
 #include "engine/KVMainDialogModel.h"
 #include "engine/KVShapeBlurTexLayer.h"
 #include "engine/LumakParallel.h"
 
 namespace {
 
-constexpr unsigned kSelectionUnit = GL_TEXTURE2;
-constexpr unsigned kBrushUnit = GL_TEXTURE4;
+constexpr unsigned kSelectionUnit = GL_TEXTURE0 + KVLensBlurLayer::kSelectionUnitIndex;
+constexpr unsigned kBrushUnit = GL_TEXTURE0 + KVLensBlurLayer::kBrushUnitIndex;
 constexpr int kBrushNeutral = 127;
 constexpr float kInverseBrushNeutral = 0.007874016f;
-constexpr float kRoundOuterLimit = 1000.0f;
-constexpr float kPlanarOuterLimit = 10.0f;
 constexpr float kLeastEdgeWidth = 0.01f;
 // Areas larger than this are split over LumakParallel's threads, in bands of kBandRows rows.
 constexpr long kParallelPixels = 4L * 256 * 256;
@@ -81,14 +80,15 @@ Vec2 KVShapeBlurTexLayer::ModelCoord(const KVFocusMaskParams& params, int x, int
 float KVShapeBlurTexLayer::RoundMaskValue(const KVFocusMaskParams& params, Vec2 p, int slot)
 {
     const float iso = p.x * p.x * params.eccentricity[slot].x + p.y * p.y * params.eccentricity[slot].y;
-    return SlotValue(params, p, slot, iso, 1.0f - params.feather[slot], 1.0f, kRoundOuterLimit);
+    return SlotValue(params, p, slot, iso, 1.0f - params.feather[slot], 1.0f,
+                     KVFocusMaskOuterMax(params, slot));
 }
 
 float KVShapeBlurTexLayer::PlanarMaskValue(const KVFocusMaskParams& params, Vec2 p, int slot)
 {
     const float width = params.width[slot];
     return SlotValue(params, p, slot, std::fabs(p.x), width - params.feather[slot], width,
-                     kPlanarOuterLimit);
+                     KVFocusMaskOuterMax(params, slot));
 }
 
 unsigned char KVShapeBlurTexLayer::MaskValue(const KVFocusMaskParams& params, int x, int y)

@@ -1,5 +1,7 @@
 // The compositor's pixels against the CPU reference: headless EGL, the real shaders, zoom 1,
-// a 300 x 200 image across a tile boundary.
+// a 300 x 200 image across a tile boundary. Most cases draw a recording lens-blur layer; a few
+// draw the product's, computed by its workers, and its show-mask output is held against the
+// layer's own CPU mask.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,12 @@
 #include "CompositorFixture.h"
 #include "CompositorReference.h"
 #include "GLTestContext.h"
+#include "LensBlurLayerFixtures.h"
 #include "TexLayerFixtures.h"
+#include "engine/KVShapeBlurImageTile.h"
+#include "engine/KVShapeBlurMipMap.h"
+#include "engine/KVShapeBlurTexLayer.h"
+#include "engine/KVShapeBlurThread.h"
 
 namespace {
 
@@ -275,6 +282,33 @@ void ExpectMatchesReference(const KVMainDialogModel& model, const ReferenceInput
     EXPECT_LE(beyond, edgeBudget) << "worst " << worst << ", first " << first;
 }
 
+// The rest of the reference's inputs from the model and the renderer, then the comparison with
+// one rounding per blended layer.
+void ExpectDrawnAsReference(KVMainDialogModel& model, const KVRenderer& renderer, const LumakImageTile* lensBlurred,
+                            ReferenceInputs& inputs, int edgeBudget)
+{
+    inputs.original = model.originalImage;
+    inputs.effectLayers = renderer.effectLayers;
+    inputs.showOriginal = renderer.showOriginal;
+    inputs.showMask = renderer.showMask;
+    inputs.checkerboard = renderer.checkerboard;
+    inputs.compiledBugs = renderer.CompiledFocusBugCount();
+    EXPECT_EQ(inputs.compiledBugs, std::min(model.focusBugCount, 6));
+    if (renderer.effectLayers) {
+        inputs.lensBlurred = lensBlurred;
+        LumakPSImageCache* image = nullptr;
+        ASSERT_EQ(model.GetBoxBlurredImage(image), 0);
+        inputs.boxBlurred = image;
+        ASSERT_EQ(model.GetRadialBlurredImage(image), 0);
+        inputs.radialBlurred = image;
+        ASSERT_EQ(model.GetGrainNoiseImage(image), 0);
+        inputs.grain = image;
+        inputs.selection = model.selectionMask;
+    }
+    const int blended = 1 + (model.GrainNoiseEnabled ? 1 : 0) + (model.BlurVersion == 1 ? 1 : 0);
+    ExpectMatchesReference(model, inputs, blended, edgeBudget);
+}
+
 TEST_P(CompositorPixelTest, AgreesWithTheReference)
 {
     ASSERT_TRUE(gl.ok());
@@ -308,31 +342,148 @@ TEST_P(CompositorPixelTest, AgreesWithTheReference)
     ASSERT_EQ(renderer.Draw(scene, GL_NEAREST), 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
-    inputs.original = model->originalImage;
-    inputs.effectLayers = renderer.effectLayers;
-    inputs.showOriginal = renderer.showOriginal;
-    inputs.showMask = renderer.showMask;
-    inputs.checkerboard = renderer.checkerboard;
-    inputs.compiledBugs = renderer.CompiledFocusBugCount();
-    EXPECT_EQ(inputs.compiledBugs, std::min(model->focusBugCount, 6));
     if (renderer.effectLayers) {
         ASSERT_NE(lens, nullptr);
-        inputs.lensBlurred = lens->Blurred();
-        LumakPSImageCache* image = nullptr;
-        ASSERT_EQ(model->GetBoxBlurredImage(image), 0);
-        inputs.boxBlurred = image;
-        ASSERT_EQ(model->GetRadialBlurredImage(image), 0);
-        inputs.radialBlurred = image;
-        ASSERT_EQ(model->GetGrainNoiseImage(image), 0);
-        inputs.grain = image;
-        inputs.selection = model->selectionMask;
     }
-    // One rounding per blended layer.
-    const int blended = 1 + (model->GrainNoiseEnabled ? 1 : 0) + (model->BlurVersion == 1 ? 1 : 0);
-    ExpectMatchesReference(*model, inputs, blended, pixelCase.edgeBudget);
+    ExpectDrawnAsReference(*model, renderer, renderer.effectLayers ? lens->Blurred() : nullptr, inputs,
+                           pixelCase.edgeBudget);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, CompositorPixelTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<PixelCase>& info) { return std::string(info.param.name); });
+
+// Lens mode with the product's lens-blur layer. The first frame queues the segments; once the
+// workers are idle, the next frame shows the computed level, which must equal the synchronous
+// loop's, and the compositing over it must agree with the reference (the highlight boost is part
+// of the layer's pixels).
+const PixelCase kLensLayerCases[] = {
+    {"RoundBug", [](Arrangement&) {}},
+    {"SixBugsHighlightBoost",
+     [](Arrangement& s) {
+         SixBugs(s.model);
+         s.model.HiliteEnabled = true;
+         s.model.HiliteBoost = 100;
+     }},
+    {"BrushAndSelection",
+     [](Arrangement& s) {
+         s.inputs.brush = StripedBrush(s.model);
+         GiveSelection(s.model, true, false);
+     }},
+    {"BrightnessContrast",
+     [](Arrangement& s) {
+         s.model.ImageAdjustmentsEnabled = true;
+         s.model.ImageBrightness = 30;
+         s.model.ImageContrast = -40;
+     }},
+};
+
+class CompositorLensLayerPixelTest : public CompositorPixelTest {};
+
+TEST_P(CompositorLensLayerPixelTest, TheComputedLevelIsDrawnAsTheReference)
+{
+    ASSERT_TRUE(gl.ok());
+    auto model = NewCompositorModel();
+    model->BlurAmount2 = 0.2f;
+    TestView view(LumakScene(0, 0, kImageWidth, kImageHeight));
+    KVRenderer renderer;
+    renderer.launchProgress = false;
+    renderer.Init(model.get(), &view);
+    ReferenceInputs inputs;
+    Arrangement setup{*model, renderer, inputs};
+    GetParam().arrange(setup);
+
+    ASSERT_EQ(renderer.Refresh(0), 0);
+    auto* lens = dynamic_cast<KVShapeBlurTexLayer*>(renderer.LensBlurLayer());
+    ASSERT_NE(lens, nullptr);
+    LumakScene scene = view.GetScene();
+    ASSERT_EQ(renderer.Draw(scene, GL_NEAREST), 0);
+    KVShapeBlurThread::WaitUntilIdle();
+    ASSERT_EQ(lens->CheckLevelComputed(0), 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_EQ(renderer.Draw(scene, GL_NEAREST), 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    KVShapeBlurImageTile* level = lens->BlurMipMap()->ExistingLevel(0);
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(Pixels(*level), Pixels(*level->Source())) << "nothing blurred";
+    ExpectLevelAsTheSynchronousLoop(*lens, *level);
+    ExpectDrawnAsReference(*model, renderer, level, inputs, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LensLayer, CompositorLensLayerPixelTest, ::testing::ValuesIn(kLensLayerCases),
+                         [](const ::testing::TestParamInfo<PixelCase>& info) { return std::string(info.param.name); });
+
+struct MaskCase {
+    const char* name;
+    std::function<void(KVMainDialogModel&)> arrange;
+};
+
+// Show mask draws the focus mask at pixel centres, the layer's MaskValue at pixel corners: each
+// drawn byte lies within one of the range of the four corners around it.
+TEST_F(CompositorPixelTest, ShowMaskAgreesWithTheLensBlurLayersMaskHalfAPixelApart)
+{
+    ASSERT_TRUE(gl.ok());
+    const MaskCase cases[] = {
+        {"round", [](KVMainDialogModel&) {}},
+        {"planar",
+         [](KVMainDialogModel& m) {
+             m.ApertureShape[0] = 1;
+             m.ApertureWidth[0] = 0.3f;
+             m.ApertureFeather[0] = 0.1f;
+             m.ApertureAngle[0] = 0.5f;
+         }},
+        {"feather 0", [](KVMainDialogModel& m) { m.ApertureFeather[0] = 0.0f; }},
+        {"opacity", [](KVMainDialogModel& m) { m.ApertureOpacity[0] = 0.4f; }},
+        {"tilt",
+         [](KVMainDialogModel& m) {
+             m.ApertureAngle[0] = -0.8f;
+             m.ApertureTiltVector[0] = Vec2{80, -50};
+             m.FocusBugCenter[0] = Vec2{0.4f, 0.6f};
+         }},
+        {"no bug", [](KVMainDialogModel& m) { m.focusBugCount = 0; }},
+        {"six bugs", [](KVMainDialogModel& m) { SixBugs(m); }},
+    };
+    for (const MaskCase& maskCase : cases) {
+        SCOPED_TRACE(maskCase.name);
+        auto model = NewCompositorModel();
+        maskCase.arrange(*model);
+        TestView view(LumakScene(0, 0, kImageWidth, kImageHeight));
+        KVRenderer renderer;
+        renderer.launchProgress = false;
+        renderer.showMask = true;
+        renderer.Init(model.get(), &view);
+        ASSERT_EQ(renderer.Refresh(0), 0);
+        LumakScene scene = view.GetScene();
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_EQ(renderer.Draw(scene, GL_NEAREST), 0);
+        const std::vector<uint8_t> pixels = ReadFramebuffer(kImageWidth, kImageHeight);
+
+        auto* lens = dynamic_cast<KVShapeBlurTexLayer*>(renderer.LensBlurLayer());
+        ASSERT_NE(lens, nullptr);
+        KVFocusMaskParams params = lens->MaskParameters();
+        EXPECT_EQ(params.count, model->focusBugCount);
+        params.imageSize = Vec2{float(kImageWidth), float(kImageHeight)};
+        int beyond = 0;
+        std::string first;
+        for (int y = 0; y < kImageHeight; ++y) {
+            for (int x = 0; x < kImageWidth; ++x) {
+                int low = 255, high = 0;
+                for (int corner = 0; corner < 4; ++corner) {
+                    const int value = KVShapeBlurTexLayer::MaskValue(params, x + corner % 2, y + corner / 2);
+                    low = std::min(low, value);
+                    high = std::max(high, value);
+                }
+                const int drawn = pixels[(size_t(y) * kImageWidth + size_t(x)) * 4];
+                if (drawn < low - 1 || drawn > high + 1) {
+                    if (first.empty())
+                        first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(drawn) +
+                                " outside " + std::to_string(low) + ".." + std::to_string(high);
+                    ++beyond;
+                }
+            }
+        }
+        EXPECT_EQ(beyond, 0) << "first " << first;
+    }
+}
 
 } // namespace

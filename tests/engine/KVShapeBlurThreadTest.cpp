@@ -24,12 +24,9 @@ TEST(KVShapeBlurThread, AnyNumberOfWorkersEqualsTheSynchronousLoop)
             rig.AttachMask(GL_TEXTURE4, 127);
             LumakTexLayer::GetTextureMipMap(GL_TEXTURE4)->GetImageAtLevel(0)->bits(260)[300] = 0;
             ASSERT_EQ(KVShapeBlurThread::WorkerCount(), workers);
+            SCOPED_TRACE(std::to_string(workers) + " workers, " + std::to_string(8 * bytes) + " bits");
             rig.ComputeLevel(0);
-            ASSERT_EQ(rig.layer->CheckLevelComputed(0), 0);
-            const std::vector<uint8_t> computed = kvtest::Pixels(*rig.Level(0));
-            rig.Level(0)->Invalidate();
-            rig.ComputeSynchronously(0);
-            EXPECT_EQ(kvtest::Pixels(*rig.Level(0)), computed) << workers << " workers, " << 8 * bytes << " bits";
+            kvtest::ExpectLevelAsTheSynchronousLoop(*rig.layer, *rig.Level(0));
         }
     }
 }
@@ -86,11 +83,7 @@ TEST(KVShapeBlurThread, StressedWorkersEndWithTheRightLevel)
     rig.layer->Invalidate(-1, -1, -1);
     rig.layer->InvalidateBlurTable();
     rig.ComputeLevel(0);
-    ASSERT_EQ(rig.layer->CheckLevelComputed(0), 0);
-    const std::vector<uint8_t> computed = kvtest::Pixels(*rig.Level(0));
-    rig.Level(0)->Invalidate();
-    rig.ComputeSynchronously(0);
-    EXPECT_EQ(kvtest::Pixels(*rig.Level(0)), computed);
+    kvtest::ExpectLevelAsTheSynchronousLoop(*rig.layer, *rig.Level(0));
 }
 
 TEST(KVShapeBlurThread, EndingBusyWorkersLeavesNoThread)

@@ -38,6 +38,34 @@ inline KVFocusMaskParams OneRoundBug(float width = 0.4f, float height = 0.3f, fl
     return params;
 }
 
+// The level computed again, segment by segment, by a worker without a thread.
+inline void ComputeSynchronously(KVShapeBlurTexLayer& layer, KVShapeBlurImageTile& tile)
+{
+    auto oracle = KVShapeBlurThread::MakeUnstarted(&layer);
+    for (int row = 0; row < tile.SegmentRows(); ++row)
+        for (int col = 0; col < tile.SegmentCols(); ++col)
+            EXPECT_EQ(oracle->ProcessSegment(&tile, row, col), 0) << row << ", " << col;
+}
+
+// Every byte of every row of a tile.
+inline std::vector<uint8_t> Pixels(LumakImageTile& tile)
+{
+    std::vector<uint8_t> bytes;
+    for (int y = 0; y < tile.rowCount(); ++y)
+        bytes.insert(bytes.end(), tile.bits(y), tile.bits(y) + tile.rowBytes);
+    return bytes;
+}
+
+// The level the workers computed equals a fresh synchronous computation of it, which it becomes.
+inline void ExpectLevelAsTheSynchronousLoop(KVShapeBlurTexLayer& layer, KVShapeBlurImageTile& tile)
+{
+    ASSERT_EQ(layer.CheckLevelComputed(tile.Level()), 0);
+    const std::vector<uint8_t> computed = Pixels(tile);
+    tile.Invalidate();
+    ComputeSynchronously(layer, tile);
+    EXPECT_EQ(Pixels(tile), computed);
+}
+
 class LensBlurRig {
 public:
     // `threads` workers; `held` makes them take no segment until released.
@@ -96,14 +124,7 @@ public:
     }
 
     // The level computed again, segment by segment, by a worker without a thread.
-    void ComputeSynchronously(int level)
-    {
-        KVShapeBlurImageTile* tile = Level(level);
-        auto oracle = KVShapeBlurThread::MakeUnstarted(layer.get());
-        for (int row = 0; row < tile->SegmentRows(); ++row)
-            for (int col = 0; col < tile->SegmentCols(); ++col)
-                EXPECT_EQ(oracle->ProcessSegment(tile, row, col), 0) << row << ", " << col;
-    }
+    void ComputeSynchronously(int level) { kvtest::ComputeSynchronously(*layer, *Level(level)); }
 
     GLTestContext gl{64, 64};
     KVMainDialogModel model;
@@ -112,15 +133,6 @@ public:
     std::unique_ptr<KVShapeBlurTexLayer> layer;
     std::vector<std::unique_ptr<LumakImageTile>> masks;
 };
-
-// Every byte of every row of a tile.
-inline std::vector<uint8_t> Pixels(LumakImageTile& tile)
-{
-    std::vector<uint8_t> bytes;
-    for (int y = 0; y < tile.rowCount(); ++y)
-        bytes.insert(bytes.end(), tile.bits(y), tile.bits(y) + tile.rowBytes);
-    return bytes;
-}
 
 // The level's blur mask as GetBlurMask gives it.
 inline std::vector<uint8_t> BlurMask(KVShapeBlurTexLayer& layer, int width, int height, int level)

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "GLTestContext.h"
+#include "LensBlurLayerFixtures.h"
+#include "engine/KVShapeBlurImageTile.h"
 #include "engine/KVShapeBlurThread.h"
 #include "engine/LumakImageMipMap.h"
 #include "engine/LumakTexLayer.h"
@@ -321,6 +323,41 @@ TEST_F(BrushTest, TheCursorIsAWhiteRingWithADarkHalo)
     EXPECT_EQ(GLTestContext::Pixel(60, 32)[0], 128);
     EXPECT_GT(GLTestContext::Pixel(42, 32)[0], 200); // the core's ring, radius 10
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Strokes painted on the lens-blur layer's brush mask while its workers compute: they read the
+// mask under the lock the brush writes it under, and the level they end with equals a fresh
+// synchronous computation. The strokes stop short of the segment borders, so that the segments
+// across them are right only when invalidated as within the blur's reach.
+TEST(BrushOnTheLensBlurLayer, StrokesWhileWorkersComputeEndWithTheSynchronousLevel)
+{
+    kvtest::LensBlurRig rig(520, 300, 1, 4);
+    rig.model.BlurAmount2 = 0.5f;
+    rig.AttachMask(GL_TEXTURE4, 127);
+    rig.ComputeLevel(0);
+    LumakRoundBrush brush;
+    // The half-resolution path reads a pixel beyond the radius, at level 0 two.
+    brush.SetBlurReach(float(std::ceil(rig.Level(0)->GetBlurRadius(&rig.model))) + 2.0f);
+    struct Stroke {
+        int mode;
+        float h0, v0, dh, dv;
+    };
+    for (const Stroke& stroke : {Stroke{LumakRoundBrush::kTowardBlur, 20, 100, 18, 0},
+                                 Stroke{LumakRoundBrush::kTowardSharp, 400, 20, 0, 18}}) {
+        ASSERT_EQ(brush.StartBrushStroke(rig.layer.get(), LumakTexLayer::GetTextureMipMap(GL_TEXTURE4),
+                                         LumakTexLayer::GetRegidentTextureTileList(GL_TEXTURE4), stroke.mode),
+                  0);
+        for (int dab = 0; dab <= 12; ++dab) {
+            brush.SetBrush(VPointf{stroke.v0 + stroke.dv * float(dab), stroke.h0 + stroke.dh * float(dab)}, 30, 50, 100);
+            ASSERT_EQ(brush.DrawBrushStroke(0), 0);
+            // As the next preview frame queues what is not computed.
+            rig.layer->RenderMipTile(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        brush.EndBrushStroke();
+    }
+    rig.ComputeLevel(0);
+    kvtest::ExpectLevelAsTheSynchronousLoop(*rig.layer, *rig.Level(0));
 }
 
 } // namespace

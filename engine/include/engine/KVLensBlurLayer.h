@@ -7,6 +7,11 @@
 
 class KVLensBlurLayer : public LumakTexLayer {
 public:
+    // The units of its extra textures, counted from GL_TEXTURE0: the selection mask and the
+    // painted brush mask. The compositor attaches them; the shaders and the layer's mask read them.
+    static constexpr int kSelectionUnitIndex = 2;
+    static constexpr int kBrushUnitIndex = 4;
+
     using LumakTexLayer::AttachImage;
 
     // The original image's layer becomes the source of the blurred levels.

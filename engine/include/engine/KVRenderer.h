@@ -42,6 +42,8 @@ public:
 
     // Makes the lens-blur layer for a model; null when it cannot be made.
     using LensBlurLayerMaker = std::function<std::unique_ptr<KVLensBlurLayer>(const KVMainDialogModel*)>;
+    // The product's lens-blur layer, computed by the lens-blur workers (a current context needed).
+    static std::unique_ptr<KVLensBlurLayer> MakeShapeBlurLayer(const KVMainDialogModel* model);
 
     KVRenderer();
     // Releases the brush mask held, then the layers.
@@ -51,7 +53,8 @@ public:
     void Reset();
     // Binds the model and the view; neither is owned. 0.
     int Init(KVMainDialogModel* model, LumakRendererView* view);
-    // Without a maker the build fails with 1002 at the lens-blur layer.
+    // The maker is KVShapeBlurTexLayer's until another is set; with none the build fails with
+    // 1002 at the lens-blur layer.
     void SetLensBlurLayerMaker(LensBlurLayerMaker maker) { m_lensBlurLayerMaker = std::move(maker); }
 
     // Deletes the brightness/contrast texture, then releases and deletes every layer.
@@ -171,7 +174,7 @@ private:
 
     KVMainDialogModel* m_model = nullptr;
     LumakRendererView* m_view = nullptr;
-    LensBlurLayerMaker m_lensBlurLayerMaker;
+    LensBlurLayerMaker m_lensBlurLayerMaker = MakeShapeBlurLayer;
     KVLensBlurLayer* m_lensBlurLayer = nullptr;
     LumakPSImageCache* m_brushMask = nullptr;
 
