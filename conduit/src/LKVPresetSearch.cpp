@@ -5,21 +5,20 @@
 
 namespace {
 
-// Composed, with case folded: the form both sides are compared in.
+// Decomposed with case folded (the canonical caseless form): the form both sides are compared in.
 icu::UnicodeString Comparable(const std::string& text)
 {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status))
         return icu::UnicodeString::fromUTF8(text).foldCase();
     icu::UnicodeString folded = nfd->normalize(icu::UnicodeString::fromUTF8(text), status).foldCase();
-    icu::UnicodeString composed = nfc->normalize(folded, status);
-    return U_SUCCESS(status) ? composed : folded;
+    icu::UnicodeString comparable = nfd->normalize(folded, status);
+    return U_SUCCESS(status) ? comparable : folded;
 }
 
-// A mark that NFC could not compose belongs to the character before it: a match must not end
-// in front of one, or "e" would find an "e" that carries an accent.
+// A mark belongs to the character before it: a match must not end in front of one, or "e" would
+// find an "e" that carries an accent.
 bool EndsBetweenCharacters(const icu::UnicodeString& text, int32_t end)
 {
     if (end >= text.length())

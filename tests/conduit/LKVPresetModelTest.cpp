@@ -89,7 +89,8 @@ TEST_F(PresetFolderTest, TreeMetadataAndLoggedCodes)
         EXPECT_TRUE(LKVPresetModel::ItemIsPreset(preset)) << row.name;
         EXPECT_EQ(LKVPresetModel::GetPresetPath(preset), folder + "/Portrait/" + row.name + ".kvp");
         EXPECT_EQ(FileExists(LKVPresetModel::GetPresetPath(preset)) & 8, 8) << "every path names its file";
-        EXPECT_EQ(preset.contains("author"), row.read) << row.name;
+        EXPECT_EQ(preset.get("author").type() == plat::PlistType::String, row.read) << row.name;
+        EXPECT_EQ(preset.contains("previewImage"), row.preview) << "only data counts as a preview";
         EXPECT_EQ(LKVPresetModel::GetPresetAuthor(preset), row.author) << row.name;
         EXPECT_EQ(LKVPresetModel::GetPresetDescription(preset), row.description) << row.name;
         EXPECT_EQ(LKVPresetModel::GetPresetPreviewImageData(preset).isNull(), !row.preview) << row.name;
@@ -147,6 +148,8 @@ protected:
         WriteInCategory(folder, "Portrait", "Dreamy.kvp", PresetFileText("Ann", "A soft haze"));
         WriteInCategory(folder, "Portrait", "Soft Glow.kvp", PresetFileText("Soft Hands", ""));
         WriteInCategory(folder, "Portrait", "Unread.kvp", PresetFileText(nullptr, nullptr));
+        // "q" with an acute accent has no composed form.
+        WriteInCategory(folder, "Portrait", "Stars.kvp", PresetFileText("Marq\xCC\x81", ""));
         model = std::make_unique<LKVPresetModel>();
     }
 
@@ -176,6 +179,8 @@ TEST_F(PresetSearchTest, NameElseAuthorElseDescriptionInTreeOrderEachOnce)
                            Row{"CAFE\xCC\x81", {kCafeDecomposed + " Noir", kCafeComposed}},
                            Row{"cafe", {}},
                            Row{"e noir", {}},
+                           Row{"marq", {}},
+                           Row{"MARQ\xCC\x81", {"Stars"}},
                            Row{"zzz", {}},
                            Row{"", {}}}) {
         model->PerformSearch(row.text.c_str());

@@ -10,6 +10,7 @@
 
 #include "../dialog/DialogTestSupport.h"
 #include "PresetFiles.h"
+#include "conduit/LKVErrorDialog.h"
 #include "conduit/LKVPresetDataSource.h"
 #include "conduit/LKVPresetModel.h"
 #include "ui/Builders.h"
@@ -172,6 +173,20 @@ TEST_F(PresetListTest, ASearchHitInAnExpandedCategoryIsTwoRows)
     model->ClearSearch();
     wrapper.ReloadData();
     EXPECT_EQ(this->Rows(), (Rows{"Landscape", "Portrait", "  Dreamy", "  Soft"}));
+}
+
+TEST(PresetBrowserAlert, ShowsTheTextUnderTheProductsName)
+{
+    ScriptedSession session;
+    std::string title;
+    std::string description;
+    session.script->Inspect([&](ui::Window& window) {
+        title = window.Title();
+        description = window.Outlet("m_errorDescTextField")->Text();
+    }).Click("_ok");
+    EXPECT_EQ(LKVErrorDialog::DoAlert("The preset folder cannot be read."), 1);
+    EXPECT_EQ(title, "Kestrovane 2");
+    EXPECT_EQ(description, "The preset folder cannot be read.");
 }
 
 } // namespace
