@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +140,11 @@ TEST_F(PresetListTest, RowsLevelsExpansionSelectionAndStyles)
     EXPECT_EQ(list->ItemLook(4), (ui::RowLook{ui::RowLook::Colour::Black, false, 1}));
     EXPECT_EQ(list->ItemLook(1), (ui::RowLook{ui::RowLook::Colour::Grey, true, 1}));
     EXPECT_EQ(list->ItemLook(0), (ui::RowLook{ui::RowLook::Colour::Grey, true, 0}));
+    if (ExpectsQt()) {
+        const auto* shown = qobject_cast<const QListWidget*>(list->Widget());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->textElideMode(), Qt::ElideMiddle);
+    }
     ShowAndCapture("conduit-preset-list");
 
     wrapper.CollapseItemAtIndex(0);
