@@ -119,7 +119,7 @@ void KVMainDialogModel::LoadPresets()
     const std::string folder = PresetsFolder();
     std::list<std::string> files;
     std::list<std::string> folders;
-    if (!GetFolderContents(folder, files, kPresetExtension, &folders))
+    if (!ListPresetFiles(folder, files, &folders))
         return;
     for (const std::string& file : files)
         presetTree_.append(plat::Plist::string(file));
@@ -128,7 +128,7 @@ void KVMainDialogModel::LoadPresets()
         AppendPathComponent(categoryFolder, categoryName);
         std::list<std::string> names;
         plat::Plist children;
-        if (GetFolderContents(categoryFolder, names, kPresetExtension, nullptr)) {
+        if (ListPresetFiles(categoryFolder, names, nullptr)) {
             children = plat::Plist::array();
             for (const std::string& name : names)
                 children.append(plat::Plist::string(name));

@@ -23,6 +23,22 @@ std::string PresetFilePath(const std::string& folder, std::string_view category,
     return path;
 }
 
+bool ListPresetFiles(const std::string& folder, std::list<std::string>& names,
+                     std::list<std::string>* folders)
+{
+    std::list<std::string> files;
+    if (!GetFolderContents(folder, files, nullptr, folders))
+        return false;
+    const std::string suffix = std::string(".") + kPresetExtension;
+    for (std::string& file : files) {
+        if (file.size() > suffix.size() && file.ends_with(suffix)) {
+            file.resize(file.size() - suffix.size());
+            names.push_back(std::move(file));
+        }
+    }
+    return true;
+}
+
 int ReadPresetFile(const std::string& path, std::string& bytes)
 {
     std::string reason;

@@ -1,6 +1,8 @@
 #include "platform/PropertyList.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <map>
 #include <variant>
 
@@ -239,6 +241,21 @@ void Plist::append(Plist value)
     auto* array = AsMutable<ArrayValue>(node_);
     if (array && Node::CanHold(*node_, value))
         array->push_back(std::move(value));
+}
+
+void Plist::insert(size_t index, Plist value)
+{
+    auto* array = AsMutable<ArrayValue>(node_);
+    if (array && Node::CanHold(*node_, value))
+        array->insert(array->begin() + static_cast<std::ptrdiff_t>(std::min(index, array->size())),
+                      std::move(value));
+}
+
+void Plist::removeAt(size_t index)
+{
+    auto* array = AsMutable<ArrayValue>(node_);
+    if (array && index < array->size())
+        array->erase(array->begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 Plist Plist::get(std::string_view key) const

@@ -106,6 +106,23 @@ TEST_F(PresetLibraryTest, TreeListsTopLevelPresetsThenCategoriesOneLevelDeep)
     EXPECT_TRUE(categories.at(0).sameObject(tree.at(1)));
 }
 
+// A name whose extension differs in case names another file: listing it would hand out a path
+// to no file.
+TEST_F(PresetLibraryTest, OnlyTheExactExtensionMakesAPreset)
+{
+    WritePreset("Portraits", "Soft");
+    WriteFileText(folder + "/Portraits/Loud.KVP", PresetBytes(1));
+    WriteFileText(folder + "/Portraits/Soft.kvp.bak", PresetBytes(1));
+    WriteFileText(folder + "/Top.Kvp", PresetBytes(1));
+    KVMainDialogModel model(nullptr);
+    model.LoadPresets();
+
+    const Plist& tree = model.GetPresetTree();
+    ASSERT_EQ(tree.count(), 1u);
+    EXPECT_EQ(Children(tree.at(0)), std::vector<std::string>{"Soft"});
+    EXPECT_NE(model.LoadPreset(tree.at(0), "Loud"), 0) << "no preset of that name";
+}
+
 TEST_F(PresetLibraryTest, SaveListsOnceAndLoadTakesTheSettingsWithAnUndoStep)
 {
     KVMainDialogModel model(nullptr);

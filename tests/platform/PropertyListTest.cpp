@@ -153,6 +153,28 @@ TEST(PropertyList, ContainerOperationsOnOtherTypesDoNothing)
     EXPECT_TRUE(array.at(5).isNull());
 }
 
+TEST(PropertyList, InsertAndRemoveByIndexInPlace)
+{
+    Plist array = Plist::array();
+    const Plist alias = array;
+    array.append(Plist::integer(2));
+    array.insert(0, Plist::integer(1));
+    array.insert(9, Plist::integer(3)); // past the end: appended
+    array.insert(0, Plist());
+    array.insert(0, array);
+    EXPECT_EQ(alias.count(), 3u);
+    for (int64_t i = 0; i < 3; ++i)
+        EXPECT_EQ(alias.at(static_cast<size_t>(i)), Plist::integer(i + 1));
+    array.removeAt(3);
+    array.removeAt(0);
+    EXPECT_EQ(alias.count(), 2u);
+    EXPECT_EQ(alias.at(0), Plist::integer(2));
+    Plist number = Plist::integer(1);
+    number.insert(0, Plist::integer(2));
+    number.removeAt(0);
+    EXPECT_EQ(number, Plist::integer(1));
+}
+
 TEST(PropertyList, ContainerIsNeverPutInsideItself)
 {
     Plist array = Plist::array();

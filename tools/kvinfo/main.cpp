@@ -6,6 +6,7 @@
 #include <list>
 #include <string>
 
+#include "engine/KVPresetFiles.h"
 #include "platform/PreferencesDomain.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakFileUtils.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr const char* kFilterDomain = "com.lumakworks.Kestrovane2";
-constexpr const char* kPresetExtension = "kvp";
 
 void PrintFolder(const char* label, const std::string& path, bool found)
 {
@@ -26,7 +26,7 @@ void PrintPresets(const std::string& presetFolder)
 {
     std::list<std::string> loose;
     std::list<std::string> categories;
-    if (!GetFolderContents(presetFolder, loose, kPresetExtension, &categories)) {
+    if (!ListPresetFiles(presetFolder, loose, &categories)) {
         std::printf("Presets: the folder cannot be listed (see the log)\n");
         return;
     }
@@ -35,7 +35,7 @@ void PrintPresets(const std::string& presetFolder)
         std::printf("  %s\n", name.c_str());
     for (const std::string& category : categories) {
         std::list<std::string> presets;
-        GetFolderContents(presetFolder + "/" + category, presets, kPresetExtension, nullptr);
+        ListPresetFiles(presetFolder + "/" + category, presets, nullptr);
         std::printf("  %s/ (%zu)\n", category.c_str(), presets.size());
         for (const std::string& name : presets)
             std::printf("    %s\n", name.c_str());

@@ -72,6 +72,8 @@ QWidget* MakeField(Control& control, QWidget* parent)
 QWidget* MakeList(Control& control, QWidget* parent)
 {
     auto* list = new QListWidget(parent);
+    // Row texts are cut in the middle, keeping the ends of long names readable.
+    list->setTextElideMode(Qt::ElideMiddle);
     QObject::connect(list, &QListWidget::clicked,
                      [&control](const QModelIndex& index) { control.UserChoose(index.row()); });
     QObject::connect(list, &QListWidget::doubleClicked,

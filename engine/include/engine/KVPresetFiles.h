@@ -3,6 +3,7 @@
 // library, shared by the library and the Last Used rotation. Paths are UTF-8.
 
 #include <cstddef>
+#include <list>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,12 @@ bool IsValidPresetName(std::string_view name);
 // folder/category/name.kvp; the category is left out when empty.
 std::string PresetFilePath(const std::string& folder, std::string_view category,
                            std::string_view name);
+
+// The presets of a folder in listing order, without the extension: the files whose name ends in
+// exactly "." kPresetExtension, since a name differing in case names another file. Sub-folders go
+// to `folders` when given. False (logged) when the folder cannot be listed.
+bool ListPresetFiles(const std::string& folder, std::list<std::string>& names,
+                     std::list<std::string>* folders);
 
 // The whole file, at most kMaxPresetFileBytes. 0, or 1003 (logged with the reason) when the file
 // is missing, is not a regular file, is too large or cannot be read.

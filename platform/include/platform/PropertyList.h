@@ -49,6 +49,9 @@ public:
     size_t count() const; // elements of an array, entries of a dictionary, 0 otherwise
     Plist at(size_t index) const;
     void append(Plist value);
+    // An index past the end appends; removing past the end does nothing.
+    void insert(size_t index, Plist value);
+    void removeAt(size_t index);
 
     // Dictionaries; keys are kept in ascending byte order.
     Plist get(std::string_view key) const;
