@@ -469,6 +469,21 @@ TEST_F(ImageFileTest, CorruptAndTruncatedFilesOfEveryFormatFailWithALogEntry)
     EXPECT_EQ(missing.GetImageInfo(nullptr), kHostErrNoImage);
 }
 
+TEST_F(ImageFileTest, AJpegWithStrayBytesLoadsWithALogEntry)
+{
+    const std::string path = Write("stray.jpg", kvtest::WithStrayBytesBeforeScan(kvtest::WriteForeignJpeg(
+                                                    {.input = JCS_RGB, .stored = JCS_YCbCr,
+                                                     .adobeMarker = false, .pixel = {9, 99, 199}})));
+    ImageFile file(plat::FileRef(path), 0);
+    ImageInfo info;
+    EXPECT_EQ(file.GetImageInfo(&info), 0);
+    EXPECT_EQ(info.mode, 3);
+    const std::string log = kvtest::LogText();
+    EXPECT_NE(log.find(path + "\" read despite damage: Corrupt JPEG data: 3 extraneous bytes"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(ImageFileTest, PreviewsWritesAndExportsAreNotOffered)
 {
     ImageFile file;

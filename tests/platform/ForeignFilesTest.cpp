@@ -129,12 +129,14 @@ TEST(ForeignFilesTest, StrayBytesBetweenJpegSegmentsAreReadPastWithAWarning)
     EXPECT_EQ(source->Raster().samples, reference->Raster().samples);
 
     // Damaged pixels are still refused: a premature end, and corrupt entropy data.
-    std::vector<uint8_t> cut(clean.begin(), clean.end() - 40);
+    const std::vector<uint8_t> photo = kvtest::EncodeFixture(
+        kvtest::PatternImage(plat::kColourModeRGB, 8, 3, 64, 48), plat::kImageTypeJPEG);
+    const std::vector<uint8_t> cut(photo.begin(), photo.end() - ptrdiff_t(photo.size() / 4));
     EXPECT_FALSE(plat::ImageSource::CreateWithData(cut.data(), cut.size(), &error));
-    std::vector<uint8_t> marker = clean;
-    marker[marker.size() - 20] = 0xFF;
-    marker[marker.size() - 19] = 0xD0; // a restart marker where none belongs
-    EXPECT_FALSE(plat::ImageSource::CreateWithData(marker.data(), marker.size(), &error));
+    std::vector<uint8_t> restart = photo;
+    restart[photo.size() - photo.size() / 4] = 0xFF;
+    restart[photo.size() - photo.size() / 4 + 1] = 0xD3; // a restart marker where none belongs
+    EXPECT_FALSE(plat::ImageSource::CreateWithData(restart.data(), restart.size(), &error));
 }
 
 } // namespace
