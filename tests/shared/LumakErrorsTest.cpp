@@ -132,6 +132,8 @@ TEST_F(LumakErrorsTest, AFifoAtTheLogsPathNeitherBlocksNorIsWritten)
     ASSERT_GE(reader, 0);
     EXPECT_TRUE(returned) << "logging waited for a reader of the FIFO";
     EXPECT_EQ(logged.get(), 0);
+    // With a reader waiting, still nothing goes into the FIFO.
+    LumakErrors::LogEntry("entry with a reader\n");
     char byte = 0;
     EXPECT_LE(read(reader, &byte, 1), 0) << "something was written into the FIFO";
     close(reader);
