@@ -119,7 +119,7 @@ int16_t ImageIO::LoadDocument(const std::string& path)
         return kHostErrNoImage;
     }
     if (!source->Warning().empty())
-        LumakErrors::LogEntry("Image file \"%s\" read despite damage: %s", path.c_str(),
+        LumakErrors::LogEntry("Image file \"%s\" read despite damage: %s\n", path.c_str(),
                               source->Warning().c_str());
     info_.resolutionUnit = kUnitInch;
     info_.hResolution = info_.vResolution = kDefaultResolution;

@@ -165,7 +165,7 @@ LumakRecordedPath LumakPhotoshopUtils::GetPresetPath(PIActionDescriptor descript
             sPSActionDescriptor->GetString(descriptor, kLumakKeyPresetPath, text, sizeof text);
         text[sizeof text - 1] = 0;
         if (read != 0 || std::strlen(text) >= kLumakMaxPresetPath) {
-            LumakErrors::LogEntry("The recorded preset path is refused: %s",
+            LumakErrors::LogEntry("The recorded preset path is refused: %s\n",
                                   read != 0 ? "it cannot be read"
                                             : "it is longer than 1023 bytes");
             return LumakRecordedPath::Refused;

@@ -479,9 +479,9 @@ TEST_F(ImageFileTest, AJpegWithStrayBytesLoadsWithALogEntry)
     EXPECT_EQ(file.GetImageInfo(&info), 0);
     EXPECT_EQ(info.mode, 3);
     const std::string log = kvtest::LogText();
-    EXPECT_NE(log.find(path + "\" read despite damage: Corrupt JPEG data: 3 extraneous bytes"),
-              std::string::npos)
-        << log;
+    const std::string entry =
+        path + "\" read despite damage: Corrupt JPEG data: 3 extraneous bytes before marker 0xda\n";
+    EXPECT_NE(log.find(entry), std::string::npos) << log;
 }
 
 TEST_F(ImageFileTest, PreviewsWritesAndExportsAreNotOffered)
