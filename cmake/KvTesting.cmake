@@ -3,13 +3,47 @@
 # tests/support). SANITIZE marks tests of parsers and threads, which the address and
 # undefined-behaviour sanitizer build runs; THREADS marks tests that race threads against each
 # other, which the thread sanitizer build runs.
+#
+# Every test program is built the same cheaper way, so that continuous integration on two cores
+# stays well within its time as tests are added:
+# - GoogleTest and GoogleMock are parsed once per build tree: each test program reuses the
+#   precompiled header of kv_test_pch, which needs the same code-model options everywhere: every
+#   test program is position-independent code as Qt asks of its users (-fPIC, not -fPIE).
+# - In the optimised build the test programs themselves are compiled without optimisation (they
+#   run once; the sanitizer build runs them so too); the libraries they test keep their own.
 set_property(GLOBAL PROPERTY KV_SANITIZE_TEST_TARGETS "")
 set_property(GLOBAL PROPERTY KV_THREAD_TEST_TARGETS "")
 
+function(_kv_test_program_options target)
+  target_link_libraries(${target} PRIVATE kv_test_support)
+  target_compile_options(${target} PRIVATE -fPIC $<$<CONFIG:Release>:-O0>)
+endfunction()
+
+# The program that owns the shared precompiled header; its main comes from kv_test_support.
+function(_kv_test_pch_target)
+  if(TARGET kv_test_pch)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/kv_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Holds the precompiled header of the test programs.\n")
+  add_executable(kv_test_pch ${source})
+  _kv_test_program_options(kv_test_pch)
+  target_precompile_headers(kv_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+endfunction()
+
 function(kv_add_test name)
   cmake_parse_arguments(ARG "SANITIZE;THREADS;GUI" "" "SOURCES;LIBS" ${ARGN})
+  _kv_test_pch_target()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE kv_test_support ${ARG_LIBS})
+  _kv_test_program_options(${name})
+  target_precompile_headers(${name} REUSE_FROM kv_test_pch)
+  # The header is C++: C sources (which check that headers compile as C) go without it.
+  foreach(source IN LISTS ARG_SOURCES)
+    if(source MATCHES "\\.c$")
+      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   set(labels "")
   if(ARG_SANITIZE)
     list(APPEND labels sanitize)

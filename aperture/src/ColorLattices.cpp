@@ -8,12 +8,69 @@ namespace {
 constexpr int kNodes = 6;       // per axis
 constexpr int kNodeStep = 51;   // component value between two nodes
 
-// The lattices are made from the device model of unprinted paper and pure inks: an RGB component
-// is the share of light its ink lets through, scaled by what the black ink lets through.
-constexpr uint8_t Scaled(int value, int by) { return static_cast<uint8_t>((value * by + 127) / 255); }
+// The lattices come from a small printing model: inks that are not pure (each lets through a
+// share of every primary), a black ink that lets nothing through, and separations that lay a
+// rich black. Its constants are estimates, except the ones derived below from the colours the
+// host is known to give: three solid inks overprinted are RGB 33, 24, 32; RGB black separates as
+// CMYK 88, 121, 124, 0 and RGB red as 255, 23, 0, 255 (255 is no ink).
+constexpr double kFull = 255.0;
+constexpr double kOverprintRgb[3] = {33 / kFull, 24 / kFull, 32 / kFull};
+
+using Transmittance = std::array<std::array<double, 3>, 3>; // [ink C, M, Y][primary R, G, B]
+
+// Estimated shares of light a solid ink lets through; each ink's own primary follows from the
+// overprint of the three.
+constexpr Transmittance MakeInkTransmittance()
+{
+    Transmittance t = {{{0, 0.58, 0.95}, {0.93, 0, 0.65}, {0.98, 0.90, 0}}};
+    for (int primary = 0; primary < 3; ++primary) {
+        double others = 1;
+        for (int ink = 0; ink < 3; ++ink)
+            if (ink != primary)
+                others *= t[ink][primary];
+        t[primary][primary] = kOverprintRgb[primary] / others;
+    }
+    return t;
+}
+
+constexpr Transmittance kInkTransmittance = MakeInkTransmittance();
+
+// Separation: ink = gain x (1 - primary) - removal x black, black = the smallest of (1 - primary).
+// Magenta's gain keeps red from carrying a full magenta; the removals make the rich black.
+constexpr double kSeparationGain[3] = {1.0, 232 / kFull, 1.0};
+constexpr double kRichBlackInk[3] = {167 / kFull, 134 / kFull, 131 / kFull};
+
+constexpr uint8_t ToByte(double share) { return static_cast<uint8_t>(share * kFull + 0.5); }
+constexpr uint8_t InkToChannel(double ink) { return static_cast<uint8_t>(255 - ToByte(ink)); }
+// The ink amount of a node of an axis whose last node is no ink.
+constexpr double InkOfNode(int node) { return double(kNodes - 1 - node) / (kNodes - 1); }
 
 using Cmyk2RgbLattice = std::array<std::array<uint8_t, 3>, kNodes * kNodes * kNodes * kNodes>;
 using Rgb2CmykLattice = std::array<std::array<uint8_t, 4>, kNodes * kNodes * kNodes>;
+
+constexpr std::array<uint8_t, 3> PrintedRgb(const std::array<double, 3>& inks, double black)
+{
+    std::array<uint8_t, 3> rgb{};
+    for (int primary = 0; primary < 3; ++primary) {
+        double light = 1 - black;
+        for (int ink = 0; ink < 3; ++ink)
+            light *= 1 - inks[ink] * (1 - kInkTransmittance[ink][primary]);
+        rgb[primary] = ToByte(light);
+    }
+    return rgb;
+}
+
+constexpr std::array<uint8_t, 4> Separated(const std::array<double, 3>& naive)
+{
+    const double black = std::min({naive[0], naive[1], naive[2]});
+    std::array<uint8_t, 4> cmyk{};
+    for (int ink = 0; ink < 3; ++ink) {
+        const double removal = kSeparationGain[ink] - kRichBlackInk[ink];
+        cmyk[ink] = InkToChannel(kSeparationGain[ink] * naive[ink] - removal * black);
+    }
+    cmyk[3] = InkToChannel(black);
+    return cmyk;
+}
 
 constexpr Cmyk2RgbLattice MakeCmyk2Rgb()
 {
@@ -21,11 +78,9 @@ constexpr Cmyk2RgbLattice MakeCmyk2Rgb()
     for (int c = 0; c < kNodes; ++c)
         for (int m = 0; m < kNodes; ++m)
             for (int y = 0; y < kNodes; ++y)
-                for (int k = 0; k < kNodes; ++k) {
-                    const int black = k * kNodeStep;
-                    lattice[((c * kNodes + m) * kNodes + y) * kNodes + k] = {
-                        Scaled(c * kNodeStep, black), Scaled(m * kNodeStep, black), Scaled(y * kNodeStep, black)};
-                }
+                for (int k = 0; k < kNodes; ++k)
+                    lattice[((c * kNodes + m) * kNodes + y) * kNodes + k] =
+                        PrintedRgb({InkOfNode(c), InkOfNode(m), InkOfNode(y)}, InkOfNode(k));
     return lattice;
 }
 
@@ -34,14 +89,9 @@ constexpr Rgb2CmykLattice MakeRgb2Cmyk()
     Rgb2CmykLattice lattice{};
     for (int r = 0; r < kNodes; ++r)
         for (int g = 0; g < kNodes; ++g)
-            for (int b = 0; b < kNodes; ++b) {
-                const int black = std::max({r, g, b}) * kNodeStep;
-                const auto ink = [black](int node) {
-                    return black == 0 ? uint8_t{255}
-                                      : static_cast<uint8_t>((node * kNodeStep * 255 + black / 2) / black);
-                };
-                lattice[(r * kNodes + g) * kNodes + b] = {ink(r), ink(g), ink(b), static_cast<uint8_t>(black)};
-            }
+            for (int b = 0; b < kNodes; ++b)
+                lattice[(r * kNodes + g) * kNodes + b] =
+                    Separated({InkOfNode(r), InkOfNode(g), InkOfNode(b)});
     return lattice;
 }
 

@@ -118,6 +118,9 @@ int16_t ImageIO::LoadDocument(const std::string& path)
         LogLoadFailure(path, kHostErrNoImage, path.empty() ? "no file" : why);
         return kHostErrNoImage;
     }
+    if (!source->Warning().empty())
+        LumakErrors::LogEntry("Image file \"%s\" read despite damage: %s\n", path.c_str(),
+                              source->Warning().c_str());
     info_.resolutionUnit = kUnitInch;
     info_.hResolution = info_.vResolution = kDefaultResolution;
     properties_ = source->CopyProperties(0);

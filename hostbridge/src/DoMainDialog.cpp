@@ -79,8 +79,17 @@ int DoMainDialog(const char* presetPath, FilterRecord* record)
     LumakFilterPluginUtilities::GetHostVersion(record, gFilterHostVersion);
 
     std::string recordedPath;
-    if (!presetPath && LumakPhotoshopUtils::GetPresetPathFilter(record, recordedPath))
-        presetPath = recordedPath.c_str();
+    if (!presetPath) {
+        switch (LumakPhotoshopUtils::GetPresetPathFilter(record, recordedPath)) {
+        case LumakRecordedPath::Found:
+            presetPath = recordedPath.c_str();
+            break;
+        case LumakRecordedPath::Refused:
+            return Fail(kLumakErrBadParameter);
+        case LumakRecordedPath::None:
+            break;
+        }
+    }
 
     KVLaunchProgress::m_dontShow =
         record->descriptorParameters && record->descriptorParameters->playInfo == kKVPlayModeSilent;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "hostbridge/PIUSuites.h"
+#include "shared/LumakErrors.h"
 
 std::list<plat::HostWindowID> LumakPhotoshopUtils::sClosedHostNSWindows;
 
@@ -150,46 +151,53 @@ bool LumakPhotoshopUtils::PresetPathFromURLText(const std::string& text, std::st
     return true;
 }
 
-bool LumakPhotoshopUtils::GetPresetPath(PIActionDescriptor descriptor, std::string& out)
+LumakRecordedPath LumakPhotoshopUtils::GetPresetPath(PIActionDescriptor descriptor, std::string& out)
 {
     if (!descriptor)
-        return false;
+        return LumakRecordedPath::None;
     try {
         PIBoolean hasKey = false;
         if (sPSActionDescriptor->HasKey(descriptor, kLumakKeyPresetPath, &hasKey) != 0 || !hasKey)
-            return false;
-        char text[kLumakMaxPresetPath] = {};
-        if (sPSActionDescriptor->GetString(descriptor, kLumakKeyPresetPath, text, sizeof text) != 0)
-            return false;
+            return LumakRecordedPath::None;
+        // One byte more than the longest text taken: a text that fills it was cut by the host.
+        char text[kLumakMaxPresetPath + 1] = {};
+        const OSErr read =
+            sPSActionDescriptor->GetString(descriptor, kLumakKeyPresetPath, text, sizeof text);
         text[sizeof text - 1] = 0;
-        return PresetPathFromURLText(text, out);
+        if (read != 0 || std::strlen(text) >= kLumakMaxPresetPath) {
+            LumakErrors::LogEntry("The recorded preset path is refused: %s\n",
+                                  read != 0 ? "it cannot be read"
+                                            : "it is longer than 1023 bytes");
+            return LumakRecordedPath::Refused;
+        }
+        return PresetPathFromURLText(text, out) ? LumakRecordedPath::Found : LumakRecordedPath::None;
     } catch (...) {
         // The descriptor suite could not be had.
-        return false;
+        return LumakRecordedPath::None;
     }
 }
 
-bool LumakPhotoshopUtils::GetPresetPathFilter(FilterRecord* record, std::string& out)
+LumakRecordedPath LumakPhotoshopUtils::GetPresetPathFilter(FilterRecord* record, std::string& out)
 {
     if (!record || !record->descriptorParameters || !record->descriptorParameters->descriptor)
-        return false;
+        return LumakRecordedPath::None;
     try {
         PIActionDescriptor descriptor = nullptr;
         if (sPSActionDescriptor->HandleToDescriptor(record->descriptorParameters->descriptor,
                                                     &descriptor) != 0)
-            return false;
-        const bool found = GetPresetPath(descriptor, out);
+            return LumakRecordedPath::None;
+        const LumakRecordedPath found = GetPresetPath(descriptor, out);
         sPSActionDescriptor->Free(descriptor);
         return found;
     } catch (...) {
-        return false;
+        return LumakRecordedPath::None;
     }
 }
 
-bool LumakPhotoshopUtils::GetPresetPathActionsPluginMessage(PSActionsPlugInMessage* message,
-                                                            std::string& out)
+LumakRecordedPath LumakPhotoshopUtils::GetPresetPathActionsPluginMessage(PSActionsPlugInMessage* message,
+                                                                         std::string& out)
 {
     if (!message || !message->actionParameters)
-        return false;
+        return LumakRecordedPath::None;
     return GetPresetPath(message->actionParameters->descriptor, out);
 }

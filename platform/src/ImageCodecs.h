@@ -17,6 +17,11 @@ struct DecodedImage {
     size_t imageCount = 1;
     bool layered = false;
     std::string unsupported;
+    // A damage the decoder read past (stray bytes between JPEG segments); empty when none.
+    std::string warning;
+    // Layered document: the image-resource blocks that neither the raster nor the Exif, IPTC and
+    // XMP metadata hold, kept so that a rewrite carries them over.
+    std::vector<uint8_t> otherResources;
 };
 
 bool DecodeJpeg(const uint8_t* bytes, size_t size, DecodedImage& out, std::string& error);
@@ -33,5 +38,8 @@ bool DecodeLayeredDocument(const uint8_t* bytes, size_t size, DecodedImage& out,
 // Writes PackBits rows when they are smaller than the raw planes, else raw planes.
 bool EncodeLayeredDocument(const RasterImage& image, std::vector<uint8_t>& out,
                            std::string& error);
+// Appends whole resource blocks to the image-resources section of an encoded layered document.
+bool AppendDocumentResources(std::vector<uint8_t>& document, const std::vector<uint8_t>& blocks,
+                             std::string& error);
 
 } // namespace plat

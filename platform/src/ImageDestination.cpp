@@ -63,8 +63,7 @@ bool EncodeImage(const ImageSource& source, const std::string& type, const Plist
         toEncode = &image;
     }
     std::string why;
-    if (!encode(*toEncode, out, why) ||
-        (type != kImageTypeLayeredDocument && !EmbedImageMetadata(out, type, properties, why))) {
+    if (!encode(*toEncode, out, why) || !EmbedImageMetadata(out, type, properties, why)) {
         out.clear();
         return Fail(error, why);
     }

@@ -7,6 +7,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include "ImageCodecs.h"
 #include "platform/ImageProperties.h"
 
 namespace plat {
@@ -15,6 +16,7 @@ namespace {
 constexpr char kBlobExif[] = "Exif";
 constexpr char kBlobIPTC[] = "IPTC";
 constexpr char kBlobXMP[] = "XMP";
+constexpr char kBlobDocumentResources[] = "DocumentResources";
 
 // Tags that describe how a TIFF stores its pixels, or that a TIFF holds in fields of their own:
 // the encoder writes them, metadata never does.
@@ -251,11 +253,28 @@ Plist ReadImageMetadata(const uint8_t* bytes, size_t size)
     return properties;
 }
 
+void AddDocumentResources(Plist& properties, const std::vector<uint8_t>& blocks)
+{
+    if (blocks.empty())
+        return;
+    Plist blobs = properties.get(kImagePropertyMetadata);
+    if (blobs.type() != PlistType::Dictionary) {
+        blobs = Plist::dictionary();
+        properties.set(kImagePropertyMetadata, blobs);
+    }
+    blobs.set(kBlobDocumentResources, Plist::data(blocks));
+}
+
 bool EmbedImageMetadata(std::vector<uint8_t>& file, const std::string& type,
                         const Plist& properties, std::string& error)
 {
     if (!properties || !CarriesMetadata(properties))
         return true;
+    std::vector<uint8_t> resources;
+    if (type == kImageTypeLayeredDocument &&
+        properties.get(kImagePropertyMetadata).get(kBlobDocumentResources).getData(resources) &&
+        !AppendDocumentResources(file, resources, error))
+        return false;
     InitialiseOnce();
     const bool tiff = type == kImageTypeTIFF;
     try {

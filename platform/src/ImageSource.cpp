@@ -98,8 +98,9 @@ std::unique_ptr<ImageSource> ImageSource::CreateWithData(const uint8_t* bytes, s
     source->layered_ = decoded.layered;
     source->unsupported_ = std::move(decoded.unsupported);
     source->raster_ = std::move(decoded.raster);
-    source->metadata_ = format->decode == DecodeLayeredDocument ? Plist::dictionary()
-                                                                : ReadImageMetadata(bytes, size);
+    source->warning_ = std::move(decoded.warning);
+    source->metadata_ = ReadImageMetadata(bytes, size);
+    AddDocumentResources(source->metadata_, decoded.otherResources);
     return source;
 }
 

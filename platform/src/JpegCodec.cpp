@@ -138,6 +138,7 @@ bool DecodeJpeg(const uint8_t* bytes, size_t size, DecodedImage& out, std::strin
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    out.warning = jpegError.warning;
     return true;
 }
 

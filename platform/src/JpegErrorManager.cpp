@@ -1,5 +1,7 @@
 #include "platform/JpegErrorManager.h"
 
+#include <jerror.h>
+
 namespace plat {
 namespace {
 
@@ -10,11 +12,30 @@ namespace {
     std::longjmp(error->jump, 1);
 }
 
-// A warning means damaged data (a truncated file decodes to gray otherwise).
+// Warnings that leave every pixel intact: other readers open such files without a word.
+bool IsStructuralWarning(int code)
+{
+    switch (code) {
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_ADOBE_XFORM:
+    case JWRN_BOGUS_ICC:
+    case JWRN_JFIF_MAJOR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Any other warning means damaged pixels (a truncated file decodes to gray otherwise).
 void FailOnWarning(j_common_ptr info, int level)
 {
-    if (level < 0)
+    if (level >= 0)
+        return;
+    if (!IsStructuralWarning(info->err->msg_code))
         JumpOnError(info);
+    auto* error = reinterpret_cast<JpegErrorManager*>(info->err);
+    if (error->warning[0] == '\0')
+        (*info->err->format_message)(info, error->warning);
 }
 
 } // namespace
@@ -25,6 +46,7 @@ jpeg_error_mgr* InstallJpegErrorManager(JpegErrorManager& error)
     manager->error_exit = JumpOnError;
     manager->emit_message = FailOnWarning;
     error.message[0] = '\0';
+    error.warning[0] = '\0';
     return manager;
 }
 

@@ -1,5 +1,7 @@
 // The flat layered document: header, colour-mode data, image resources (the colour profile and the
-// resolution), an empty layer section, and the merged image as planes, raw or PackBits.
+// resolution), an empty layer section, and the merged image as planes, raw or PackBits. The format
+// keeps CMYK inks inverted (the largest sample is no ink) where a raster holds ink amounts, so the
+// four ink planes are inverted on the way in and out.
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +68,66 @@ bool TakeSection(ByteReader& reader, const uint8_t*& section, uint32_t& length, 
     return true;
 }
 
+struct ResourceBlock {
+    uint16_t id = 0;
+    const uint8_t* begin = nullptr; // the whole block, padding included
+    size_t size = 0;
+    const uint8_t* data = nullptr;
+    uint32_t dataSize = 0;
+};
+
+// Visits the blocks of an image-resources section in order until `visit` answers true (then true).
+// A block that does not begin with the resource signature, or that runs past the section, ends
+// the walk.
+template <typename Visit>
+bool WalkResources(const uint8_t* section, size_t length, Visit visit)
+{
+    ByteReader reader(section, length);
+    while (reader.Remaining() > 0) {
+        ResourceBlock block;
+        const size_t start = reader.Position();
+        const uint8_t* signature = nullptr;
+        const uint8_t* nameLength = nullptr;
+        if (!reader.Take(4, signature) || std::memcmp(signature, kResourceSignature, 4) != 0 ||
+            !reader.Read16(block.id) || !reader.Take(1, nameLength) ||
+            !reader.Skip(size_t(*nameLength) | 1) || !reader.Read32(block.dataSize) ||
+            !reader.Take(block.dataSize, block.data))
+            return false;
+        const bool padded = block.dataSize % 2 == 0 || reader.Skip(1);
+        block.begin = section + start;
+        block.size = reader.Position() - start;
+        if (visit(block))
+            return true;
+        if (!padded)
+            return false;
+    }
+    return false;
+}
+
+// The resources that the raster (resolution, profile) and the metadata (Exif, IPTC, XMP) do not
+// hold, as whole blocks.
+std::vector<uint8_t> OtherResources(const uint8_t* section, size_t length)
+{
+    std::vector<uint8_t> blocks;
+    WalkResources(section, length, [&](const ResourceBlock& block) {
+        switch (block.id) {
+        case kDocumentResourceResolution:
+        case kDocumentResourceICCProfile:
+        case kDocumentResourceIPTC:
+        case kDocumentResourceExif:
+        case kDocumentResourceExif3:
+        case kDocumentResourceXMP:
+            break;
+        default:
+            blocks.insert(blocks.end(), block.begin, block.begin + block.size);
+            if (block.dataSize % 2 != 0 && block.begin + block.size == block.data + block.dataSize)
+                blocks.push_back(0); // the section's last block may lack its padding
+        }
+        return false;
+    });
+    return blocks;
+}
+
 double FixedToDouble(uint32_t fixed) { return double(fixed) / 65536.0; }
 
 void ReadResolution(const uint8_t* data, size_t size, RasterImage& image)
@@ -101,17 +163,25 @@ bool HasLayers(const uint8_t* section, size_t length)
            layerCount != 0;
 }
 
+// All ones for an ink plane of a CMYK image, which the format stores inverted; zero otherwise.
+uint16_t InversionMask(const RasterImage& image, int plane)
+{
+    const bool ink = image.colourMode == kColourModeCMYK && plane < image.ColourChannels();
+    return ink ? 0xFFFF : 0;
+}
+
 // Plane `plane`'s row `row` from big-endian planar bytes into the interleaved samples.
 void InterleaveRow(const uint8_t* row, int plane, uint32_t y, RasterImage& image)
 {
     const size_t bytesPerSample = image.BytesPerSample();
     uint8_t* out = image.samples.data() + size_t(y) * image.RowBytes() + size_t(plane) * bytesPerSample;
     const size_t step = size_t(image.channels) * bytesPerSample;
+    const uint16_t invert = InversionMask(image, plane);
     for (uint32_t x = 0; x < image.width; ++x, out += step, row += bytesPerSample) {
         if (bytesPerSample == 1) {
-            *out = *row;
+            *out = uint8_t(*row ^ invert);
         } else {
-            const uint16_t sample = ReadBigEndian16(row);
+            const uint16_t sample = uint16_t(ReadBigEndian16(row) ^ invert);
             std::memcpy(out, &sample, 2);
         }
     }
@@ -240,12 +310,14 @@ void PlanarRow(const RasterImage& image, int plane, uint32_t y, std::vector<uint
     const size_t step = size_t(image.channels) * bytesPerSample;
     const uint8_t* in = image.samples.data() + size_t(y) * image.RowBytes() + size_t(plane) * bytesPerSample;
     uint8_t* out = row.data();
+    const uint16_t invert = InversionMask(image, plane);
     for (uint32_t x = 0; x < image.width; ++x, in += step, out += bytesPerSample) {
         if (bytesPerSample == 1) {
-            *out = *in;
+            *out = uint8_t(*in ^ invert);
         } else {
             uint16_t sample = 0;
             std::memcpy(&sample, in, 2);
+            sample ^= invert;
             out[0] = uint8_t(sample >> 8);
             out[1] = uint8_t(sample);
         }
@@ -299,22 +371,13 @@ void AppendRawPlanes(const RasterImage& image, std::vector<uint8_t>& out)
 bool FindDocumentResource(const uint8_t* section, size_t length, uint16_t id,
                           const uint8_t*& data, uint32_t& size)
 {
-    ByteReader reader(section, length);
-    while (reader.Remaining() > 0) {
-        const uint8_t* signature = nullptr;
-        const uint8_t* nameLength = nullptr;
-        uint16_t blockId = 0;
-        if (!reader.Take(4, signature) || std::memcmp(signature, kResourceSignature, 4) != 0 ||
-            !reader.Read16(blockId) || !reader.Take(1, nameLength) ||
-            !reader.Skip(size_t(*nameLength) | 1) || !reader.Read32(size) ||
-            !reader.Take(size, data))
+    return WalkResources(section, length, [&](const ResourceBlock& block) {
+        if (block.id != id)
             return false;
-        if (blockId == id)
-            return true;
-        if (size % 2 != 0 && !reader.Skip(1))
-            return false;
-    }
-    return false;
+        data = block.data;
+        size = block.dataSize;
+        return true;
+    });
 }
 
 bool DecodeLayeredDocument(const uint8_t* bytes, size_t size, DecodedImage& out, std::string& error)
@@ -335,6 +398,7 @@ bool DecodeLayeredDocument(const uint8_t* bytes, size_t size, DecodedImage& out,
         !TakeSection(reader, section, length, "image resources", error))
         return false;
     ReadResources(section, length, image);
+    out.otherResources = OtherResources(section, length);
     if (!TakeSection(reader, section, length, "layer and mask", error))
         return false;
     out.layered = HasLayers(section, length);
@@ -365,6 +429,28 @@ bool EncodeLayeredDocument(const RasterImage& image, std::vector<uint8_t>& out, 
     AppendBigEndian32(out, 0); // no layers
     if (!AppendPackBitsPlanes(image, out))
         AppendRawPlanes(image, out);
+    return true;
+}
+
+bool AppendDocumentResources(std::vector<uint8_t>& document, const std::vector<uint8_t>& blocks,
+                             std::string& error)
+{
+    ByteReader reader(document.data(), document.size());
+    uint32_t colourDataLength = 0;
+    uint32_t resourcesLength = 0;
+    if (!reader.Skip(26) || !reader.Read32(colourDataLength) || !reader.Skip(colourDataLength) ||
+        !reader.Read32(resourcesLength) || !reader.Skip(resourcesLength))
+        return Fail(error, "the document's resources section runs past the end");
+    if (blocks.empty())
+        return true;
+    if (uint64_t(resourcesLength) + blocks.size() > UINT32_MAX)
+        return Fail(error, "the image resources are too large");
+    const size_t lengthOffset = 30 + size_t(colourDataLength);
+    const uint32_t newLength = resourcesLength + uint32_t(blocks.size());
+    document.insert(document.begin() + ptrdiff_t(reader.Position()), blocks.begin(), blocks.end());
+    const uint8_t bytes[4] = {uint8_t(newLength >> 24), uint8_t(newLength >> 16),
+                              uint8_t(newLength >> 8), uint8_t(newLength)};
+    std::memcpy(document.data() + lengthOffset, bytes, 4);
     return true;
 }
 

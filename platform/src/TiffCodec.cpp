@@ -187,18 +187,20 @@ bool ReadSeparate(TIFF* tiff, RasterImage& image)
     return true;
 }
 
-void InvertSamples(RasterImage& image)
+// Min-is-white gray: the gray samples are inverted; alpha keeps its meaning.
+void InvertGray(RasterImage& image)
 {
-    if (image.depth == 8) {
-        for (uint8_t& sample : image.samples)
-            sample = uint8_t(255 - sample);
-        return;
-    }
-    for (size_t i = 0; i + 1 < image.samples.size(); i += 2) {
+    const size_t bytesPerSample = image.BytesPerSample();
+    const size_t step = size_t(image.channels) * bytesPerSample;
+    for (size_t at = 0; at + bytesPerSample <= image.samples.size(); at += step) {
+        if (bytesPerSample == 1) {
+            image.samples[at] = uint8_t(255 - image.samples[at]);
+            continue;
+        }
         uint16_t sample = 0;
-        std::memcpy(&sample, &image.samples[i], 2);
+        std::memcpy(&sample, &image.samples[at], 2);
         sample = uint16_t(65535 - sample);
-        std::memcpy(&image.samples[i], &sample, 2);
+        std::memcpy(&image.samples[at], &sample, 2);
     }
 }
 
@@ -220,7 +222,7 @@ bool ReadPixels(TIFF* tiff, const Layout& layout, RasterImage& image, std::strin
         return false;
     }
     if (layout.photometric == PHOTOMETRIC_MINISWHITE)
-        InvertSamples(image);
+        InvertGray(image);
     return true;
 }
 

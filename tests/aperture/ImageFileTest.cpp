@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <tiffio.h>
+#include <exiv2/exiv2.hpp>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "aperture/HostErrors.h"
 #include "aperture/ImageFile.h"
 #include "aperture/TiffHeader.h"
+#include "platform/BigEndian.h"
 #include "platform/Handle.h"
 #include "platform/ImageProperties.h"
 #include "platform/ImageSource.h"
+#include "platform/LayeredDocument.h"
 #include "shared/LogExpectations.h"
 #include "shared/LumakErrors.h"
+#include "support/ForeignImageFiles.h"
 #include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
 
@@ -86,6 +91,21 @@ std::vector<uint8_t> HandleBytes(Handle h)
     return copy;
 }
 
+// The host keeps CMYK as the plug-in interface does, 255 for no ink; rasters hold ink amounts.
+RasterImage InHostConvention(RasterImage image)
+{
+    if (image.colourMode != plat::kColourModeCMYK)
+        return image;
+    for (uint32_t y = 0; y < image.height; ++y)
+        for (uint32_t x = 0; x < image.width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                uint8_t* at = &image.samples[y * image.RowBytes() + (x * image.channels + c) * image.BytesPerSample()];
+                for (size_t b = 0; b < image.BytesPerSample(); ++b)
+                    at[b] = uint8_t(~at[b]);
+            }
+    return image;
+}
+
 void ExpectMetadataKept(const Plist& properties)
 {
     EXPECT_EQ(properties.get(plat::kImagePropertyTIFFDictionary).get("Artist"),
@@ -126,7 +146,7 @@ TEST_F(ImageFileTest, EveryFormatLoadsAndIsRewrittenInvertedWithProfileAndMetada
 
         std::vector<uint8_t> pixels = HostPixels(file, info);
         if (c.tolerance == 0) {
-            EXPECT_EQ(pixels, original.samples);
+            EXPECT_EQ(pixels, InHostConvention(original).samples);
         }
         Handle profile = file.GetICCProfile();
         EXPECT_EQ(profile ? HandleBytes(profile) : std::vector<uint8_t>{}, original.iccProfile);
@@ -156,6 +176,109 @@ TEST_F(ImageFileTest, EveryFormatLoadsAndIsRewrittenInvertedWithProfileAndMetada
                 }
         EXPECT_LE(worst, c.tolerance);
     }
+}
+
+TEST_F(ImageFileTest, CmykFilesOfOtherWritersArriveWithNoInkAs255AndABackgroundFillSavesWhite)
+{
+    kvtest::ForeignTiff tiff{.width = 8, .height = 8, .samples = 4, .photometric = PHOTOMETRIC_SEPARATED};
+    for (int i = 0; i < 64; ++i)
+        tiff.data.insert(tiff.data.end(), {0, 255, 255, 0}); // red as ink amounts
+    const kvtest::ForeignJpeg jpeg{.pixel = {255, 0, 0, 255}};
+    struct File {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int tolerance;
+    };
+    for (const File& f : {File{"red.tif", kvtest::WriteForeignTiff(tiff), 0},
+                          File{"red.jpg", kvtest::WriteForeignJpeg(jpeg), 3}}) {
+        SCOPED_TRACE(f.name);
+        const std::string path = Write(f.name, f.bytes);
+        ImageFile file(plat::FileRef(path), 0);
+        ImageInfo info;
+        ASSERT_EQ(file.GetImageInfo(&info), 0);
+        ASSERT_EQ(info.mode, 4);
+        const std::vector<uint8_t> pixels = HostPixels(file, info);
+        const uint8_t red[4] = {255, 0, 0, 255};
+        int worst = 0;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            worst = std::max(worst, std::abs(int(pixels[i]) - int(red[i % 4])));
+        EXPECT_LE(worst, f.tolerance);
+
+        // The background colour a plug-in fills with is no ink at all.
+        Handle buffer = DocumentBuffer(info, std::vector<uint8_t>(pixels.size(), 255));
+        ASSERT_EQ(file.SaveImage(buffer, kImageFormatTIFF), 0);
+        plat::DisposeHandle(buffer);
+        const auto saved = plat::ImageSource::CreateWithFile(path);
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->Raster().colourMode, plat::kColourModeCMYK);
+        EXPECT_LE(*std::max_element(saved->Raster().samples.begin(), saved->Raster().samples.end()),
+                  f.tolerance)
+            << "white is no ink";
+    }
+}
+
+// A block of the image-resources section, inserted as the section's first.
+void InsertDocumentResource(std::vector<uint8_t>& document, uint16_t id, const std::string& data)
+{
+    const uint32_t colourData = plat::ReadBigEndian32(document.data() + 26);
+    const size_t lengthAt = 30 + colourData;
+    std::vector<uint8_t> block = {'8', 'B', 'I', 'M', uint8_t(id >> 8), uint8_t(id), 0, 0};
+    plat::AppendBigEndian32(block, uint32_t(data.size()));
+    block.insert(block.end(), data.begin(), data.end());
+    if (data.size() % 2)
+        block.push_back(0);
+    const uint32_t length = plat::ReadBigEndian32(document.data() + lengthAt) + uint32_t(block.size());
+    document.insert(document.begin() + ptrdiff_t(lengthAt + 4), block.begin(), block.end());
+    for (int i = 0; i < 4; ++i)
+        document[lengthAt + size_t(i)] = uint8_t(length >> (24 - 8 * i));
+}
+
+TEST_F(ImageFileTest, AFlatLayeredDocumentKeepsItsMetadataAndResourcesWhenSaved)
+{
+    constexpr uint16_t kPrintFlags = 0x2710;
+    std::vector<uint8_t> document = kvtest::EncodeFixture(
+        kvtest::PatternImage(plat::kColourModeRGB, 8, 3), plat::kImageTypeLayeredDocument);
+    InsertDocumentResource(document, kPrintFlags, "print");
+    const std::string path = Write("titled.psd", document);
+    {
+        // Metadata as another program stores it.
+        auto image = Exiv2::ImageFactory::open(path);
+        image->readMetadata();
+        image->xmpData()["Xmp.dc.title"] = "lang=\"x-default\" Harbour";
+        image->iptcData()["Iptc.Application2.Caption"] = "Boats at dusk";
+        image->exifData()["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 125);
+        image->exifData()["Exif.Image.Artist"] = "Ann Example";
+        image->writeMetadata();
+    }
+
+    ImageFile file(plat::FileRef(path), 0);
+    ImageInfo info;
+    ASSERT_EQ(file.GetImageInfo(&info), 0);
+    std::vector<uint8_t> pixels = HostPixels(file, info);
+    for (uint8_t& byte : pixels)
+        byte = uint8_t(~byte);
+    Handle buffer = DocumentBuffer(info, pixels);
+    ASSERT_EQ(file.SaveImage(buffer, kImageFormatTIFF), 0);
+    plat::DisposeHandle(buffer);
+
+    auto image = Exiv2::ImageFactory::open(path);
+    image->readMetadata();
+    EXPECT_EQ(image->xmpData()["Xmp.dc.title"].toString(), "lang=\"x-default\" Harbour");
+    EXPECT_EQ(image->iptcData()["Iptc.Application2.Caption"].toString(), "Boats at dusk");
+    EXPECT_EQ(image->exifData()["Exif.Photo.ExposureTime"].toString(), "1/125");
+    EXPECT_EQ(image->exifData()["Exif.Image.Artist"].toString(), "Ann Example");
+
+    const auto saved = plat::ImageSource::CreateWithFile(path);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Raster().samples, pixels);
+    const std::vector<unsigned char> bytes = kvtest::ReadFileBytes(path);
+    const uint32_t colourData = plat::ReadBigEndian32(bytes.data() + 26);
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    ASSERT_TRUE(plat::FindDocumentResource(bytes.data() + 34 + colourData,
+                                           plat::ReadBigEndian32(bytes.data() + 30 + colourData),
+                                           kPrintFlags, data, size));
+    EXPECT_EQ(std::string(data, data + size), "print");
 }
 
 TEST_F(ImageFileTest, ResolutionSurvivesASaveUnlessThePluginChangedIt)
@@ -344,6 +467,21 @@ TEST_F(ImageFileTest, CorruptAndTruncatedFilesOfEveryFormatFailWithALogEntry)
     }
     ImageFile missing(plat::FileRef(folder_ + "/missing.jpg"), 0);
     EXPECT_EQ(missing.GetImageInfo(nullptr), kHostErrNoImage);
+}
+
+TEST_F(ImageFileTest, AJpegWithStrayBytesLoadsWithALogEntry)
+{
+    const std::string path = Write("stray.jpg", kvtest::WithStrayBytesBeforeScan(kvtest::WriteForeignJpeg(
+                                                    {.input = JCS_RGB, .stored = JCS_YCbCr,
+                                                     .adobeMarker = false, .pixel = {9, 99, 199}})));
+    ImageFile file(plat::FileRef(path), 0);
+    ImageInfo info;
+    EXPECT_EQ(file.GetImageInfo(&info), 0);
+    EXPECT_EQ(info.mode, 3);
+    const std::string log = kvtest::LogText();
+    const std::string entry =
+        path + "\" read despite damage: Corrupt JPEG data: 3 extraneous bytes before marker 0xda\n";
+    EXPECT_NE(log.find(entry), std::string::npos) << log;
 }
 
 TEST_F(ImageFileTest, PreviewsWritesAndExportsAreNotOffered)

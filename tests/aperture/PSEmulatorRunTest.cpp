@@ -18,6 +18,7 @@
 #include "platform/ImageSource.h"
 #include "pluginapi/PIResultCodes.h"
 #include "shared/LumakErrors.h"
+#include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -361,6 +362,11 @@ TEST_F(EmulatorRunTest, LoadFailuresAnswerTheHostsCodes)
     EXPECT_EQ(emulator.LoadFile(plat::FileRef(folder + "/missing.tif"), 0, 0), kHostErrFileNotFound);
     kvtest::WriteFileText(folder + "/garbage.tif", "II*\0not really a tiff");
     EXPECT_EQ(emulator.LoadFile(plat::FileRef(folder + "/garbage.tif"), 0, 0), kHostErrImageLoad);
+    // A well-formed file in a mode the host does not take.
+    const std::vector<uint8_t> lab = kvtest::EncodeFixture(
+        kvtest::PatternImage(plat::kColourModeLab, 8, 3), plat::kImageTypeLayeredDocument);
+    kvtest::WriteFileText(folder + "/lab.psd", std::string(lab.begin(), lab.end()));
+    EXPECT_EQ(emulator.LoadFile(plat::FileRef(folder + "/lab.psd"), 0, 0), kHostErrImageMode);
 }
 
 } // namespace

@@ -36,6 +36,7 @@ TEST(ColorServices, ConvertsBetweenTheOfferedSpaces)
         {kConvert, kCMYK, kRGB, {255, 255, 255, 255}, noErr, {255, 255, 255, 0}},
         {kConvert, kCMYK, kRGB, {0, 0, 0, 0}, noErr, {0, 0, 0, 0}},
         {kConvert, kRGB, kCMYK, {255, 255, 255, 0}, noErr, {255, 255, 255, 255}},
+        {kConvert, kRGB, kCMYK, {0, 0, 0, 0}, noErr, {88, 121, 124, 0}},
         {kConvert, kRGB, kRGB, {1, 2, 3, 4}, noErr, {1, 2, 3, 4}},
         // Only the low bytes count.
         {kConvert, kRGB, kGray, {0x1FF, 0x2FF, 0x3FF, 0}, noErr, {255, 0, 0, 0}},
@@ -52,6 +53,17 @@ TEST(ColorServices, ConvertsBetweenTheOfferedSpaces)
         EXPECT_EQ(c.expected, result) << c.selector << " " << c.from << "->" << c.to;
     }
     EXPECT_EQ(paramErr, PSEmulator::ColorServices(nullptr));
+}
+
+TEST(ColorServices, TheTellingNodesHoldTheHostsColours)
+{
+    // Node i of an axis stands for 51 * i, so these read single nodes (255 = no ink).
+    EXPECT_EQ((std::array<uint8_t, 3>{255, 255, 255}), CMYK2Long(255, 255, 255, 255));
+    EXPECT_EQ((std::array<uint8_t, 3>{0, 0, 0}), CMYK2Long(0, 0, 0, 0));
+    EXPECT_EQ((std::array<uint8_t, 3>{33, 24, 32}), CMYK2Long(0, 0, 0, 255));
+    EXPECT_EQ((std::array<uint8_t, 4>{88, 121, 124, 0}), RGB2CMYK(0, 0, 0));
+    EXPECT_EQ((std::array<uint8_t, 4>{255, 255, 255, 255}), RGB2CMYK(255, 255, 255));
+    EXPECT_EQ((std::array<uint8_t, 4>{255, 23, 0, 255}), RGB2CMYK(255, 0, 0));
 }
 
 TEST(ColorServices, LatticesInterpolateBetweenNodes)

@@ -24,6 +24,7 @@
 #include "pluginapi/PIBufferSuite.h"
 #include "pluginapi/PIHandleSuite.h"
 #include "pluginapi/PIResultCodes.h"
+#include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -260,22 +261,10 @@ TEST(TestHostSuitesTest, TheDescriptorProceduresOpenAndCloseDescriptors)
 
 // ---- Monitor RGB ----
 
-// An RGB profile with sRGB's primaries and a linear response, saved where a setting can name it.
 std::string LinearProfileBytes()
 {
-    cmsCIExyY white;
-    cmsWhitePointFromTemp(&white, 6504);
-    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
-    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-    cmsToneCurve* curves[3] = {linear, linear, linear};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(linear);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::string bytes(size, '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
+    const std::vector<uint8_t> bytes = kvtest::LinearRgbProfile();
+    return {bytes.begin(), bytes.end()};
 }
 
 class MonitorRGBTest : public ::testing::Test {

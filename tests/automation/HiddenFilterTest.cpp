@@ -14,9 +14,13 @@
 #include "aperture/DescriptorHandle.h"
 #include "aperture/HostErrors.h"
 #include "aperture/PSEmulator.h"
+#include "platform/ColorEngine.h"
 #include "platform/Handle.h"
+#include "platform/PreferencesDomain.h"
 #include "pluginapi/PIResultCodes.h"
 #include "shared/LumakResultCodes.h"
+#include "support/ImageFixtures.h"
+#include "support/TestFiles.h"
 
 namespace kvtest {
 namespace {
@@ -456,6 +460,28 @@ TEST_F(HiddenFilterTest, TheDisplayTableIsFilledForRGBImagesOnly)
         EXPECT_GT(table[red], 250);
         EXPECT_LT(table[red + 1], 5);
     }
+}
+
+TEST_F(HiddenFilterTest, TheDisplayTableFollowsADisplayProfileThatIsNotSRGB)
+{
+    const std::vector<uint8_t> linear = kvtest::LinearRgbProfile();
+    const std::string path = kvtest::MakeTempDir("display") + "/linear.icc";
+    kvtest::WriteFileText(path, std::string(linear.begin(), linear.end()));
+    ASSERT_TRUE(plat::prefs::SetAppValue(plat::kDisplayProfileKey, plat::Plist::string(path),
+                                         plat::kDisplayProfileDomain));
+    PSEmulator emulator{nullptr, TestHost{.inMemoryDocuments = true, .moreSuites = true}};
+    Load(emulator, {plugInModeRGBColor, 3, 1, 2, 2});
+    OwnedCache cache;
+    TransferDescriptor descriptor{{kGetI, cache.address()}};
+    ASSERT_EQ(Run(emulator, descriptor), 0);
+    plat::prefs::SetAppValue(plat::kDisplayProfileKey, plat::Plist(), plat::kDisplayProfileDomain);
+    int levels = 0;
+    const uint8_t* table = cache->GetDisplayPixelsLUT(levels);
+    ASSERT_NE(table, nullptr);
+    // Level 32 is sRGB grey 130, about 22.3 % light: a linear display shows it at about 57.
+    const size_t grey = (size_t(32) * 4096 + 32 * 64 + 32) * 3;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(table[grey + c], 57, 2);
 }
 
 class HiddenSelectionTest : public HiddenFilterTest {

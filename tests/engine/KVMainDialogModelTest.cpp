@@ -194,6 +194,35 @@ TEST(KVMainDialogModelTest, SameLensSettingsAnswersTrueOnADifference)
     EXPECT_FALSE(model.SameLensSettings(&other));
     other.VignetteFollowsFocusBug = !model.VignetteFollowsFocusBug;
     EXPECT_TRUE(model.SameLensSettings(&other));
+
+    // Each of the sixteen compared settings on its own.
+    using Change = void (*)(KVMainDialogModel&);
+    const std::pair<const char*, Change> changes[] = {
+        {"BlurAmount2", [](KVMainDialogModel& m) { m.BlurAmount2 = 0.31f; }},
+        {"BlurShape2", [](KVMainDialogModel& m) { m.BlurShape2 += 1; }},
+        {"BlurCurvature", [](KVMainDialogModel& m) { m.BlurCurvature += 1; }},
+        {"BlurRotation", [](KVMainDialogModel& m) { m.BlurRotation += 1; }},
+        {"BlurOpticQuality", [](KVMainDialogModel& m) { m.BlurOpticQuality += 1; }},
+        {"HiliteEnabled", [](KVMainDialogModel& m) { m.HiliteEnabled = !m.HiliteEnabled; }},
+        {"HiliteBoost", [](KVMainDialogModel& m) { m.HiliteBoost += 1; }},
+        {"ImageAdjustmentsEnabled", [](KVMainDialogModel& m) { m.ImageAdjustmentsEnabled = !m.ImageAdjustmentsEnabled; }},
+        {"ImageBrightness", [](KVMainDialogModel& m) { m.ImageBrightness += 1; }},
+        {"ImageContrast", [](KVMainDialogModel& m) { m.ImageContrast += 1; }},
+        {"GrainNoiseEnabled", [](KVMainDialogModel& m) { m.GrainNoiseEnabled = !m.GrainNoiseEnabled; }},
+        {"GrainNoiseAmount", [](KVMainDialogModel& m) { m.GrainNoiseAmount += 0.01f; }},
+        {"VignetteLightness", [](KVMainDialogModel& m) { m.VignetteLightness += 0.01f; }},
+        {"VignetteMidpoint", [](KVMainDialogModel& m) { m.VignetteMidpoint += 0.01f; }},
+        {"VignetteBlendMode", [](KVMainDialogModel& m) { m.VignetteBlendMode = 1 - m.VignetteBlendMode; }},
+        {"VignetteFollowsFocusBug", [](KVMainDialogModel& m) { m.VignetteFollowsFocusBug = !m.VignetteFollowsFocusBug; }},
+    };
+    for (const auto& [name, change] : changes) {
+        KVMainDialogModel changed(nullptr);
+        changed.Copy(&model);
+        ASSERT_FALSE(model.SameLensSettings(&changed)) << name;
+        change(changed);
+        EXPECT_TRUE(model.SameLensSettings(&changed)) << name;
+        EXPECT_TRUE(changed.SameLensSettings(&model)) << name;
+    }
 }
 
 TEST(KVMainDialogModelTest, CopyTakesParametersAndSharesBrushMasks)

@@ -19,6 +19,7 @@
 #include "shared/LumakErrors.h"
 #include "shared/LumakPSImageCache.h"
 #include "shared/LumakResultCodes.h"
+#include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -215,6 +216,47 @@ TEST_F(RendererTest, AnSRGBImageOnAnSRGBDisplayLooksTheSame) {
     EXPECT_EQ(mismatches, 0);
     shaders.UseShaderProgram(0);
     LumakPSImageCache::Release(cache);
+}
+
+// One grey through the display lookup, as the compositor's programs apply it, drawn as layer `id`
+// of `cache`, which the layer keeps using.
+int ShownGrey(LumakRenderer& renderer, int id, LumakPSImageCache* cache, uint8_t grey,
+              const std::string& imageProfile) {
+    for (int y = 0; y < 16; ++y) std::memset(cache->GetData(y), grey, 16 * 3);
+    GiveProfile(*cache, imageProfile);
+    EXPECT_EQ(renderer.SetColorProfile(cache), 0);
+    EXPECT_TRUE(renderer.IsICCLoaded());
+    EXPECT_EQ(renderer.AddLayerFromImageCache(id, cache, LumakRenderer::kLayerAtBack), 0);
+    LumakGLShaderManager& shaders = renderer.GetShaderManager();
+    const unsigned program = shaders.CreateShaderProgram(nullptr, kLookupParts);
+    EXPECT_EQ(shaders.UseShaderProgram(program), 0);
+    glDisable(GL_BLEND);
+    LumakScene scene(0, 0, 16, 16);
+    EXPECT_EQ(renderer.DrawLayer(scene, id, GL_NEAREST), 0);
+    const std::vector<uint8_t> pixels = kvtest::ReadFramebuffer(16, 16);
+    shaders.UseShaderProgram(0);
+    return pixels[(8 * 16 + 8) * 4 + 1];
+}
+
+TEST_F(RendererTest, ProfilesThatAreNotSRGBMoveTheShownColours) {
+    const std::vector<uint8_t> linearBytes = kvtest::LinearRgbProfile();
+    const std::string linear(linearBytes.begin(), linearBytes.end());
+    const std::string path = kvtest::MakeTempDir("display") + "/linear.icc";
+    kvtest::WriteFileText(path, linear);
+
+    // sRGB's mid grey is about 21.6 % light: a linear display shows it at about 55.
+    ASSERT_TRUE(plat::prefs::SetAppValue(plat::kDisplayProfileKey, plat::Plist::string(path),
+                                         plat::kDisplayProfileDomain));
+    LumakPSImageCache* onLinearDisplay = NewCache(16, 16, 3, 0);
+    EXPECT_NEAR(ShownGrey(renderer, 1, onLinearDisplay, 128, SRGBProfileBytes()), 55, 3);
+
+    // A linear image on the sRGB display: the other way round.
+    ASSERT_TRUE(plat::prefs::SetAppValue(plat::kDisplayProfileKey, plat::Plist(),
+                                         plat::kDisplayProfileDomain));
+    LumakPSImageCache* linearImage = NewCache(16, 16, 3, 0);
+    EXPECT_NEAR(ShownGrey(renderer, 2, linearImage, 55, linear), 128, 3);
+    LumakPSImageCache::Release(onLinearDisplay);
+    LumakPSImageCache::Release(linearImage);
 }
 
 TEST_F(RendererTest, TheHostsDisplayTableWinsOverTheProfile) {

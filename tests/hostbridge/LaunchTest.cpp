@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -458,6 +459,36 @@ TEST_F(LaunchTest, PlaybackPlaysTheRecordedPathOrThePersistentValues)
             EXPECT_TRUE(script_.hostWindowsVisibleAtRun) << "playback leaves the host's windows";
         }
         EXPECT_EQ(LaunchErrorEntries(LogText()), played ? 0 : 1) << c.name << "\n" << LogText();
+        ExpectTornDown();
+    }
+}
+
+TEST_F(LaunchTest, ARecordedPathTooLongToReadWholeIsRefusedNotCut)
+{
+    // A preset whose path is exactly 1023 bytes: the longest 'Path' text taken, and the prefix a
+    // reader that cuts the recorded text would play instead.
+    std::string folder = kvtest::MakeTempDir("deep");
+    const std::string name = "/p.kvp";
+    while (folder.size() + name.size() < 1023) {
+        folder += "/" + std::string(std::min<size_t>(200, 1023 - name.size() - folder.size() - 1), 'd');
+        std::filesystem::create_directory(folder);
+    }
+    const std::string preset = folder + name;
+    ASSERT_EQ(preset.size(), 1023u);
+    std::filesystem::copy_file(WritePreset(), preset);
+
+    for (const auto& [text, expected] : {std::pair{preset, noErr},
+                                         std::pair{preset + std::string(60, 'x'), userCanceledErr}}) {
+        SCOPED_TRACE(text.size());
+        LumakErrors::ClearErrorLog();
+        PIActionDescriptor descriptor = nullptr;
+        gPSActionDescriptorSuite.Make(&descriptor);
+        gPSActionDescriptorSuite.PutString(descriptor, PIFourCC("Path"), text.c_str());
+        EXPECT_EQ(Start(kSilent, descriptor), expected);
+        gPSActionDescriptorSuite.Free(descriptor);
+        const bool refused = expected != noErr;
+        EXPECT_EQ(script_.calls.empty(), refused);
+        EXPECT_EQ(LogText().find("longer than 1023 bytes") != std::string::npos, refused) << LogText();
         ExpectTornDown();
     }
 }

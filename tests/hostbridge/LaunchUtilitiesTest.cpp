@@ -195,11 +195,12 @@ TEST(PresetPathTest, PathTextsNameFilesOrAreRefused)
 TEST(PresetPathTest, NothingToReadGivesNoPath)
 {
     std::string path;
-    EXPECT_FALSE(LumakPhotoshopUtils::GetPresetPath(nullptr, path));
-    EXPECT_FALSE(LumakPhotoshopUtils::GetPresetPathFilter(nullptr, path));
+    EXPECT_EQ(LumakPhotoshopUtils::GetPresetPath(nullptr, path), LumakRecordedPath::None);
+    EXPECT_EQ(LumakPhotoshopUtils::GetPresetPathFilter(nullptr, path), LumakRecordedPath::None);
     FilterRecord record{};
-    EXPECT_FALSE(LumakPhotoshopUtils::GetPresetPathFilter(&record, path));
-    EXPECT_FALSE(LumakPhotoshopUtils::GetPresetPathActionsPluginMessage(nullptr, path));
+    EXPECT_EQ(LumakPhotoshopUtils::GetPresetPathFilter(&record, path), LumakRecordedPath::None);
+    EXPECT_EQ(LumakPhotoshopUtils::GetPresetPathActionsPluginMessage(nullptr, path),
+              LumakRecordedPath::None);
     EXPECT_TRUE(path.empty());
 }
 

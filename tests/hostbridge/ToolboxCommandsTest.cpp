@@ -5,8 +5,11 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialog/KVFilterDialogServices.h"
@@ -129,6 +132,30 @@ TEST_F(ToolboxCommandsTest, EveryAlertCodeHasItsText)
     for (long code : {16101L, 16103L, 16104L, 16108L, 1001L, 1002L, 1003L, 1004L, 1005L, 1008L, 1010L, 1011L,
                       1012L, 1016L, 1025L})
         EXPECT_FALSE(LumakErrorText(code, "KVLocalizable").empty()) << code;
+}
+
+TEST_F(ToolboxCommandsTest, AFileOfTheApplicationSupportFolderOpensWithTheDefaultApplication)
+{
+    // A stand-in opener first on PATH writes its arguments, NUL-separated, and renames the file
+    // once they are all there.
+    const std::string bin = kvtest::MakeTempDir("bin");
+    const std::string calls = kvtest::MakeTempDir("calls");
+    kvtest::WriteFileText(bin + "/xdg-open", "#!/bin/sh\n"
+                                             "printf '%s\\0' \"$@\" > \"$KV_OPENER_LOG/call.tmp\"\n"
+                                             "mv \"$KV_OPENER_LOG/call.tmp\" \"$KV_OPENER_LOG/call\"\n");
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    kvtest::ScopedEnv path("PATH", bin + ":" + std::getenv("PATH"));
+    kvtest::ScopedEnv log("KV_OPENER_LOG", calls);
+    const std::string share = kvtest::MakeTempDir("share");
+    kvtest::ScopedEnv installed("KESTROVANE_SHARE_DIR", share);
+    const std::string page = share + "/Kestrovane 2/Welcome/index.html";
+    std::filesystem::create_directories(share + "/Kestrovane 2/Welcome");
+    kvtest::WriteFileText(page, "<html></html>");
+
+    ASSERT_TRUE(LaunchFile("(STR_WELCOME_HTML_PATH)"));
+    for (int attempt = 0; attempt < 6000 && !std::filesystem::exists(calls + "/call"); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(kvtest::ReadFileText(calls + "/call"), page + std::string(1, '\0'));
 }
 
 } // namespace

@@ -67,9 +67,8 @@ TEST(ImageSourceTest, EveryFormatKeepsPixelsProfileResolutionAndMetadata)
                                                                : kvtest::RgbProfile();
         image.dpiX = 300;
         image.dpiY = 150;
-        const bool withMetadata = c.type != std::string(plat::kImageTypeLayeredDocument);
-        const std::vector<uint8_t> bytes = kvtest::EncodeFixture(
-            image, c.type, withMetadata ? kvtest::SampleMetadata() : Plist{});
+        const std::vector<uint8_t> bytes =
+            kvtest::EncodeFixture(image, c.type, kvtest::SampleMetadata());
 
         std::string error;
         auto source = plat::ImageSource::CreateWithData(bytes.data(), bytes.size(), &error);
@@ -94,8 +93,6 @@ TEST(ImageSourceTest, EveryFormatKeepsPixelsProfileResolutionAndMetadata)
         EXPECT_TRUE(properties.get(plat::kImagePropertyDPIHeight).getReal(dpi));
         EXPECT_NEAR(dpi, 150, 0.02);
         EXPECT_TRUE(source->CopyProperties(1).isNull());
-        if (!withMetadata)
-            continue;
         EXPECT_EQ(properties.get(plat::kImagePropertyTIFFDictionary).get("Artist"),
                   Plist::string("Ann Example"));
         EXPECT_EQ(properties.get(plat::kImagePropertyExifDictionary).get("ExposureTime"),

@@ -1,13 +1,17 @@
 #include "shared/LumakErrors.h"
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/TestFiles.h"
 
@@ -109,6 +113,30 @@ TEST_F(LumakErrorsTest, NeverWritesThroughASymbolicLink)
     LumakErrors::LogEntry("entry\n");
     EXPECT_EQ(ReadFileText(victim), "precious");
     EXPECT_EQ(LumakErrors::ErrorLogSize(), 0);
+}
+
+TEST_F(LumakErrorsTest, AFifoAtTheLogsPathNeitherBlocksNorIsWritten)
+{
+    LumakErrors::ClearErrorLog();
+    fs::remove(LumakErrors::LogPath());
+    ASSERT_EQ(mkfifo(LumakErrors::LogPath().c_str(), 0600), 0);
+
+    auto logged = std::async(std::launch::async, [] {
+        LumakErrors::LogEntry("entry\n");
+        LumakErrors::ClearErrorLog();
+        return LumakErrors::ErrorLogSize();
+    });
+    const bool returned = logged.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    // A reader lets a writer stuck in open go on; what it reads is what was written.
+    const int reader = open(LumakErrors::LogPath().c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(returned) << "logging waited for a reader of the FIFO";
+    EXPECT_EQ(logged.get(), 0);
+    // With a reader waiting, still nothing goes into the FIFO.
+    LumakErrors::LogEntry("entry with a reader\n");
+    char byte = 0;
+    EXPECT_LE(read(reader, &byte, 1), 0) << "something was written into the FIFO";
+    close(reader);
 }
 
 TEST_F(LumakErrorsTest, EntriesFromSeveralThreadsStayWhole)

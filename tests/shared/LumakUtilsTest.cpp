@@ -1,6 +1,7 @@
 #include "shared/LumakUtils.h"
 
 #include <bit>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -236,6 +237,15 @@ TEST(LumakUtilsTest, ModifierKeysLeaveOutControl)
     EXPECT_TRUE(LumakUtils::isModifierKeyPressed(kLumakModifierShift | kLumakModifierOption));
     EXPECT_FALSE(LumakUtils::isModifierKeyPressed(kLumakModifierOption));
     plat::SetModifierKeySource({});
+}
+
+TEST(LumakUtilsTest, SleepWaitsAtLeastTheTimeAsked)
+{
+    for (unsigned milliseconds : {1u, 30u}) {
+        const auto start = std::chrono::steady_clock::now();
+        LumakUtils::sleep(milliseconds);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(milliseconds));
+    }
 }
 
 TEST(LumakUtilsTest, LaunchRefusesWhatCannotBeOpened)

@@ -28,6 +28,19 @@ inline std::vector<uint8_t> SavedProfile(cmsHPROFILE profile)
 
 inline std::vector<uint8_t> RgbProfile() { return SavedProfile(cmsCreate_sRGBProfile()); }
 
+// sRGB's primaries with a linear response: a display or image profile that is plainly not sRGB.
+inline std::vector<uint8_t> LinearRgbProfile()
+{
+    cmsCIExyY white;
+    cmsWhitePointFromTemp(&white, 6504);
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {linear, linear, linear};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(linear);
+    return SavedProfile(profile);
+}
+
 inline std::vector<uint8_t> GrayProfile()
 {
     cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);

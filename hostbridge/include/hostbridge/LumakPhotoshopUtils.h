@@ -20,6 +20,13 @@ inline constexpr DescriptorKeyID kLumakKeyPresetPath = PIFourCC("Path");
 // Longest 'Path' text and file path taken, terminator included.
 inline constexpr size_t kLumakMaxPresetPath = 1024;
 
+// What a descriptor's 'Path' gave.
+enum class LumakRecordedPath {
+    None,    // no descriptor, no 'Path', or a text that names no file
+    Found,   // the path was appended
+    Refused, // a 'Path' that cannot be read whole (too long): the run must not go on (logged)
+};
+
 class LumakPhotoshopUtils {
 public:
     // Both NUL-terminated ASCII texts compared: 0 when equal, else negative or positive.
@@ -37,13 +44,14 @@ public:
     // their old stacking order. Nothing for the '8ELE' host or a host version below 0xC00.
     static void showHideHostWindows(bool show, unsigned hostVersion);
 
-    // Appends the file path recorded under 'Path' to `out`: false for a null descriptor, without
-    // the key, or for a text that names no file.
-    static bool GetPresetPath(PIActionDescriptor descriptor, std::string& out);
+    // Appends the file path recorded under 'Path' to `out`. A text of kLumakMaxPresetPath bytes
+    // or more is refused rather than cut: its prefix could name another preset.
+    static LumakRecordedPath GetPresetPath(PIActionDescriptor descriptor, std::string& out);
     // GetPresetPath on the descriptor the record's descriptor parameters carry.
-    static bool GetPresetPathFilter(FilterRecord* record, std::string& out);
+    static LumakRecordedPath GetPresetPathFilter(FilterRecord* record, std::string& out);
     // GetPresetPath on the descriptor of the message's action parameters.
-    static bool GetPresetPathActionsPluginMessage(PSActionsPlugInMessage* message, std::string& out);
+    static LumakRecordedPath GetPresetPathActionsPluginMessage(PSActionsPlugInMessage* message,
+                                                               std::string& out);
 
     // The file path a 'Path' text names: a file URL or a plain path, percent escapes decoded;
     // false for another scheme, a bad escape, an empty path or one of kLumakMaxPresetPath bytes

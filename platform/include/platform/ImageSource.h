@@ -39,6 +39,10 @@ public:
     // Empty when image 0 was decoded; otherwise why its colour mode or depth cannot be.
     const std::string& UnsupportedReason() const { return unsupported_; }
 
+    // Empty, or the damage the decoder read past (stray bytes between JPEG segments): worth a log
+    // entry, not a refusal.
+    const std::string& Warning() const { return warning_; }
+
     // The property dictionary of image 0 (ImageProperties.h); null for any other index.
     Plist CopyProperties(size_t index) const;
 
@@ -52,6 +56,7 @@ private:
     size_t imageCount_ = 1;
     bool layered_ = false;
     std::string unsupported_;
+    std::string warning_;
     RasterImage raster_;
     Plist metadata_; // the metadata entries of the property dictionary
 };

@@ -15,10 +15,14 @@ struct JpegErrorManager {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    char warning[JMSG_LENGTH_MAX]; // the first warning that was read past, or empty
 };
 
-// Fills `error` and answers the manager to store in the library's `err` field. A warning (damaged
-// data) fails like an error; trace messages stay quiet. The caller does setjmp(error.jump) next.
+// Fills `error` and answers the manager to store in the library's `err` field. A warning about
+// the pixels (a premature end, corrupt entropy data) fails like an error; a warning about the
+// file's structure only (stray bytes between segments, an unknown marker revision) is kept in
+// `warning` and decoding goes on; trace messages stay quiet. The caller does setjmp(error.jump)
+// next.
 jpeg_error_mgr* InstallJpegErrorManager(JpegErrorManager& error);
 
 } // namespace plat

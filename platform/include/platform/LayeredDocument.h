@@ -8,6 +8,11 @@ namespace plat {
 
 inline constexpr uint16_t kDocumentResourceResolution = 0x03ED;
 inline constexpr uint16_t kDocumentResourceICCProfile = 0x040F;
+// Where the metadata lives; written from the Exif, IPTC and XMP metadata.
+inline constexpr uint16_t kDocumentResourceIPTC = 0x0404;
+inline constexpr uint16_t kDocumentResourceExif = 0x0422;
+inline constexpr uint16_t kDocumentResourceExif3 = 0x0423;
+inline constexpr uint16_t kDocumentResourceXMP = 0x0424;
 
 // Walks the image-resources section (`section`, `length` bytes) for the first block with `id`.
 // A block that does not begin with the resource signature, or that runs past the section, ends

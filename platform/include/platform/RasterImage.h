@@ -32,7 +32,9 @@ struct RasterImage {
     int depth = 0;      // bits per sample: 8 or 16
     int colourMode = 0; // kColourMode...
     int channels = 0;   // colour channels, then extra (alpha) channels
-    std::vector<uint8_t> samples; // rows top to bottom, pixels left to right, 16-bit native order
+    // Rows top to bottom, pixels left to right, 16-bit native order; CMYK samples are ink amounts
+    // (0 is no ink), as TIFF keeps them.
+    std::vector<uint8_t> samples;
     std::vector<uint8_t> iccProfile;
     double dpiX = 0;    // pixels per inch; 0 when the file states none
     double dpiY = 0;
