@@ -8,9 +8,10 @@ jobs=$(nproc)
 
 "$root/scripts/setup.sh"
 
-# One X server for the whole run, so that parallel GUI tests never race for a display.
+# One X server for the whole run, so that parallel GUI tests never race for a display. Without
+# -noreset the server resets whenever its last client leaves and refuses the next one meanwhile.
 display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$display_file" 2>/dev/null &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$display_file"' EXIT
 for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
