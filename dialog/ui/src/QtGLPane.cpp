@@ -42,6 +42,8 @@ Qt::CursorShape ShapeOf(PaneCursor cursor)
 
 class QtGLPane::Surface : public QWindow {
 public:
+    ~Surface() override { pane_.SurfaceGone(); }
+
     explicit Surface(QtGLPane& pane) : pane_(pane)
     {
         setSurfaceType(QWindow::OpenGLSurface);
@@ -61,8 +63,10 @@ protected:
     {
         GLPaneListener* listener = pane_.Listener();
         switch (e->type()) {
+        case QEvent::Paint:
         case QEvent::UpdateRequest:
-            if (listener && isExposed())
+            // Drawn also while hidden: the views render for Apply then.
+            if (listener)
                 listener->PaneDraw();
             return true;
         case QEvent::Enter:
@@ -134,9 +138,44 @@ protected:
 
     void tabletEvent(QTabletEvent* e) override
     {
-        tablet_ = e->pointerType() == QPointingDevice::PointerType::Pen;
-        pressure_ = float(e->pressure());
-        e->ignore(); // the synthesised mouse event follows and carries the record
+        // A stylus is taken here, with its pressure; Qt then makes no mouse event of it.
+        const bool stylus = e->pointerType() == QPointingDevice::PointerType::Pen ||
+                            e->pointerType() == QPointingDevice::PointerType::Eraser;
+        if (!stylus) {
+            e->ignore();
+            return;
+        }
+        e->accept();
+        PaneMouseEvent record;
+        record.x = e->position().x();
+        record.y = e->position().y();
+        record.tablet = true;
+        record.pressure = float(e->pressure());
+        GLPaneListener* listener = pane_.Listener();
+        switch (e->type()) {
+        case QEvent::TabletPress:
+            if (e->button() == Qt::LeftButton && !dragging_) {
+                dragging_ = true;
+                if (listener)
+                    listener->PaneMouseDown(record);
+            }
+            break;
+        case QEvent::TabletMove:
+            if (listener && dragging_)
+                listener->PaneMouseDragged(record);
+            else if (listener && mouseMoved)
+                listener->PaneMouseMoved(record);
+            break;
+        case QEvent::TabletRelease:
+            if (e->button() == Qt::LeftButton && dragging_) {
+                dragging_ = false;
+                if (listener)
+                    listener->PaneMouseUp(record);
+            }
+            break;
+        default:
+            break;
+        }
     }
 
     void keyPressEvent(QKeyEvent* e) override { Key(e, true); }
@@ -161,19 +200,13 @@ protected:
     }
 
 private:
-    PaneMouseEvent Record(QMouseEvent* e, int clicks)
+    static PaneMouseEvent Record(QMouseEvent* e, int clicks)
     {
         PaneMouseEvent record;
         record.x = e->position().x();
         record.y = e->position().y();
         record.button = ButtonOf(e->button());
         record.clicks = clicks;
-        const bool fromTablet = e->source() == Qt::MouseEventSynthesizedBySystem ||
-                                e->source() == Qt::MouseEventSynthesizedByQt;
-        record.tablet = fromTablet && tablet_;
-        record.pressure = record.tablet ? pressure_ : 1.0f;
-        if (!fromTablet)
-            tablet_ = false;
         return record;
     }
 
@@ -207,8 +240,6 @@ private:
     bool dragging_ = false;
     ulong lastPress_ = 0;
     QPointF lastPressAt_;
-    bool tablet_ = false;
-    float pressure_ = 1.0f;
 };
 
 std::unique_ptr<GLPane> QtGLPane::New(int width, int height, std::string& error)
@@ -221,8 +252,8 @@ std::unique_ptr<GLPane> QtGLPane::New(int width, int height, std::string& error)
     surface->context.setFormat(surface->requestedFormat());
     if (!surface->context.create() || !surface->context.makeCurrent(surface)) {
         error = "The pane's OpenGL context could not be made.";
-        delete surface;
         pane->surface_ = nullptr;
+        delete surface;
         return nullptr;
     }
     pane->handle_ = plat::CurrentGLContext();
@@ -230,7 +261,7 @@ std::unique_ptr<GLPane> QtGLPane::New(int width, int height, std::string& error)
     plat::SetWindowFramebufferProvider(pane->handle_, [context] {
         return context ? context->defaultFramebufferObject() : 0u;
     });
-    pane->container_.reset(QWidget::createWindowContainer(surface));
+    pane->container_ = QWidget::createWindowContainer(surface);
     pane->container_->setMinimumSize(1, 1);
     pane->container_->resize(width, height);
     pane->container_->setFocusPolicy(Qt::StrongFocus);
@@ -244,14 +275,22 @@ bool QtGLPane::QtApplicationActive()
 
 QtGLPane::~QtGLPane()
 {
-    NotifyDestroyed();
-    if (surface_) {
-        surface_->context.makeCurrent(surface_);
+    SurfaceGone();
+    delete container_.data();
+}
+
+void QtGLPane::SurfaceGone()
+{
+    // Either the pane goes, or the window that held it took the surface along.
+    Surface* surface = surface_;
+    if (!surface)
+        return;
+    surface_ = nullptr;
+    if (surface->context.makeCurrent(surface)) {
         plat::SetWindowFramebufferProvider(handle_, {});
-        surface_->context.doneCurrent();
+        surface->context.doneCurrent();
     }
-    // The container owns the surface window.
-    container_.reset();
+    NotifyDestroyed();
 }
 
 bool QtGLPane::MakeCurrent()
@@ -301,6 +340,8 @@ void QtGLPane::TakeFocus()
         surface_->requestActivate();
 }
 
-QWidget* QtGLPane::Widget() const { return container_.get(); }
+QWidget* QtGLPane::Widget() const { return container_.data(); }
+
+QWindow* QtGLPane::SurfaceWindow() const { return surface_; }
 
 } // namespace ui

@@ -2,6 +2,9 @@
 // The Qt backend of GLPane: a QWindow with an OpenGL surface and a context of its own, held in a
 // widget container so that windows can place it like any control.
 
+#include <QPointer>
+#include <QWidget>
+
 #include <memory>
 #include <string>
 
@@ -27,14 +30,17 @@ public:
     void EnableMouseMoved(bool enable) override;
     void TakeFocus() override;
     QWidget* Widget() const override;
+    QWindow* SurfaceWindow() const override;
 
     class Surface;
+    // The surface window is going away: forget it and tell the listener.
+    void SurfaceGone();
 
 private:
     QtGLPane() = default;
 
     Surface* surface_ = nullptr; // owned by the container widget
-    std::unique_ptr<QWidget> container_;
+    QPointer<QWidget> container_; // the window may take it along
     plat::GLContextHandle handle_;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/GLContext.h"
 
 class QWidget;
+class QWindow;
 
 namespace ui {
 
@@ -100,6 +101,8 @@ public:
     virtual void TakeFocus() = 0;
     // The Qt widget that holds the pane; null headless.
     virtual QWidget* Widget() const { return nullptr; }
+    // The Qt window that receives the pane's events; null headless.
+    virtual QWindow* SurfaceWindow() const { return nullptr; }
 
     // Whether the application is active (the front one); injectable for tests.
     static bool ApplicationActive();
