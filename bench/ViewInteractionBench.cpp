@@ -108,9 +108,12 @@ void Run(const char* paneName, std::unique_ptr<ui::GLPane> glPane, KVMainDialogM
     view.SetModel(&model);
     view.Renderer().SetLensBlurLayerMaker(
         [](const KVMainDialogModel* m) { return std::make_unique<KVShapeBlurTexLayer>(m); });
+    view.Renderer().launchProgress = false; // no dialog here to show it
     LumakScene scene = model.scene;
-    if (view.Init(&pane, scene) != 0 || view.RefreshFromModel(15) != 0) {
-        std::printf("%s: the preview cannot be set up\n", paneName);
+    const int initResult = view.Init(&pane, scene);
+    const int refreshResult = initResult ? 0 : view.RefreshFromModel(15);
+    if (initResult || refreshResult) {
+        std::printf("%s: the preview cannot be set up (%d, %d)\n", paneName, initResult, refreshResult);
         return;
     }
     auto redraw = [&] {
@@ -136,18 +139,23 @@ void Run(const char* paneName, std::unique_ptr<ui::GLPane> glPane, KVMainDialogM
     LumakMouse down{body.v, body.h, 1.0f, false};
     view.OnMouseDown(down);
     int step = 0;
+    double refreshSeconds = 0;
     const double drag = FramesPerSecond([&] {
         step = (step + 1) % 20;
         LumakMouse move{body.v, body.h + (step < 10 ? step : 20 - step), 1.0f, false};
         view.OnMouseDragged(move);
+        const auto start = std::chrono::steady_clock::now();
         view.RefreshFromModel(KVRenderer::kRefreshLensBlur);
+        glFinish();
+        refreshSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         redraw();
     });
     view.OnMouseUp(down);
     std::printf("%s pane %dx%d, textured quad %.0f fps\n", paneName, kPaneWidth, kPaneHeight, quad);
     std::printf("  pan step           %7.1f fps  (%.3f of the quad)\n", pan, pan / quad);
     std::printf("  zoom in and out    %7.1f fps  (%.3f of the quad)\n", zoom, zoom / quad);
-    std::printf("  focus-bug drag     %7.1f fps  (%.3f of the quad)\n", drag, drag / quad);
+    std::printf("  focus-bug drag     %7.1f fps  (%.3f of the quad; refresh %.1f ms a frame)\n", drag, drag / quad,
+                1000.0 * refreshSeconds / (kFrames + 1));
     view.Dispose();
 }
 

@@ -21,10 +21,13 @@
 #include "GLViewTestSupport.h"
 #include "dialog/KV2NavViewMac.h"
 #include "dialog/KV2PreviewViewMac.h"
+#include "dialog/LumakCursor.h"
 #include "dialog/LumakMessageHandler.h"
 #include "dialog/LumakPreviewView.h"
 #include "hostbridge/LumakModel.h"
 #include "platform/WindowFramebuffer.h"
+#include "platform/Bundle.h"
+#include "support/TestFiles.h"
 #include "ui/QtApplication.h"
 
 namespace kvtest {
@@ -195,6 +198,43 @@ TEST(PaneLifetime, PaneDestroyedBeforeItsViewIsSafe)
     view->OnDraw();
     view->Dispose();
     view.reset();
+}
+
+TEST(LumakCursor, KindsPicturesAndTheMissingPictureEntry)
+{
+    auto headless = NewHeadlessPane(20, 20);
+    LumakCursor cursor;
+    cursor.SetPane(headless.get());
+    EXPECT_EQ(cursor.getCurrentCursor(), -1);
+
+    const std::string bundle = MakeTempDir("cursors") + "/Cursors.plugin";
+    std::filesystem::create_directories(bundle + "/Contents/Resources");
+    WriteFileText(bundle + "/Contents/Info.plist",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                  "<key>CFBundleIdentifier</key><string>test.cursors</string></dict></plist>");
+    ASSERT_TRUE(plat::Bundle::Open(bundle));
+    QImage picture(20, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::black);
+    for (int kind = LumakCursor::kHand; kind <= LumakCursor::kCrop; ++kind)
+        ASSERT_TRUE(picture.save(QString::fromStdString(bundle + "/Contents/Resources/" +
+                                                        LumakCursor::kImageNames[kind] + ".png")));
+    LogProbe log;
+    cursor.init("test.cursors");
+    EXPECT_EQ(LumakErrors::ErrorLogSize(), 0);
+    EXPECT_EQ(cursor.getCurrentCursor(), 0);
+    cursor.setCurrentCursor(2);
+    cursor.setCurrentCursor(7);
+    EXPECT_EQ(cursor.getCurrentCursor(), 7);
+    EXPECT_EQ(headless->Cursors(), (std::vector<ui::PaneCursor>{ui::PaneCursor::Arrow, ui::PaneCursor::ZoomIn,
+                                                                   ui::PaneCursor::Arrow}));
+
+    std::filesystem::remove(bundle + "/Contents/Resources/ZoomLimit_C.png");
+    cursor.init("test.cursors");
+    cursor.init("no.such.bundle");
+    std::ifstream in(LumakErrors::LogPath());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "LumakCursor::init A Cursor Image was not loaded correctly. \n"
+                    "LumakCursor::init A Cursor Image was not loaded correctly. \n");
 }
 
 // --- The Qt pane under X -----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <QStyleHints>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QPixmap>
 #include <QPointer>
 #include <QTabletEvent>
 #include <QWheelEvent>
@@ -322,10 +323,13 @@ void QtGLPane::Present()
         surface_->context.swapBuffers(surface_);
 }
 
-void QtGLPane::SetCursor(PaneCursor cursor)
+void QtGLPane::SetCursor(PaneCursor cursor, const std::string& image)
 {
-    if (surface_)
-        surface_->setCursor(QCursor(ShapeOf(cursor)));
+    if (!surface_)
+        return;
+    // Set on the pane, not as an override cursor, which would outlive the dialog.
+    const QPixmap picture(QString::fromStdString(image));
+    surface_->setCursor(picture.isNull() ? QCursor(ShapeOf(cursor)) : QCursor(picture, 10, 10));
 }
 
 void QtGLPane::EnableMouseMoved(bool enable)

@@ -26,7 +26,7 @@ public:
     PaneFrame Frame() const override;
     void PostRedraw() override;
     void Present() override;
-    void SetCursor(PaneCursor cursor) override;
+    void SetCursor(PaneCursor cursor, const std::string& image = {}) override;
     void EnableMouseMoved(bool enable) override;
     void TakeFocus() override;
     QWidget* Widget() const override;

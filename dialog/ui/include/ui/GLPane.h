@@ -94,7 +94,9 @@ public:
     virtual void PostRedraw() = 0;
     // Shows what was drawn (after the draw message).
     virtual void Present() = 0;
-    virtual void SetCursor(PaneCursor cursor) = 0;
+    // The cursor over the pane; `image` a 20 x 20 picture with its hot spot at (10, 10), or empty
+    // for the system's look of the kind.
+    virtual void SetCursor(PaneCursor cursor, const std::string& image = {}) = 0;
     // Whether mouse moves without a button are reported.
     virtual void EnableMouseMoved(bool enable) = 0;
     // Gives the pane keyboard focus.
@@ -130,7 +132,7 @@ public:
     PaneFrame Frame() const override { return {left_, top_, width_, height_}; }
     void PostRedraw() override { ++redrawPosts_; }
     void Present() override { ++presents_; }
-    void SetCursor(PaneCursor cursor) override { cursors_.push_back(cursor); }
+    void SetCursor(PaneCursor cursor, const std::string& = {}) override { cursors_.push_back(cursor); }
     void EnableMouseMoved(bool enable) override { mouseMoved_ = enable; }
     void TakeFocus() override { focused_ = true; }
 
