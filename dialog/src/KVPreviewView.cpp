@@ -35,7 +35,11 @@ int Logged(int err)
 
 } // namespace
 
-KVPreviewView::KVPreviewView() = default;
+KVPreviewView::KVPreviewView()
+{
+    // The view answers its tick whenever it comes: its handler side is always ready.
+    enabled = true;
+}
 
 KVPreviewView::~KVPreviewView()
 {

@@ -208,7 +208,8 @@ TEST_F(EffectPreviewTest, TickWithOptionSwapsMoveAndTilt)
     ASSERT_EQ(view->FocusBug().GetActivePart(), KVFocusBug::kBody);
     const int posts = Headless().RedrawPosts();
     input.Hold(plat::kModifierOption);
-    view->HandleMessage(KVPreviewView::kTick, 0, 0);
+    // As the timer delivers it.
+    LumakMessageHandler::Send(view.get(), KVPreviewView::kTick);
     EXPECT_EQ(view->FocusBug().GetActivePart(), KVFocusBug::kTiltHandle);
     input.Hold(0);
     view->HandleMessage(KVPreviewView::kTick, 0, 0);
