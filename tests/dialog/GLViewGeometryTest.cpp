@@ -349,6 +349,40 @@ TEST(PreviewDrawing, LabelsAndBorderByPixel)
     EXPECT_FALSE(pixels.AnyInside(origin.h + 2, origin.v + 2, origin.h + 98, origin.v + 48, grey));
 }
 
+TEST(PreviewDrawing, LabelsOfEachModeByPixel)
+{
+    // Label boxes in view coordinates {left, top, right, bottom} for a 400 x 200 pane.
+    struct Case {
+        int mode;
+        std::vector<std::array<int, 4>> boxes;
+    } cases[] = {
+        {0, {}},
+        {2, {{128, 0, 198, 21}, {204, 0, 264, 21}}},
+        {3, {{330, 77, 400, 98}, {340, 102, 400, 123}}},
+        {4, {{330, 75, 400, 96}, {340, 102, 400, 123}}},
+    };
+    auto bright = [](RGBA p) { return p[0] > 150; };
+    for (const Case& c : cases) {
+        Preview preview(40, 20, 400, 200, c.mode, 8);
+        preview.view.OnDraw();
+        const PanePixels pixels = ReadPane(preview.Headless());
+        pixels.Save("preview_labels_mode" + std::to_string(c.mode));
+        for (const auto& box : c.boxes) {
+            EXPECT_TRUE(pixels.AnyInside(box[0], box[1], box[2], box[3], bright)) << c.mode << " at " << box[0];
+        }
+        // Nothing bright outside the labels.
+        int outside = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 400; ++x) {
+                bool inBox = false;
+                for (const auto& box : c.boxes)
+                    inBox |= x >= box[0] && x < box[2] && y >= box[1] && y < box[3];
+                outside += !inBox && bright(pixels.At(x, y));
+            }
+        EXPECT_EQ(outside, 0) << c.mode;
+    }
+}
+
 TEST(PreviewRoi, IsTheVisibleRegionIntersectedWithTheImage)
 {
     Preview preview(2000, 1000, 800, 600, 0, 8);
