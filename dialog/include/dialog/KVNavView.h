@@ -1,0 +1,24 @@
+#pragma once
+// The filter's navigator: a compositor of its own draws the original image reduced to the
+// navigator's size, only while the navigator pane is expanded.
+
+#include "dialog/LumakNavView.h"
+#include "engine/KVRenderer.h"
+
+class KVMainDialogModel;
+
+class KVNavView : public LumakNavView {
+public:
+    ~KVNavView() override;
+
+    int Init(KV2GLViewMac* view, LumakScene& scene) override;
+    int RefreshFromModel() override;
+    int DrawScene(LumakScene& scene) override;
+    void Dispose() override;
+
+    KVRenderer& Renderer() { return m_renderer; }
+    bool m_expanded = false;
+
+private:
+    KVRenderer m_renderer;
+};
