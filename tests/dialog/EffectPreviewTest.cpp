@@ -309,7 +309,8 @@ TEST(EffectPreviewRefresh, FailureIsLoggedReturnedAndHidesLaunchProgress)
     auto model = NewCompositorModel();
     KV2PreviewViewMac pane(NewHeadlessPane(kImageWidth, kImageHeight));
     {
-        KVPreviewView view; // no lens-blur layer maker: the build fails
+        KVPreviewView view;
+        view.Renderer().SetLensBlurLayerMaker(nullptr); // the build fails at the lens-blur layer
         view.SetModel(model.get());
         LumakScene scene = model->scene;
         ASSERT_EQ(view.Init(&pane, scene), 0);
