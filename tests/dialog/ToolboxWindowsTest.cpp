@@ -23,6 +23,7 @@ struct Seen {
     bool inspected = false;
     bool visible = false;
     bool onScreen = false;
+    bool qtModal = false;
     int modalDepth = 0;
     int sessions = 0;
 };
@@ -59,6 +60,7 @@ TEST(ToolboxWindows, AreShownModalWhileTheirSessionRunsAndHiddenAfter)
                 seen.inspected = true;
                 QWidget* widget = window.Widget();
                 seen.visible = window.IsVisible() && (!kvtest::ExpectsQt() || (widget && widget->isVisible()));
+                seen.qtModal = !kvtest::ExpectsQt() || (widget && QApplication::activeModalWidget() == widget);
                 seen.onScreen = kvtest::ShownOnScreen(window, std::string("toolbox-") + c.name);
                 seen.modalDepth = plat::ModalSessionDepth();
                 seen.sessions = ui::RunningSessions();
@@ -68,6 +70,7 @@ TEST(ToolboxWindows, AreShownModalWhileTheirSessionRunsAndHiddenAfter)
         ASSERT_TRUE(seen.inspected) << c.name;
         EXPECT_TRUE(seen.visible) << c.name;
         EXPECT_TRUE(seen.onScreen) << c.name;
+        EXPECT_TRUE(seen.qtModal) << c.name;
         EXPECT_EQ(1, seen.modalDepth) << c.name;
         EXPECT_EQ(1, seen.sessions) << c.name;
         EXPECT_EQ(0, plat::ModalSessionDepth()) << c.name;
