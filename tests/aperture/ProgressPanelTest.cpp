@@ -3,7 +3,9 @@
 #include <memory>
 #include <string>
 
+#include <QApplication>
 #include <QProgressBar>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include "aperture/PSEntryPoint.h"
 #include "aperture/PSHarnessProgress.h"
 #include "aperture/PSPlugin.h"
+#include "platform/ModalSessionDepth.h"
 #include "support/TestFiles.h"
 #include "ui/ModalSession.h"
 #include "ui/QtApplication.h"
@@ -73,12 +76,15 @@ public:
         ++ended;
         window_ = nullptr;
         qt_.End(window);
+        hiddenAtEnd = !window.isVisible();
     }
 
     bool Open() const { return begun > ended; }
+    QWidget* Panel() const { return window_; }
     QProgressBar* Bar() const { return window_ ? window_->findChild<QProgressBar*>() : nullptr; }
 
     int begun = 0, serviced = 0, ended = 0;
+    bool hiddenAtEnd = false;
 
 private:
     ui::ModalSessionRunner& qt_;
@@ -123,6 +129,13 @@ TEST_F(ProgressPanel, OpensAtTheFirstReportAndClosesAtTheFull)
     PSEmulator::UpdateProgress(0, 0);
     ASSERT_TRUE(runner.Open());
     ASSERT_NE(nullptr, runner.Bar());
+    // Shown on the screen and modal to the whole application from the first report on.
+    QWidget* panel = runner.Panel();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(panel, 2000));
+    EXPECT_EQ(Qt::ApplicationModal, panel->windowModality());
+    EXPECT_EQ(panel, QApplication::activeModalWidget());
+    EXPECT_EQ(1, plat::ModalSessionDepth());
     EXPECT_EQ(0, runner.Bar()->maximum());
     EXPECT_EQ(0, runner.Bar()->value());
 
@@ -135,6 +148,9 @@ TEST_F(ProgressPanel, OpensAtTheFirstReportAndClosesAtTheFull)
     PSEmulator::UpdateProgress(10, 10);
     EXPECT_FALSE(runner.Open());
     EXPECT_EQ(1, runner.ended);
+    EXPECT_TRUE(runner.hiddenAtEnd);
+    EXPECT_EQ(nullptr, QApplication::activeModalWidget());
+    EXPECT_EQ(0, plat::ModalSessionDepth());
 }
 
 TEST_F(ProgressPanel, ABarBeyondIntIsShownAtACoarserStep)

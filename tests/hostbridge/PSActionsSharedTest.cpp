@@ -85,6 +85,22 @@ TEST_F(PSActionsSharedHost, UTF8StringsRoundTripAndAppend)
     }
 }
 
+// A host whose length leaves out the terminator still gives the whole text, and nothing is
+// written past the buffer (the sanitizer build checks that).
+TEST_F(PSActionsSharedHost, GetUTF8StringReadsTheWholeTextWhenTheHostCountsOneShort)
+{
+    host.unicodeLengthSkew = -1;
+    for (const std::string text : {"", "a", "caf\xC3\xA9 \xE2\x82\xAC"}) {
+        std::string read;
+        EXPECT_EQ(WithDescriptor([&](PIActionDescriptor descriptor) {
+                      EXPECT_EQ(PutUTF8String(descriptor, kKey, text.c_str()), 0);
+                      EXPECT_EQ(GetUTF8String(descriptor, kKey, read), 0);
+                  }),
+                  0);
+        EXPECT_EQ(read, text);
+    }
+}
+
 TEST_F(PSActionsSharedHost, GetUTF8StringOfWhatIsNoTextLeavesTheTextAlone)
 {
     struct Case {

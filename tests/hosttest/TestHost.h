@@ -62,6 +62,8 @@ public:
     // The `index`-th counted suite call (1 = first) answers `code`; see HostCallGate.
     void FailCall(uint32_t index, int32_t code) { gate_.FailCall(index, code); }
     HostCallGate& Gate() { return gate_; }
+    // The ZString suite reports UTF-16 lengths this many units off, as a host that miscounts.
+    int32_t unicodeLengthSkew = 0;
 
     // ---- Log and scripts ----
     const std::vector<HostCall>& Calls() const { return calls_; }

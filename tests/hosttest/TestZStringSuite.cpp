@@ -1,6 +1,8 @@
 // The test host's ZString suite: the emulated host's strings (and their making from UTF-16), with every string it hands out
 // counted until its last reference is released.
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "SuiteCall.h"
@@ -163,6 +165,12 @@ uint32_t Length(ASZString zstring)
     return Query(zstring, uint32_t{0}, [&] { return (gASZStringSuite.*Member)(zstring); });
 }
 
+uint32_t LengthAsUnicodeCString(ASZString zstring)
+{
+    const int64_t length = Length<&ASZStringSuite::LengthAsUnicodeCString>(zstring);
+    return static_cast<uint32_t>(std::max<int64_t>(length + TestHost::Current().unicodeLengthSkew, 0));
+}
+
 ASErr AsUnicodeCString(ASZString zstring, uint16_t* buffer, uint32_t size, PIBoolean checkSize)
 {
     return OnZString("ZString.AsUnicodeCString", zstring,
@@ -201,7 +209,7 @@ const ASZStringSuite gTestZStringSuite = {
     IsAllWhiteSpace,
     IsEmpty,
     WillReplace,
-    Length<&ASZStringSuite::LengthAsUnicodeCString>,
+    LengthAsUnicodeCString,
     AsUnicodeCString,
     Length<&ASZStringSuite::LengthAsCString>,
     AsCString,

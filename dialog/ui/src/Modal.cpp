@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QWidget>
 
 #include "platform/ModalSessionDepth.h"
 #include "shared/LumakErrors.h"
@@ -73,6 +74,15 @@ bool Turn(Session& session, bool qt)
     return session.stopped;
 }
 
+// The session's window takes the application's input from the other windows. Qt changes the
+// modality of a hidden window only; a window already shown keeps its own.
+void MakeApplicationModal(Window& window)
+{
+    QWidget* widget = window.Widget();
+    if (widget && !widget->isVisible())
+        widget->setWindowModality(Qt::ApplicationModal);
+}
+
 class SessionScope {
 public:
     explicit SessionScope(Session& session)
@@ -95,6 +105,7 @@ int runModal(Window& window)
 {
     Session session{window};
     SessionScope scope(session);
+    MakeApplicationModal(window);
     window.MakeKeyAndOrderFront();
     const bool qt = window.IsQt();
     while (!session.stopped) {
