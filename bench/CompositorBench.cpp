@@ -18,7 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "TestImage.h"
+#include "CompositorBenchFixtures.h"
 #include "engine/KVGrainNoiseTexture.h"
 #include "engine/KVLensBlurLayer.h"
 #include "engine/KVMainDialogModel.h"
@@ -59,31 +59,6 @@ public:
 private:
     LumakScene scene_;
 };
-
-LumakPSImageCache* NewTestImage()
-{
-    auto* cache = new LumakPSImageCache(0, false);
-    if (cache->Create(3, kTestImageWidth, kTestImageHeight, 1, 3, 0, 0, 0) != 0)
-        return nullptr;
-    for (int y = 0; y < kTestImageHeight; ++y)
-        TestImageRow(cache->GetData(y), y, 3);
-    return cache;
-}
-
-// The filter bundle with the grain texture, in a temporary folder.
-bool OpenBundle()
-{
-    const std::string folder = (std::filesystem::temp_directory_path() / "kv_bench_compositor" / "Kestrovane.plugin").string();
-    std::filesystem::create_directories(folder + "/Contents/Resources");
-    FILE* info = std::fopen((folder + "/Contents/Info.plist").c_str(), "w");
-    if (!info)
-        return false;
-    std::fprintf(info, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
-                       "<key>CFBundleIdentifier</key><string>%s</string></dict></plist>",
-                 KVStringUtils::kBundleIdentifier);
-    std::fclose(info);
-    return KVGrainNoiseTexture::Write(folder + "/Contents/Resources/grain_noise.raw") && plat::Bundle::Open(folder);
-}
 
 class Compositor {
 public:
@@ -168,7 +143,7 @@ private:
             return false;
         }
         LumakMemoryAllocator::Init();
-        if (!OpenBundle()) {
+        if (!OpenBenchBundle("kv_bench_compositor")) {
             failure_ = "the grain texture's bundle cannot be made";
             return false;
         }

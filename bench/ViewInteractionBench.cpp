@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "TestImage.h"
+#include "CompositorBenchFixtures.h"
 #include "dialog/KV2PreviewViewMac.h"
 #include "dialog/KVPreviewView.h"
 #include "engine/KVGrainNoiseTexture.h"
@@ -33,34 +33,6 @@ namespace {
 constexpr int kPaneWidth = 1024;
 constexpr int kPaneHeight = 768;
 constexpr int kFrames = 40;
-
-LumakPSImageCache* NewTestImage()
-{
-    auto* cache = new LumakPSImageCache(0, false);
-    if (cache->Create(3, kTestImageWidth, kTestImageHeight, 1, 3, 0, 0, 0) != 0)
-        return nullptr;
-    for (int y = 0; y < kTestImageHeight; ++y) {
-        uint8_t* row = cache->GetData(y);
-        for (int x = 0; x < kTestImageWidth; ++x)
-            for (int c = 0; c < 3; ++c)
-                row[x * 3 + c] = TestImageSample(x, y, c);
-    }
-    return cache;
-}
-
-bool OpenBundle()
-{
-    const std::string folder = (std::filesystem::temp_directory_path() / "kv_bench_views" / "Kestrovane.plugin").string();
-    std::filesystem::create_directories(folder + "/Contents/Resources");
-    FILE* info = std::fopen((folder + "/Contents/Info.plist").c_str(), "w");
-    if (!info)
-        return false;
-    std::fprintf(info, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
-                       "<key>CFBundleIdentifier</key><string>%s</string></dict></plist>",
-                 KVStringUtils::kBundleIdentifier);
-    std::fclose(info);
-    return KVGrainNoiseTexture::Write(folder + "/Contents/Resources/grain_noise.raw") && plat::Bundle::Open(folder);
-}
 
 double FramesPerSecond(const std::function<void()>& frame)
 {
@@ -164,7 +136,7 @@ void Run(const char* paneName, std::unique_ptr<ui::GLPane> glPane, KVMainDialogM
 int main()
 {
     LumakMemoryAllocator::Init();
-    if (!OpenBundle()) {
+    if (!OpenBenchBundle("kv_bench_views")) {
         std::printf("the grain texture's bundle cannot be made\n");
         return 1;
     }

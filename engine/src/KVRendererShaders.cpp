@@ -264,54 +264,29 @@ bool KVRenderer::ProgramHas(const char* name) const
 }
 
 // A uniform the program lacks was dropped by the compiler because no code reads it: skipped.
-int KVRenderer::SetUniform(const char* name, int value)
+template <class... Args>
+int KVRenderer::SetUniformIfPresent(const char* name, const Args&... args)
 {
     if (!ProgramHas(name))
         return 0;
-    const int error = m_shaderManager.SetUniformVariable(name, value);
+    const int error = m_shaderManager.SetUniformVariable(name, args...);
     if (error != 0)
         LUMAK_LOG_ERROR(error);
     return error;
 }
 
-int KVRenderer::SetUniform(const char* name, float value)
-{
-    if (!ProgramHas(name))
-        return 0;
-    const int error = m_shaderManager.SetUniformVariable(name, value);
-    if (error != 0)
-        LUMAK_LOG_ERROR(error);
-    return error;
-}
-
-int KVRenderer::SetUniform(const char* name, Vec2 value)
-{
-    if (!ProgramHas(name))
-        return 0;
-    const int error = m_shaderManager.SetUniformVariable(name, value);
-    if (error != 0)
-        LUMAK_LOG_ERROR(error);
-    return error;
-}
+int KVRenderer::SetUniform(const char* name, int value) { return SetUniformIfPresent(name, value); }
+int KVRenderer::SetUniform(const char* name, float value) { return SetUniformIfPresent(name, value); }
+int KVRenderer::SetUniform(const char* name, Vec2 value) { return SetUniformIfPresent(name, value); }
 
 int KVRenderer::SetUniformArray(const char* name, const float* values)
 {
-    if (!ProgramHas(name))
-        return 0;
-    const int error = m_shaderManager.SetUniformVariable(name, kSlots, values);
-    if (error != 0)
-        LUMAK_LOG_ERROR(error);
-    return error;
+    return SetUniformIfPresent(name, kSlots, values);
 }
 
 int KVRenderer::SetUniformArray(const char* name, const Vec2* values)
 {
-    if (!ProgramHas(name))
-        return 0;
-    const int error = m_shaderManager.SetUniformVariable(name, kSlots, values);
-    if (error != 0)
-        LUMAK_LOG_ERROR(error);
-    return error;
+    return SetUniformIfPresent(name, kSlots, values);
 }
 
 void KVRenderer::CopyMaskParameters(const KVMainDialogModel& model)

@@ -164,6 +164,8 @@ private:
     bool UseProgram(unsigned program);
     // The sampler units of every program after it was linked (a link resets them to 0).
     void SetSamplerUnits(unsigned program);
+    template <class... Args>
+    int SetUniformIfPresent(const char* name, const Args&... args);
     int SetUniform(const char* name, int value);
     int SetUniform(const char* name, float value);
     int SetUniform(const char* name, Vec2 value);
