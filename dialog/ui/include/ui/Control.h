@@ -106,6 +106,8 @@ public:
     void SetDoubleAction(Action action) { doubleAction_ = std::move(action); }
     // Told first when the user changes a list's selection (the list restyles its rows).
     void SetSelectionObserver(Action observer) { selectionObserver_ = std::move(observer); }
+    // Told after each user edit of a field's text (typing or pasting), before any commit.
+    void SetEditObserver(Action observer) { editObserver_ = std::move(observer); }
 
     // User changes: each changes the state and fires the action once. A disabled or hidden
     // control takes none.
@@ -153,6 +155,7 @@ private:
     Action action_;
     Action doubleAction_;
     Action selectionObserver_;
+    Action editObserver_;
     std::vector<PainterRef> painters_;
     QWidget* widget_ = nullptr;
 };
