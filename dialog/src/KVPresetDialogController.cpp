@@ -161,7 +161,7 @@ long KVPresetDialogController::OnCategoryPopUpSelection()
     }
     const plat::Plist category = model_->CreateCategory(plat::Plist::string(dialog.CategoryName()));
     if (category.isNull()) {
-        KVPresetDialogTexts::ReportFailure("(STR_CATEGORY_NOT_CREATED)", dialog.CategoryName(), kLumakErrUnavailable);
+        KVPresetDialogTexts::ReportFailure("(STR_CATEGORY_NOT_CREATED)", "The category could not be created:", dialog.CategoryName(), kLumakErrUnavailable);
         ReselectRemembered();
         return 0;
     }
@@ -253,7 +253,7 @@ bool KVPresetDialogController::PerformAdd(const plat::Plist& category, const std
     const int result =
         model_->SavePreset(category, name.c_str(), NoneWhenEmpty(creator), NoneWhenEmpty(description), preview, nullptr);
     if (result != 0)
-        KVPresetDialogTexts::ReportFailure("(STR_PRESET_NOT_SAVED)", name, result);
+        KVPresetDialogTexts::ReportFailure("(STR_PRESET_NOT_SAVED)", "The preset could not be saved:", name, result);
     return result == 0;
 }
 
@@ -266,7 +266,7 @@ bool KVPresetDialogController::PerformEdit(const plat::Plist& category, const st
                                           creatorField_.StringValue().c_str(),
                                           descriptionField_.StringValue().c_str());
     if (result != 0)
-        KVPresetDialogTexts::ReportFailure("(STR_PRESET_NOT_SAVED)", name, result);
+        KVPresetDialogTexts::ReportFailure("(STR_PRESET_NOT_SAVED)", "The preset could not be saved:", name, result);
     return result == 0;
 }
 
@@ -278,7 +278,7 @@ bool KVPresetDialogController::PerformRename(const std::string& name)
         return false;
     const int result = model_->RenamePreset(category_, presetName_, name.c_str());
     if (result != 0)
-        KVPresetDialogTexts::ReportFailure("(STR_PRESET_NOT_RENAMED)", name, result);
+        KVPresetDialogTexts::ReportFailure("(STR_PRESET_NOT_RENAMED)", "The preset could not be renamed:", name, result);
     return result == 0;
 }
 
@@ -305,6 +305,6 @@ bool KVPresetDialogController::CreatePreset(const plat::Plist& category, const c
     const int result = importing ? model_->SavePreset(category, presetName.c_str(), nullptr, nullptr, preview, importPath)
                                  : model_->SavePreset(category, presetName.c_str(), creator, description, preview, nullptr);
     if (result != 0)
-        KVPresetDialogTexts::ReportFailure("(STR_PRESET_NOT_IMPORTED)", importing ? importPath : presetName, result);
+        KVPresetDialogTexts::ReportFailure("(STR_PRESET_NOT_IMPORTED)", "The preset file could not be imported:", importing ? importPath : presetName, result);
     return result == 0;
 }

@@ -25,9 +25,9 @@ void RefuseName(bool category, const std::string& name)
     KVErrorDialog::DoAlert(("\"" + name + "\": " + reason).c_str());
 }
 
-void ReportFailure(const char* what, const std::string& name, int code)
+void ReportFailure(const char* key, const char* fallback, const std::string& name, int code)
 {
-    const std::string message = Text(what, "The preset library could not be changed.") + " \"" + name +
+    const std::string message = Text(key, fallback) + " \"" + name +
                                 "\" (" + std::to_string(code) + ")";
     LumakErrors::LogEntry("Preset dialog> %s\n", message.c_str());
     KVErrorDialog::DoAlert(message.c_str());
