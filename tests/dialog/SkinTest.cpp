@@ -13,6 +13,7 @@
 #include "dialog/KV2FrameworkImages.h"
 #include "dialog/KV2NFIFrame.h"
 #include "dialog/KV2SkinCells.h"
+#include "platform/Bundle.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -168,6 +169,22 @@ TEST(SkinImages, RegisteredLoadedAndMissing)
     EXPECT_TRUE(kv2_imageFromFile(folder + "/Missing.png").isNull());
     kv2_registerFrameworkImage("ButtonFillN", png);
     EXPECT_EQ(kv2_frameworkImageNamed("ButtonFillN").size(), QSize(1, 21));
+    kv2_forgetFrameworkImages();
+}
+
+// Through the filter bundle's resources: a name without an extension tries ".png", then ".tiff";
+// each image is read once and then found by name.
+TEST(SkinImages, LoadedFromTheFilterBundleOnceByName)
+{
+    kv2_forgetFrameworkImages();
+    ASSERT_TRUE(plat::Bundle::Open(KV_FILTER_BUNDLE));
+    const QImage& fill = kv2_frameworkImageNamed("ButtonFillN");
+    EXPECT_EQ(fill.size(), QSize(1, 21));
+    EXPECT_EQ(kv2_frameworkImageNamed("ButtonLeftN.tiff").size(), QSize(8, 21));
+    EXPECT_EQ(kv2_frameworkImageNamed("CheckboxOnN").size(), QSize(14, 14));
+    EXPECT_EQ(kv2_frameworkImageNamed("IWWindowResizeControl").size(), QSize(11, 11));
+    EXPECT_TRUE(kv2_frameworkImageNamed("ButtonLeftN.png").isNull());
+    EXPECT_EQ(&kv2_frameworkImageNamed("ButtonFillN"), &fill);
     kv2_forgetFrameworkImages();
 }
 
