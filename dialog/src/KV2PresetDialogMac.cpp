@@ -1,5 +1,8 @@
 #include "dialog/KV2PresetDialogMac.h"
 
+#include <QDir>
+#include <QFileDialog>
+
 #include "dialog/KVPresetDialogNibs.h"
 #include "dialog/KVPresetDialogTexts.h"
 #include "shared/LumakErrors.h"
@@ -23,7 +26,7 @@ bool HasOutlets(const ui::Window& window, bool import)
         if (!window.Outlet(outlet))
             return false;
     if (import)
-        return window.Outlet("_importPathsTextField") != nullptr;
+        return window.Outlet("_importPathsTextField") && window.Outlet("_chooseFilesButton");
     for (const char* outlet : kDialogFields)
         if (!window.Outlet(outlet))
             return false;
@@ -74,6 +77,7 @@ KV2PresetDialogMac::KV2PresetDialogMac(std::unique_ptr<ui::Window> window, bool 
 {
     Connect();
     if (_import) {
+        _window->Outlet("_chooseFilesButton")->SetAction([this](ui::Control&) { ChooseFiles(); });
         _window->SetTitle(KVPresetDialogTexts::Text("(STR_IMPORT_PRESET_TITLE)", "Import Presets"));
         _window->Outlet("_promptLabel")->SetText(
             KVPresetDialogTexts::Text("(STR_IMPORT_PRESET_PROMPT)", "Choose the preset files (.kvp) to import:"));
@@ -100,6 +104,23 @@ void KV2PresetDialogMac::ForwardEdits(ui::Control* field, long value)
     if (field)
         field->SetEditObserver(
             [this, value](ui::Control&) { LumakMessageHandler::Send(_eventHandler, kFieldEdited, value); });
+}
+
+void KV2PresetDialogMac::ChooseFiles()
+{
+    if (!_window->Widget())
+        return;
+    QFileDialog files(_window->Widget(), QString::fromStdString(_window->Title()));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setDirectory(QDir::homePath());
+    files.setFileMode(QFileDialog::ExistingFiles);
+    files.setNameFilter("Kestrovane 2 presets (*.kvp)");
+    if (files.exec() != QDialog::Accepted)
+        return;
+    std::string quoted;
+    for (const QString& path : files.selectedFiles())
+        quoted += (quoted.empty() ? "\"" : " \"") + path.toStdString() + "\"";
+    _window->Outlet("_importPathsTextField")->SetText(quoted);
 }
 
 int KV2PresetDialogMac::doModal()

@@ -49,7 +49,10 @@ bool BuildPresetCategoryView(ui::Window& window)
     window.SetTitle("Import Presets");
     window.Add(ControlKind::Label, "_promptLabel", "Import");
     window.NewRow();
-    AddField(window, "Files:", "_importPathsTextField");
+    window.Add(ControlKind::Label, "_importPathsTextFieldLabel", "Files:");
+    window.Add(ControlKind::TextField, "_importPathsTextField");
+    window.Add(ControlKind::Button, "_chooseFilesButton", "Choose…");
+    window.NewRow();
     AddCategoryRow(window);
     AddButtons(window, "Import");
     return true;

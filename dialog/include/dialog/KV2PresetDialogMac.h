@@ -39,6 +39,8 @@ private:
     KV2PresetDialogMac(std::unique_ptr<ui::Window> window, bool import);
     void Connect();
     void ForwardEdits(ui::Control* field, long value);
+    // The file dialog of the import panel (Qt only): the files chosen there fill the file field.
+    void ChooseFiles();
     void Stop(int result);
 
     std::unique_ptr<ui::Window> _window;
