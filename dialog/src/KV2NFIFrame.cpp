@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QGuiApplication>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -23,15 +22,41 @@ void Fill(QPainter& painter, const QRectF& rect, const QColor& colour)
         painter.fillRect(rect, colour);
 }
 
-// Start colour at the upper edge, end colour at the lower edge.
-void FillGradient(QPainter& painter, const QRectF& rect, const QColor& start, const QColor& end)
+QColor ToQt(const ui::Colour& colour) { return QColor(colour.red, colour.green, colour.blue); }
+
+ui::Colour ToUi(const QColor& colour) { return {colour.red(), colour.green(), colour.blue()}; }
+
+// The widgets framework's gradients draw on its canvas; here the canvas is the painter.
+class PainterCanvas final : public ui::Canvas {
+public:
+    explicit PainterCanvas(QPainter& painter) : painter_(painter) {}
+    void FillRect(const ui::RectF& rect, const ui::Colour& colour) override
+    {
+        painter_.fillRect(QRectF(rect.x, rect.y, rect.width, rect.height), ToQt(colour));
+    }
+    void FrameRect(const ui::RectF& rect, const ui::Colour& colour) override
+    {
+        painter_.setPen(ToQt(colour));
+        painter_.setBrush(Qt::NoBrush);
+        painter_.drawRect(QRectF(rect.x, rect.y, rect.width - 1, rect.height - 1));
+    }
+    void Line(const ui::PointF& from, const ui::PointF& to, const ui::Colour& colour) override
+    {
+        painter_.setPen(ToQt(colour));
+        painter_.drawLine(QPointF(from.x, from.y), QPointF(to.x, to.y));
+    }
+
+private:
+    QPainter& painter_;
+};
+
+// At -90 the start colour is at the upper edge, the end colour at the lower edge.
+void FillGradient(QPainter& painter, const QRectF& rect, const LMWCTGradient& gradient)
 {
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
-    QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
-    gradient.setColorAt(0.0, start);
-    gradient.setColorAt(1.0, end);
-    painter.fillRect(rect, gradient);
+    PainterCanvas canvas(painter);
+    gradient.fillRect(canvas, ui::RectF{rect.x(), rect.y(), rect.width(), rect.height()}, -90.0);
 }
 
 void DrawImage(QPainter& painter, const QPointF& topLeft, const QImage& image)
@@ -49,6 +74,12 @@ QFont TitleFont()
 }
 
 } // namespace
+
+KV2NFIFrame::KV2NFIFrame()
+    : mInnerGradient(LMWCTGradient::gradientWithBeginningColor(ToUi(gradientStartColor()), ToUi(gradientEndColor()))),
+      mOuterGradient(LMWCTGradient::gradientWithBeginningColor(ToUi(gradient2StartColor()), ToUi(gradient2EndColor())))
+{
+}
 
 QColor KV2NFIFrame::titleColor(bool mainWindow)
 {
@@ -99,8 +130,8 @@ void KV2NFIFrame::DrawTitleBar(QPainter& painter, const QRectF& bar, const std::
     const double h = bar.height();
     Fill(painter, bar, topWindowEdgeColor());
     Fill(painter, Rows(bar, 0, h - 1), bottomEdgeColor());
-    FillGradient(painter, Rows(bar, 1, h - 2), gradient2StartColor(), gradient2EndColor());
-    FillGradient(painter, Rows(bar, 1, h - 2, 1), gradientStartColor(), gradientEndColor());
+    FillGradient(painter, Rows(bar, 1, h - 2), mOuterGradient);
+    FillGradient(painter, Rows(bar, 1, h - 2, 1), mInnerGradient);
     const QImage& left = kv2_frameworkImageNamed("IWWindowCornerTL");
     const QImage& right = kv2_frameworkImageNamed("IWWindowCornerTR");
     DrawImage(painter, bar.topLeft(), left);
@@ -123,8 +154,8 @@ void KV2NFIFrame::DrawLowerBar(QPainter& painter, const QRectF& bar, bool corner
         Fill(painter, bar, bottomWindowEdgeColor());
         Fill(painter, Rows(bar, 1, h - 1), bottomEdgeColor());
         Fill(painter, Rows(bar, 2, h - 3), edgeColor());
-        FillGradient(painter, Rows(bar, 1, h - 3), gradient2StartColor(), gradient2EndColor());
-        FillGradient(painter, Rows(bar, 1, h - 3, 1), gradientStartColor(), gradientEndColor());
+        FillGradient(painter, Rows(bar, 1, h - 3), mOuterGradient);
+        FillGradient(painter, Rows(bar, 1, h - 3, 1), mInnerGradient);
     }
     if (!corners)
         return;

@@ -18,6 +18,9 @@
 #include "dialog/KV2FrameworkImages.h"
 #include "dialog/KV2NFIControls.h"
 #include "dialog/KV2NFIWindow.h"
+#include "dialog/KV2SkinLooks.h"
+#include "ui/Builders.h"
+#include "ui/Modal.h"
 #include "ui/QtApplication.h"
 
 namespace {
@@ -136,6 +139,56 @@ TEST_F(SkinWindowTest, TheTitleBarDragsTheResizeControlResizesAndTheCloseBoxCanc
     QTest::mouseClick(&Window(), Qt::LeftButton, {}, Window().closeBoxRect().center());
     EXPECT_EQ(cancels, 1);
     EXPECT_TRUE(Window().isVisible()) << "the close box only sends the cancel";
+}
+
+} // namespace
+
+namespace {
+
+// A builder that chooses the skinned looks: the controls behave as their kinds on both backends.
+bool BuildSkinSample(ui::Window& window)
+{
+    KV2SkinLooks::Register();
+    window.SetTitle("Skinned controls");
+    window.Add(ui::ControlKind::Label, "_label", "Etched label", KV2SkinLooks::kEtchedText);
+    window.NewRow();
+    window.Add(ui::ControlKind::Button, "_button", "Press", KV2SkinLooks::kButton);
+    ui::Control& popUp = window.Add(ui::ControlKind::PopUp, "_popUp", {}, KV2SkinLooks::kPopUpButton);
+    popUp.AddItem("One");
+    popUp.AddItem("Two");
+    popUp.Select(0);
+    window.Add(ui::ControlKind::CheckBox, "_check", "Check", KV2SkinLooks::kCheckBox);
+    window.NewRow();
+    window.Add(ui::ControlKind::Button, "_done", "Done", KV2SkinLooks::kButton);
+    return true;
+}
+
+TEST(SkinLooks, BuildersChooseTheSkinnedControlsWhichActAsTheirKinds)
+{
+    ui::RegisterBuilder("KV2SkinSample", BuildSkinSample);
+    if (kvtest::ExpectsQt())
+        RegisterSkinImages();
+    std::unique_ptr<ui::Window> window = ui::LoadNib("KV2SkinSample");
+    ASSERT_TRUE(window);
+    int presses = 0;
+    window->Outlet("_button")->SetAction([&](ui::Control&) { ++presses; });
+    window->Outlet("_done")->SetAction([](ui::Control&) { ui::stopModal(1); });
+    window->SetUnattendedAction([] { ui::stopModal(2); });
+    if (kvtest::ExpectsQt()) {
+        EXPECT_TRUE(dynamic_cast<KV2NFIButton*>(window->Outlet("_button")->Widget()));
+        EXPECT_TRUE(dynamic_cast<KV2NFIPopUpButton*>(window->Outlet("_popUp")->Widget()));
+        EXPECT_TRUE(dynamic_cast<KV2NFICheckBox*>(window->Outlet("_check")->Widget()));
+        EXPECT_TRUE(dynamic_cast<KV2EtchedText*>(window->Outlet("_label")->Widget()));
+    }
+    kvtest::ScriptedSession session;
+    session.script->Click("_button").Choose("_popUp", 1).Click("_check")
+        .Inspect([](ui::Window& shown) { EXPECT_TRUE(kvtest::ShownOnScreen(shown, "skin_controls")); })
+        .Click("_done");
+    EXPECT_EQ(ui::runModal(*window), 1);
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(window->Outlet("_popUp")->SelectedIndex(), 1);
+    EXPECT_EQ(window->Outlet("_check")->Value(), 1.0);
+    kv2_forgetFrameworkImages();
 }
 
 } // namespace

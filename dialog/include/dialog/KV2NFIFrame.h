@@ -9,10 +9,14 @@
 #include <QColor>
 #include <QRectF>
 
+#include "ui/Gradient.h"
+
 class QPainter;
 
 class KV2NFIFrame {
 public:
+    KV2NFIFrame();
+
     static constexpr double kCornerRadius = 5.0;
     // The content rectangle is always this much lower than the frame, whatever the title bar's
     // height.
@@ -61,4 +65,6 @@ private:
     double midBarHeight_ = 0.0;
     double midBarOriginY_ = 0.0;
     double toolbarHeight_ = 0.0;
+    LMWCTGradient mInnerGradient;
+    LMWCTGradient mOuterGradient;
 };

@@ -120,6 +120,10 @@ public:
     void UserType(const std::string& text, long caret = -1);
     void UserCommit();
 
+    // The registered look (ControlLooks.h) its widget is made with; empty for Qt's own widget.
+    void SetLook(std::string look) { look_ = std::move(look); }
+    const std::string& Look() const { return look_; }
+
     // The widget in a Qt window; null headless. Set by the window that made it.
     QWidget* Widget() const { return widget_; }
     void AttachWidget(QWidget* widget);
@@ -157,6 +161,7 @@ private:
     Action selectionObserver_;
     Action editObserver_;
     std::vector<PainterRef> painters_;
+    std::string look_;
     QWidget* widget_ = nullptr;
 };
 
