@@ -286,6 +286,33 @@ TEST_F(PresetDialogTest, TheCategoryPopUpKeepsItsRememberedItem)
     EXPECT_TRUE(fs::is_directory(folder + "/Gamma"));
 }
 
+// A category whose folder cannot be made used to be inserted as if made.
+TEST_F(PresetDialogTest, ACategoryThatCannotBeMadeIsShownAndNotInserted)
+{
+    WritePreset("Alpha", "One");
+    Load();
+    // The presets folder turns into a file: no category folder can be made in it.
+    DeleteFolder(folder);
+    kvtest::WriteFileText(folder, "a file");
+    kvtest::ScriptedSession session;
+    std::vector<std::string> alert;
+    int items = 0;
+    int selected = -1;
+    session.script->Choose(kPopUp, 2).Type(kCategoryName, "Gamma").Click(kOK)
+        .Inspect(Texts(alert, {"m_errorDescTextField"})).Click("_ok")
+        .Inspect([&](ui::Window& window) {
+            items = window.Outlet(kPopUp)->ItemCount();
+            selected = window.Outlet(kPopUp)->SelectedIndex();
+        }).Click(kCancel);
+    Run(KVPresetDialogController::kAdd);
+    fs::remove(folder);
+    ASSERT_EQ(alert.size(), 1u);
+    EXPECT_NE(alert[0].find("\"Gamma\""), std::string::npos) << alert[0];
+    EXPECT_EQ(items, 3);
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(model.GetPresetCategories().count(), 1u);
+}
+
 TEST_F(PresetDialogTest, AnEmptyTreeStartsWithOKDisabledUntilACategoryIsMade)
 {
     Load();
