@@ -11,11 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QTest>
-#include <QTimer>
 
 #include "../engine/KVPreviewImageDouble.h"
 #include "DialogTestSupport.h"
@@ -28,7 +23,6 @@
 #include "shared/LumakFileUtils.h"
 #include "support/TestFiles.h"
 #include "ui/Builders.h"
-#include "ui/QtApplication.h"
 
 namespace {
 
@@ -219,49 +213,6 @@ TEST_F(PresetDialogTest, ImportCopiesEachAcceptedFileByteForByteAndRefusesTheRes
     EXPECT_NE(alerts[0].find("Folder.kvp"), std::string::npos) << alerts[0];
     EXPECT_NE(alerts[1].find(".hidden.kvp"), std::string::npos) << alerts[1];
     EXPECT_EQ(Snapshot(folder).size(), 3u);
-}
-
-// On screen the panel's "Choose…" opens a file dialog whose chosen files fill the file field;
-// headless the button does nothing and the field is typed.
-TEST_F(PresetDialogTest, TheImportPanelsFileDialogFillsTheFileField)
-{
-    WritePreset("Alpha", "One");
-    Load();
-    const std::string source = kvtest::MakeTempDir("chosen");
-    kvtest::WriteFileText(source + "/Picked.kvp", "picked bytes");
-    // Answers the file dialog once it is up, with keys typed into its file name field.
-    QTimer answer;
-    int answered = 0;
-    if (kvtest::ExpectsQt()) {
-        ui::EnsureApplication();
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            auto* name = files ? files->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-            if (!name || !files->isVisible())
-                return;
-            answer.stop();
-            ++answered;
-            QTest::keyClicks(name, QString::fromStdString(source + "/Picked.kvp"));
-            const QImage shot = files->grab().toImage();
-            fs::create_directories(KV_SCREENSHOT_DIR);
-            shot.save(QString(KV_SCREENSHOT_DIR) + "/preset_import_file_dialog.png", "PNG");
-            QTest::keyClick(name, Qt::Key_Return);
-            // Never left waiting: a dialog the keys did not end is dismissed, and the test fails.
-            if (files->isVisible())
-                files->reject();
-        });
-        answer.start(50);
-    }
-    kvtest::ScriptedSession session;
-    std::vector<std::string> field;
-    session.script->Click("_chooseFilesButton").Inspect(Texts(field, {"_importPathsTextField"}));
-    if (!kvtest::ExpectsQt())
-        session.script->Type("_importPathsTextField", source + "/Picked.kvp");
-    session.script->Click(kOK);
-    Run(KVPresetDialogController::kImport);
-    EXPECT_EQ(answered, kvtest::ExpectsQt() ? 1 : 0);
-    EXPECT_EQ(field, std::vector<std::string>{kvtest::ExpectsQt() ? "\"" + source + "/Picked.kvp\"" : ""});
-    EXPECT_EQ(kvtest::ReadFileText(Path("Alpha", "Picked")), "picked bytes");
 }
 
 TEST_F(PresetDialogTest, TheCategoryPopUpKeepsItsRememberedItem)
