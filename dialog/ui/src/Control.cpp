@@ -223,6 +223,7 @@ void Control::UserType(const std::string& text, long caret)
     caret_ = caret < 0 ? static_cast<long>(text_.size()) : std::min(caret, static_cast<long>(text_.size()));
     edited_ = true;
     SyncWidget();
+    Fire(editObserver_);
 }
 
 void Control::UserCommit()

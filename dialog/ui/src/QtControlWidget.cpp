@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "ui/Control.h"
+#include "ui/ControlLooks.h"
 
 namespace ui {
 namespace {
@@ -26,9 +27,21 @@ int Scaled(double value) { return static_cast<int>(std::lround(value * kPosition
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
+// The widget of the control's look when its maker makes one of the kind's class; else Qt's own.
+template <class Widget>
+Widget* Made(const Control& control, QWidget* parent)
+{
+    if (QWidget* made = MakeLookWidget(control.Look(), control.Kind(), parent)) {
+        if (auto* widget = qobject_cast<Widget*>(made))
+            return widget;
+        delete made;
+    }
+    return new Widget(parent);
+}
+
 QWidget* MakeButton(Control& control, QWidget* parent)
 {
-    auto* button = new QPushButton(parent);
+    auto* button = Made<QPushButton>(control, parent);
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, [&control] { control.UserClick(); });
     return button;
@@ -36,14 +49,14 @@ QWidget* MakeButton(Control& control, QWidget* parent)
 
 QWidget* MakeCheckBox(Control& control, QWidget* parent)
 {
-    auto* box = new QCheckBox(parent);
+    auto* box = Made<QCheckBox>(control, parent);
     QObject::connect(box, &QCheckBox::clicked, [&control] { control.UserClick(); });
     return box;
 }
 
 QWidget* MakePopUp(Control& control, QWidget* parent)
 {
-    auto* popUp = new QComboBox(parent);
+    auto* popUp = Made<QComboBox>(control, parent);
     QObject::connect(popUp, &QComboBox::activated, [&control](int index) { control.UserChoose(index); });
     return popUp;
 }
@@ -281,7 +294,7 @@ QWidget* MakeControlWidget(Control& control, QWidget* parent)
     case ControlKind::TextField:
         return MakeField(control, parent);
     case ControlKind::Label:
-        return new QLabel(parent);
+        return Made<QLabel>(control, parent);
     case ControlKind::ProgressBar:
     case ControlKind::Spinner:
         return MakeProgressBar(parent);

@@ -114,10 +114,11 @@ Window::~Window()
 
 QWidget* Window::Widget() const { return widget_.get(); }
 
-Control& Window::Add(ControlKind kind, std::string outlet, const std::string& text)
+Control& Window::Add(ControlKind kind, std::string outlet, const std::string& text, const std::string& look)
 {
     controls_.push_back(std::make_unique<Control>(kind, std::move(outlet)));
     Control& control = *controls_.back();
+    control.SetLook(look);
     if (!text.empty())
         control.SetText(text);
     if (widget_)

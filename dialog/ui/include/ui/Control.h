@@ -106,6 +106,8 @@ public:
     void SetDoubleAction(Action action) { doubleAction_ = std::move(action); }
     // Told first when the user changes a list's selection (the list restyles its rows).
     void SetSelectionObserver(Action observer) { selectionObserver_ = std::move(observer); }
+    // Told after each user edit of a field's text (typing or pasting), before any commit.
+    void SetEditObserver(Action observer) { editObserver_ = std::move(observer); }
 
     // User changes: each changes the state and fires the action once. A disabled or hidden
     // control takes none.
@@ -117,6 +119,10 @@ public:
     // The caret stays where the typing left it (at the end when not told).
     void UserType(const std::string& text, long caret = -1);
     void UserCommit();
+
+    // The registered look (ControlLooks.h) its widget is made with; empty for Qt's own widget.
+    void SetLook(std::string look) { look_ = std::move(look); }
+    const std::string& Look() const { return look_; }
 
     // The widget in a Qt window; null headless. Set by the window that made it.
     QWidget* Widget() const { return widget_; }
@@ -153,7 +159,9 @@ private:
     Action action_;
     Action doubleAction_;
     Action selectionObserver_;
+    Action editObserver_;
     std::vector<PainterRef> painters_;
+    std::string look_;
     QWidget* widget_ = nullptr;
 };
 

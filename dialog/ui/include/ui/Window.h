@@ -36,8 +36,9 @@ public:
     // The top-level widget; null headless.
     QWidget* Widget() const;
 
-    // Building: controls are laid out in rows, in the order added.
-    Control& Add(ControlKind kind, std::string outlet, const std::string& text = {});
+    // Building: controls are laid out in rows, in the order added. A look names the widget maker
+    // registered for the kind (ControlLooks.h); it changes how the control draws, not what it does.
+    Control& Add(ControlKind kind, std::string outlet, const std::string& text = {}, const std::string& look = {});
     void NewRow();
     void SetTitle(const std::string& title);
     const std::string& Title() const { return title_; }

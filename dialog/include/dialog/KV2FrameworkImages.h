@@ -1,0 +1,17 @@
+#pragma once
+// The skin's images by name: registered in the process, or read once from the "Skin" resources
+// of the bundle that holds the skin, through the platform's image codecs. A name without an
+// extension tries ".png", then ".tiff". A missing image is a null image (size 0). Main thread only.
+
+#include <string>
+
+#include <QImage>
+
+const QImage& kv2_frameworkImageNamed(const std::string& name);
+// Registers an image under a name, in place of any registered or loaded before.
+void kv2_registerFrameworkImage(const std::string& name, const QImage& image);
+// Forgets every registered and loaded image.
+void kv2_forgetFrameworkImages();
+// An 8-bit grey or RGB image file, with or without alpha, as a premultiplied ARGB image; null
+// when the file cannot be read.
+QImage kv2_imageFromFile(const std::string& path);

@@ -1,0 +1,79 @@
+#include "dialog/KV2FrameworkImages.h"
+
+#include <map>
+#include <memory>
+
+#include "platform/Bundle.h"
+#include "platform/ImageSource.h"
+#include "shared/KVStringUtils.h"
+
+namespace {
+
+std::map<std::string, QImage>& Images()
+{
+    static std::map<std::string, QImage> images;
+    return images;
+}
+
+std::string SkinFolder()
+{
+    const std::string path = plat::Bundle::BundlePathOfModuleContaining(reinterpret_cast<const void*>(&kv2_frameworkImageNamed));
+    std::shared_ptr<plat::Bundle> bundle =
+        path.empty() ? plat::Bundle::WithIdentifier(KVStringUtils::kBundleIdentifier) : plat::Bundle::Open(path);
+    return bundle ? bundle->resourcePath() + "/Skin/" : std::string();
+}
+
+bool HasExtension(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    return dot != std::string::npos && name.find('/', dot) == std::string::npos;
+}
+
+QImage LoadFromBundle(const std::string& name)
+{
+    const std::string folder = SkinFolder();
+    if (folder.empty())
+        return {};
+    if (HasExtension(name))
+        return kv2_imageFromFile(folder + name);
+    QImage image = kv2_imageFromFile(folder + name + ".png");
+    return image.isNull() ? kv2_imageFromFile(folder + name + ".tiff") : image;
+}
+
+} // namespace
+
+QImage kv2_imageFromFile(const std::string& path)
+{
+    const std::unique_ptr<plat::ImageSource> source = plat::ImageSource::CreateWithFile(path);
+    if (!source)
+        return {};
+    const plat::RasterImage& raster = source->Raster();
+    const int colours = raster.ColourChannels();
+    if (raster.depth != 8 || raster.samples.empty() || (colours != 1 && colours != 3) ||
+        raster.channels > colours + 1)
+        return {};
+    QImage image(int(raster.width), int(raster.height), QImage::Format_RGBA8888);
+    for (uint32_t y = 0; y < raster.height; ++y) {
+        const uint8_t* in = raster.samples.data() + y * raster.RowBytes();
+        uchar* out = image.scanLine(int(y));
+        for (uint32_t x = 0; x < raster.width; ++x, in += raster.channels, out += 4) {
+            out[0] = in[0];
+            out[1] = in[colours == 3 ? 1 : 0];
+            out[2] = in[colours == 3 ? 2 : 0];
+            out[3] = raster.HasAlpha() ? in[colours] : 255;
+        }
+    }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+const QImage& kv2_frameworkImageNamed(const std::string& name)
+{
+    auto found = Images().find(name);
+    if (found == Images().end())
+        found = Images().emplace(name, LoadFromBundle(name)).first;
+    return found->second;
+}
+
+void kv2_registerFrameworkImage(const std::string& name, const QImage& image) { Images()[name] = image; }
+
+void kv2_forgetFrameworkImages() { Images().clear(); }

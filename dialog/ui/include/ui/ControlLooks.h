@@ -1,0 +1,23 @@
+#pragma once
+// Looks of controls: a named maker of the Qt widget of one control kind, which a builder chooses
+// by name when it adds the control (Window::Add). The widget must be of the class the kind uses
+// (a push button, check box, combo box or label) so that it behaves as the kind does. Main
+// thread only.
+
+#include <functional>
+#include <string>
+
+#include "ui/Control.h"
+
+class QWidget;
+
+namespace ui {
+
+using LookMaker = std::function<QWidget*(QWidget* parent)>;
+
+// A later registration of the same look and kind replaces the earlier one.
+void RegisterLook(const std::string& look, ControlKind kind, LookMaker maker);
+// The look's widget for the kind; null for no look or none registered.
+QWidget* MakeLookWidget(const std::string& look, ControlKind kind, QWidget* parent);
+
+} // namespace ui

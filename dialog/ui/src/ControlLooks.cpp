@@ -1,0 +1,30 @@
+#include "ui/ControlLooks.h"
+
+#include <map>
+#include <utility>
+
+namespace ui {
+namespace {
+
+std::map<std::pair<std::string, ControlKind>, LookMaker>& Makers()
+{
+    static std::map<std::pair<std::string, ControlKind>, LookMaker> makers;
+    return makers;
+}
+
+} // namespace
+
+void RegisterLook(const std::string& look, ControlKind kind, LookMaker maker)
+{
+    Makers()[{look, kind}] = std::move(maker);
+}
+
+QWidget* MakeLookWidget(const std::string& look, ControlKind kind, QWidget* parent)
+{
+    if (look.empty())
+        return nullptr;
+    const auto found = Makers().find({look, kind});
+    return found == Makers().end() ? nullptr : found->second(parent);
+}
+
+} // namespace ui
