@@ -6,7 +6,7 @@
 #include "engine/KVErrorAlert.h"
 #include "shared/KVStringUtils.h"
 
-std::unique_ptr<KVMainDialogController> KVFilterDialogServices::NewController() { return nullptr; }
+std::unique_ptr<KVDialogControllerSeam> KVFilterDialogServices::NewController() { return nullptr; }
 
 std::unique_ptr<KVLaunchProgressWindow> KVFilterDialogServices::NewLaunchProgressWindow()
 {

@@ -38,7 +38,7 @@ public:
     LaunchScope& operator=(const LaunchScope&) = delete;
 
     std::unique_ptr<KVMainDialogModel> model;
-    std::unique_ptr<KVMainDialogController> controller;
+    std::unique_ptr<KVDialogControllerSeam> controller;
 
 private:
     LumakGLContext glContext_;
@@ -53,7 +53,7 @@ std::unique_ptr<KVMainDialogModel> NewModel(FilterRecord* record)
     }
 }
 
-std::unique_ptr<KVMainDialogController> NewController()
+std::unique_ptr<KVDialogControllerSeam> NewController()
 {
     KVDialogServices* services = KVDialogServices::Installed();
     try {

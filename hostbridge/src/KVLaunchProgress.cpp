@@ -1,12 +1,12 @@
 #include "hostbridge/KVLaunchProgress.h"
 
 #include "hostbridge/KVDialogServices.h"
-#include "hostbridge/KVMainDialogController.h"
+#include "hostbridge/KVDialogControllerSeam.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakResultCodes.h"
 
 bool KVLaunchProgress::m_dontShow = false;
-KVMainDialogController* KVLaunchProgress::m_controller = nullptr;
+KVDialogControllerSeam* KVLaunchProgress::m_controller = nullptr;
 std::unique_ptr<KVLaunchProgressWindow> KVLaunchProgress::sWindow;
 
 int KVLaunchProgress::Create()

@@ -6,7 +6,7 @@
 #include "hostbridge/DoMainDialog.h"
 #include "hostbridge/DoWelcome.h"
 #include "hostbridge/KVLaunchProgress.h"
-#include "hostbridge/KVMainDialogController.h"
+#include "hostbridge/KVDialogControllerSeam.h"
 #include "hostbridge/LumakPhotoshopUtils.h"
 #include "pluginapi/PIResultCodes.h"
 #include "shared/LumakErrors.h"

@@ -9,7 +9,7 @@
 #include "dialog/KV2LaunchProgressMac.h"
 #include "dialog/KVFilterDialogServices.h"
 #include "hostbridge/KVLaunchProgress.h"
-#include "hostbridge/KVMainDialogController.h"
+#include "hostbridge/KVDialogControllerSeam.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakResultCodes.h"
 #include "support/TestFiles.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-class ControllerDouble : public KVMainDialogController {
+class ControllerDouble : public KVDialogControllerSeam {
 public:
     void SetModel(KVMainDialogModel*) override {}
     int Init() override { return 0; }

@@ -72,7 +72,7 @@ private:
 class RecordingServices : public KVDialogServices {
 public:
     explicit RecordingServices(ProgressLog& log) : log_(log) {}
-    std::unique_ptr<KVMainDialogController> NewController() override { return nullptr; }
+    std::unique_ptr<KVDialogControllerSeam> NewController() override { return nullptr; }
     std::unique_ptr<KVLaunchProgressWindow> NewLaunchProgressWindow() override
     {
         return std::make_unique<RecordingProgressWindow>(log_);

@@ -43,7 +43,7 @@ private:
 class RealProgressServices final : public KVDialogServices {
 public:
     RealProgressServices(KVDialogServices& doubles, MessageShown shown) : doubles_(doubles), shown_(shown) {}
-    std::unique_ptr<KVMainDialogController> NewController() override { return doubles_.NewController(); }
+    std::unique_ptr<KVDialogControllerSeam> NewController() override { return doubles_.NewController(); }
     std::unique_ptr<KVLaunchProgressWindow> NewLaunchProgressWindow() override
     {
         auto window = KV2LaunchProgressMac::Create();

@@ -71,7 +71,7 @@ bool AnyHostWindowVisible()
     return false;
 }
 
-class DoubleController : public KVMainDialogController {
+class DoubleController : public KVDialogControllerSeam {
 public:
     explicit DoubleController(DialogScript& script) : script_(script) { ++script_.controllersAlive; }
     ~DoubleController() override { --script_.controllersAlive; }
@@ -132,7 +132,7 @@ private:
 class DoubleServices : public KVDialogServices {
 public:
     explicit DoubleServices(DialogScript& script) : script_(script) {}
-    std::unique_ptr<KVMainDialogController> NewController() override
+    std::unique_ptr<KVDialogControllerSeam> NewController() override
     {
         return std::make_unique<DoubleController>(script_);
     }

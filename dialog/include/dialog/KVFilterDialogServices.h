@@ -7,7 +7,7 @@
 
 class KVFilterDialogServices : public KVDialogServices {
 public:
-    std::unique_ptr<KVMainDialogController> NewController() override;
+    std::unique_ptr<KVDialogControllerSeam> NewController() override;
     std::unique_ptr<KVLaunchProgressWindow> NewLaunchProgressWindow() override;
     void ShowAbout() override;
     void ShowUpdateCheck(bool userAsked) override;

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "hostbridge/KVLaunchProgressWindow.h"
-#include "hostbridge/KVMainDialogController.h"
+#include "hostbridge/KVDialogControllerSeam.h"
 
 class KVDialogServices {
 public:
     virtual ~KVDialogServices() = default;
 
     // Null when none can be made.
-    virtual std::unique_ptr<KVMainDialogController> NewController() = 0;
+    virtual std::unique_ptr<KVDialogControllerSeam> NewController() = 0;
     virtual std::unique_ptr<KVLaunchProgressWindow> NewLaunchProgressWindow() = 0;
 
     // The filter's small windows, with texts from the filter bundle's string table.

@@ -5,14 +5,14 @@
 #include <memory>
 
 class KVLaunchProgressWindow;
-class KVMainDialogController;
+class KVDialogControllerSeam;
 
 class KVLaunchProgress {
 public:
     // While true, Create and Show do nothing and answer 0 (silent playback shows no window).
     static bool m_dontShow;
     // The launch's main dialog controller while it lives, or null.
-    static KVMainDialogController* m_controller;
+    static KVDialogControllerSeam* m_controller;
 
     // Makes the window when there is none: 0, or 1002 (logged) when it cannot be made.
     static int Create();

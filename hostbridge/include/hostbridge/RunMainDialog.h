@@ -6,7 +6,7 @@
 #include "pluginapi/PIFilter.h"
 #include "pluginapi/PITypes.h"
 
-class KVMainDialogController;
+class KVDialogControllerSeam;
 class KVMainDialogModel;
 
 inline constexpr int32_t kKVPlayModeDialog = 1;
@@ -19,7 +19,7 @@ struct KVRunContext {
     FilterRecord* record = nullptr;
     const char* presetPath = nullptr;  // may be null
     KVMainDialogModel* model = nullptr;
-    KVMainDialogController* controller = nullptr;
+    KVDialogControllerSeam* controller = nullptr;
 };
 
 // The record's play mode; a record without descriptor parameters counts as the dialog.

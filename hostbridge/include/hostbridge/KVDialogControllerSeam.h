@@ -6,9 +6,9 @@ class KVMainDialogModel;
 
 // While the launch holds a controller, KVLaunchProgress::m_controller names it, so that hiding the
 // launch progress brings the dialog's window to the front.
-class KVMainDialogController {
+class KVDialogControllerSeam {
 public:
-    virtual ~KVMainDialogController() = default;
+    virtual ~KVDialogControllerSeam() = default;
 
     // Binds the model to the controller and its views; takes no ownership.
     virtual void SetModel(KVMainDialogModel* model) = 0;
