@@ -28,7 +28,7 @@ constexpr int16_t kTiffUnitInch = 2;
 
 void LogLoadFailure(const std::string& path, int16_t code, const std::string& why)
 {
-    LumakErrors::LogEntry("Image file \"%s\" not loaded (%d): %s", path.c_str(), code,
+    LumakErrors::LogEntry("Image file \"%s\" not loaded (%d): %s\n", path.c_str(), code,
                           why.c_str());
 }
 
@@ -319,7 +319,7 @@ int16_t ImageIO::SaveImage(Handle h, uint32_t format, const plat::FileRef& ref, 
                            uint32_t /*fileType*/)
 {
     if (!h || format != kImageFormatTIFF || sourceType_.empty() || document_.empty()) {
-        LumakErrors::LogEntry("Image save of \"%s\" refused: nothing loaded or not a TIFF buffer",
+        LumakErrors::LogEntry("Image save of \"%s\" refused: nothing loaded or not a TIFF buffer\n",
                               ref.path().c_str());
         return kHostErrSaveRefused;
     }
@@ -350,7 +350,7 @@ int16_t ImageIO::SaveLocked(const uint8_t* bytes, int64_t size, const plat::File
     const std::unique_ptr<plat::ImageSource> document =
         plat::ImageSource::CreateWithData(document_.data(), document_.size(), &why);
     if (!document || !plat::WriteImageFile(*document, ref.path(), sourceType_, properties_, &why)) {
-        LumakErrors::LogEntry("Image file \"%s\" not saved; the original is unchanged: %s",
+        LumakErrors::LogEntry("Image file \"%s\" not saved; the original is unchanged: %s\n",
                               ref.path().c_str(), why.c_str());
         return kHostErrSaveRefused;
     }

@@ -469,6 +469,33 @@ TEST_F(ImageFileTest, CorruptAndTruncatedFilesOfEveryFormatFailWithALogEntry)
     EXPECT_EQ(missing.GetImageInfo(nullptr), kHostErrNoImage);
 }
 
+// Each line of the log starts one entry: none runs into the next.
+void ExpectEveryLogLineStartsWithOneOf(const std::vector<std::string>& beginnings)
+{
+    for (const std::string& line : kvtest::LogLines()) {
+        EXPECT_TRUE(std::any_of(beginnings.begin(), beginnings.end(),
+                                [&](const std::string& start) { return line.rfind(start, 0) == 0; }))
+            << line;
+    }
+}
+
+TEST_F(ImageFileTest, EachLogEntryOfARefusedFileEndsItsLine)
+{
+    LumakErrors::LaunchMessage("ImageFileTest", false);
+    std::vector<uint8_t> bytes = kvtest::EncodeFixture(
+        kvtest::PatternImage(plat::kColourModeRGB, 8, 3, 40, 30), plat::kImageTypePNG);
+    bytes.resize(bytes.size() / 2);
+    ImageFile file(plat::FileRef(Write("cut.png", bytes)), 0);
+    EXPECT_EQ(file.GetImageInfo(nullptr), kHostErrNoImage);
+    EXPECT_EQ(file.SaveImage(nullptr, kImageFormatTIFF), kHostErrSaveRefused);
+    LUMAK_LOG_ERROR(kHostErrNoImage);
+    const std::vector<std::string> lines = kvtest::LogLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.back().rfind(kvtest::ErrorEvent(kHostErrNoImage), 0), 0u) << lines.back();
+    ExpectEveryLogLineStartsWithOneOf({"===== ImageFileTest", "Image file \"", "Image save of \"",
+                                       "Event ("});
+}
+
 TEST_F(ImageFileTest, AJpegWithStrayBytesLoadsWithALogEntry)
 {
     const std::string path = Write("stray.jpg", kvtest::WithStrayBytesBeforeScan(kvtest::WriteForeignJpeg(
