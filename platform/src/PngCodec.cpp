@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include "ImageCodecs.h"
+#include "PngChunks.h"
 
 namespace plat {
 namespace {
@@ -49,6 +50,13 @@ void AppendToVector(png_structp png, png_bytep data, size_t length)
 }
 
 void FlushNothing(png_structp) {}
+
+// libpng's judgement of an embedded profile is advice: a profile that older editors wrote is the
+// user's, kept as it came, and no reason to refuse the file.
+void AcceptProfilesAsTheyCame(png_structp png)
+{
+    png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
+}
 
 // Palettes, low bit depths and transparency keys become plain gray, RGB and alpha samples.
 void RequestPlainSamples(png_structp png, png_infop info)
@@ -130,6 +138,7 @@ bool DecodePng(const uint8_t* bytes, size_t size, DecodedImage& out, std::string
         return false;
     }
     png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+    AcceptProfilesAsTheyCame(png);
     png_set_read_fn(png, &input, ReadFromMemory);
     png_read_info(png, info);
     RequestPlainSamples(png, info);
@@ -144,6 +153,7 @@ bool DecodePng(const uint8_t* bytes, size_t size, DecodedImage& out, std::string
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
+    out.formatBlocks = KeptPngChunks(bytes, size);
     return true;
 }
 
@@ -172,6 +182,7 @@ bool EncodePng(const RasterImage& image, std::vector<uint8_t>& out, std::string&
         return false;
     }
     png_set_write_fn(png, &out, AppendToVector, FlushNothing);
+    AcceptProfilesAsTheyCame(png);
     png_set_IHDR(png, info, image.width, image.height, image.depth, ColourTypeFor(image),
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!image.iccProfile.empty())

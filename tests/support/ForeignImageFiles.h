@@ -6,6 +6,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +28,28 @@ struct ForeignTiff {
     uint16_t extraSamples = 0; // trailing associated-alpha samples
     uint16_t resolutionUnit = 0; // 0: no resolution stated
     float resolution = 0;
+    uint32_t tileSide = 0; // 0: strips; else square tiles of this side (a multiple of 16)
     // Contiguous: interleaved rows; separate: every plane's rows, one plane after the other.
     std::vector<uint8_t> data{};
 };
+
+// Contiguous tiles; those at the right and bottom edges are padded with zeros past the image.
+inline void WriteTiles(TIFF* tiff, const ForeignTiff& spec, size_t rowBytes)
+{
+    const size_t pixelBytes = rowBytes / spec.width;
+    const size_t tileRowBytes = spec.tileSide * pixelBytes;
+    std::vector<uint8_t> tile;
+    for (uint32_t top = 0; top < spec.height; top += spec.tileSide)
+        for (uint32_t left = 0; left < spec.width; left += spec.tileSide) {
+            tile.assign(tileRowBytes * spec.tileSide, 0);
+            for (uint32_t y = top; y < std::min(spec.height, top + spec.tileSide); ++y) {
+                const size_t columns = std::min(spec.width - left, spec.tileSide);
+                std::copy_n(spec.data.begin() + ptrdiff_t(y * rowBytes + left * pixelBytes),
+                            columns * pixelBytes, tile.begin() + ptrdiff_t((y - top) * tileRowBytes));
+            }
+            TIFFWriteTile(tiff, tile.data(), left, top, 0, 0);
+        }
+}
 
 inline std::vector<uint8_t> WriteForeignTiff(const ForeignTiff& spec)
 {
@@ -43,7 +63,12 @@ inline std::vector<uint8_t> WriteForeignTiff(const ForeignTiff& spec)
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, spec.bits);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, spec.photometric);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, spec.planar);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, spec.height);
+    if (spec.tileSide) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, spec.tileSide);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, spec.tileSide);
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, spec.height);
+    }
     if (spec.extraSamples) {
         std::vector<uint16_t> kinds(spec.extraSamples, EXTRASAMPLE_ASSOCALPHA);
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, spec.extraSamples, kinds.data());
@@ -60,8 +85,11 @@ inline std::vector<uint8_t> WriteForeignTiff(const ForeignTiff& spec)
         for (uint32_t y = 0; y < spec.height; ++y) {
             const size_t at = (size_t(plane) * spec.height + y) * rowBytes;
             row.assign(spec.data.begin() + ptrdiff_t(at), spec.data.begin() + ptrdiff_t(at + rowBytes));
-            TIFFWriteScanline(tiff, row.data(), y, plane);
+            if (!spec.tileSide)
+                TIFFWriteScanline(tiff, row.data(), y, plane);
         }
+    if (spec.tileSide)
+        WriteTiles(tiff, spec, rowBytes);
     TIFFClose(tiff);
     const std::vector<unsigned char> bytes = ReadFileBytes(path);
     return {bytes.begin(), bytes.end()};
