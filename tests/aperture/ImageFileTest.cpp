@@ -19,11 +19,14 @@
 #include "support/ForeignImageFiles.h"
 #include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
+#include "HostImageFiles.h"
 
 namespace {
 
 using plat::Plist;
 using plat::RasterImage;
+using kvtest::DocumentBuffer;
+using kvtest::HostPixels;
 
 struct Case {
     const char* type;
@@ -64,24 +67,6 @@ protected:
 
     std::string folder_;
 };
-
-// The host's document buffer: a TiffHeader for `info`, then the interleaved pixels.
-Handle DocumentBuffer(const ImageInfo& info, const std::vector<uint8_t>& pixels)
-{
-    Handle h = plat::NewHandle(int64_t(sizeof(TiffHeader) + pixels.size()));
-    auto* bytes = static_cast<uint8_t*>(plat::LockHandle(h));
-    reinterpret_cast<TiffHeader*>(bytes)->SetInfo(info);
-    std::memcpy(bytes + sizeof(TiffHeader), pixels.data(), pixels.size());
-    plat::UnlockHandle(h);
-    return h;
-}
-
-std::vector<uint8_t> HostPixels(ImageFile& file, const ImageInfo& info)
-{
-    std::vector<uint8_t> pixels(size_t(info.rowBytes) * size_t(info.bounds.bottom));
-    EXPECT_EQ(file.ReadImage(pixels.data(), 0), 0);
-    return pixels;
-}
 
 std::vector<uint8_t> HandleBytes(Handle h)
 {
@@ -165,16 +150,7 @@ TEST_F(ImageFileTest, EveryFormatLoadsAndIsRewrittenInvertedWithProfileAndMetada
         EXPECT_EQ(saved->Type(), c.type);
         EXPECT_EQ(saved->Raster().iccProfile, original.iccProfile);
         ExpectMetadataKept(saved->CopyProperties(0));
-        int worst = 0;
-        for (uint32_t y = 0; y < 13; ++y)
-            for (uint32_t x = 0; x < 21; ++x)
-                for (int ch = 0; ch < c.channels; ++ch) {
-                    const int inverted = (c.depth == 8 ? 255 : 65535) -
-                                         int(kvtest::SampleAt(original, x, y, ch));
-                    worst = std::max(worst,
-                                     std::abs(inverted - int(kvtest::SampleAt(saved->Raster(), x, y, ch))));
-                }
-        EXPECT_LE(worst, c.tolerance);
+        EXPECT_LE(kvtest::WorstFromInverted(original, saved->Raster()), c.tolerance);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +105,7 @@ struct ForeignPng {
     std::vector<png_color> palette{};
     std::vector<uint8_t> paletteAlpha{};   // tRNS of a palette
     const png_color_16* transparentKey = nullptr; // tRNS of gray or RGB
+    bool textAndColourChunks = false; // a tEXt, zTXt and iTXt text; gAMA, cHRM and sRGB
     std::vector<uint8_t> data{}; // packed rows as the format stores them
 };
 
@@ -111,6 +113,22 @@ inline void AppendPngBytes(png_structp png, png_bytep data, size_t length)
 {
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + length);
+}
+
+inline void SetTextAndColourChunks(png_structp png, png_infop info)
+{
+    std::array<png_text, 3> texts{};
+    texts[0] = {PNG_TEXT_COMPRESSION_NONE, const_cast<char*>("Title"),
+                const_cast<char*>("Harbour"), 7, 0, nullptr, nullptr};
+    texts[1] = {PNG_TEXT_COMPRESSION_zTXt, const_cast<char*>("Comment"),
+                const_cast<char*>("Shot at dusk from the pier"), 26, 0, nullptr, nullptr};
+    texts[2] = {PNG_ITXT_COMPRESSION_NONE, const_cast<char*>("Author"),
+                const_cast<char*>("Zo\xC3\xAB"), 0, 4, const_cast<char*>("nl"),
+                const_cast<char*>("Auteur")};
+    png_set_text(png, info, texts.data(), int(texts.size()));
+    png_set_gAMA_fixed(png, info, 45455);
+    png_set_cHRM_fixed(png, info, 31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000);
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
 }
 
 inline std::vector<uint8_t> WriteForeignPng(const ForeignPng& spec)
@@ -132,6 +150,8 @@ inline std::vector<uint8_t> WriteForeignPng(const ForeignPng& spec)
         png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
     if (spec.transparentKey)
         png_set_tRNS(png, info, nullptr, 0, spec.transparentKey);
+    if (spec.textAndColourChunks)
+        SetTextAndColourChunks(png, info);
     png_write_info(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
     std::vector<png_bytep> rows(spec.height);
@@ -149,6 +169,9 @@ struct ForeignJpeg {
     J_COLOR_SPACE input = JCS_CMYK;
     J_COLOR_SPACE stored = JCS_CMYK; // JCS_YCCK, or the input's
     bool adobeMarker = true;
+    bool progressive = false;
+    bool jfif = true;
+    unsigned restartRows = 0; // MCU rows between restart markers; 0: none
     std::vector<uint8_t> pixel{}; // every pixel the same, as given to the library
 };
 
@@ -171,6 +194,10 @@ inline std::vector<uint8_t> WriteForeignJpeg(const ForeignJpeg& spec)
     jpeg_set_defaults(&info);
     jpeg_set_colorspace(&info, spec.stored);
     info.write_Adobe_marker = spec.adobeMarker ? TRUE : FALSE;
+    info.write_JFIF_header = spec.jfif ? info.write_JFIF_header : FALSE;
+    info.restart_in_rows = int(spec.restartRows);
+    if (spec.progressive)
+        jpeg_simple_progression(&info);
     jpeg_set_quality(&info, 95, TRUE);
     jpeg_start_compress(&info, TRUE);
     std::vector<uint8_t> row;
