@@ -76,6 +76,18 @@ std::vector<uint8_t> KeptPngChunks(const uint8_t* bytes, size_t size)
     return kept;
 }
 
+uint64_t PngImageDataBytes(const uint8_t* bytes, size_t size)
+{
+    uint64_t total = 0;
+    if (!HasSignature(bytes, size))
+        return total;
+    Chunk chunk;
+    for (size_t at = kSignatureSize; ChunkAt(bytes, size, at, chunk); at += chunk.size)
+        if (chunk.type == "IDAT")
+            total += chunk.data.size();
+    return total;
+}
+
 bool InsertPngChunks(std::vector<uint8_t>& png, const std::vector<uint8_t>& chunks,
                      std::string& error)
 {

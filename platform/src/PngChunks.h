@@ -13,6 +13,9 @@ namespace plat {
 // holds none or is not a well-formed PNG.
 std::vector<uint8_t> KeptPngChunks(const uint8_t* bytes, size_t size);
 
+// The bytes of the image-data chunks, which hold the compressed rows.
+uint64_t PngImageDataBytes(const uint8_t* bytes, size_t size);
+
 // Puts whole chunks just before the first image-data chunk of an encoded PNG.
 bool InsertPngChunks(std::vector<uint8_t>& png, const std::vector<uint8_t>& chunks,
                      std::string& error);

@@ -91,6 +91,18 @@ void ReadProfileAndResolution(png_structp png, png_infop info, RasterImage& imag
     }
 }
 
+// Deflate packs at most 1032 bytes into one: image data too short for the rows the header
+// promises is refused before the image is allocated.
+bool ImageDataFits(png_structp png, png_infop info, const uint8_t* bytes, size_t size)
+{
+    constexpr uint64_t kDeflateMaxRatio = 1032;
+    const uint64_t rowBits =
+        uint64_t(png_get_image_width(png, info)) * png_get_channels(png, info) *
+        png_get_bit_depth(png, info);
+    const uint64_t filteredRows = uint64_t(png_get_image_height(png, info)) * ((rowBits + 7) / 8 + 1);
+    return PngImageDataBytes(bytes, size) * kDeflateMaxRatio >= filteredRows;
+}
+
 bool Describe(png_structp png, png_infop info, RasterImage& image, std::string& error)
 {
     const int channels = png_get_channels(png, info);
@@ -141,6 +153,11 @@ bool DecodePng(const uint8_t* bytes, size_t size, DecodedImage& out, std::string
     AcceptProfilesAsTheyCame(png);
     png_set_read_fn(png, &input, ReadFromMemory);
     png_read_info(png, info);
+    if (!ImageDataFits(png, info, bytes, size)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        error = "the PNG promises more pixels than the file holds";
+        return false;
+    }
     RequestPlainSamples(png, info);
     ReadProfileAndResolution(png, info, out.raster);
     if (!Describe(png, info, out.raster, error)) {

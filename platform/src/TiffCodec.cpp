@@ -280,8 +280,33 @@ bool ReadTiles(TIFF* tiff, const Layout& layout, RasterImage& image, std::string
     return true;
 }
 
-bool ReadPixels(TIFF* tiff, const Layout& layout, RasterImage& image, std::string& error)
+// Uncompressed pixels need every byte in the file: a header that promises more than the file's
+// strips or tiles hold is refused before the image is allocated.
+bool RawDataFits(TIFF* tiff, const RasterImage& image, uint64_t fileSize)
 {
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_NONE)
+        return true;
+    const uint64_t needed = uint64_t(image.width) * image.height * uint64_t(image.channels) *
+                            image.BytesPerSample();
+    const uint32_t pieces = TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    uint64_t held = 0;
+    for (uint32_t piece = 0; piece < pieces && held < needed; ++piece) {
+        const uint64_t offset = TIFFGetStrileOffset(tiff, piece);
+        if (offset < fileSize)
+            held += std::min(TIFFGetStrileByteCount(tiff, piece), fileSize - offset);
+    }
+    return held >= needed;
+}
+
+bool ReadPixels(TIFF* tiff, const Layout& layout, RasterImage& image, uint64_t fileSize,
+                std::string& error)
+{
+    if (!RawDataFits(tiff, image, fileSize)) {
+        error = "the TIFF promises more pixels than the file holds";
+        return false;
+    }
     const bool read = TIFFIsTiled(tiff) ? ReadTiles(tiff, layout, image, error)
                                         : ReadStrips(tiff, layout, image, error);
     if (!read)
@@ -373,7 +398,7 @@ bool DecodeTiff(const uint8_t* bytes, size_t size, DecodedImage& out, std::strin
     ReadProfileAndResolution(tiff.get(), image);
     if (image.colourMode == 0)
         return true;
-    if (!ReadPixels(tiff.get(), layout, image, error)) {
+    if (!ReadPixels(tiff.get(), layout, image, size, error)) {
         if (!memory.message.empty())
             error += " (" + memory.message + ")";
         return false;

@@ -5,7 +5,9 @@
 
 #include <png.h>
 #include <tiffio.h>
+#include <zlib.h>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -83,6 +85,62 @@ std::string PngTextAndColour(const std::string& path)
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);
     return out.str();
+}
+
+void PutBigEndian(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[at + size_t(i)] = uint8_t(value >> (8 * (width - 1 - i)));
+}
+
+// A 2 x 2 gray PNG whose header, CRC and all, claims `side` by `side` pixels.
+std::vector<uint8_t> PngClaiming(uint32_t side)
+{
+    std::vector<uint8_t> png =
+        kvtest::WriteForeignPng({.width = 2, .height = 2, .data = {1, 2, 3, 4}});
+    constexpr size_t kIhdrData = 16;
+    PutBigEndian(png, kIhdrData, side, 4);
+    PutBigEndian(png, kIhdrData + 4, side, 4);
+    const uLong crc = crc32(0, png.data() + kIhdrData - 4, 4 + 13);
+    PutBigEndian(png, kIhdrData + 13, uint32_t(crc), 4);
+    return png;
+}
+
+// An 8 x 8 JPEG whose frame header claims `side` by `side` pixels.
+std::vector<uint8_t> JpegClaiming(uint16_t side)
+{
+    std::vector<uint8_t> jpeg = kvtest::WriteForeignJpeg(
+        {.input = JCS_GRAYSCALE, .stored = JCS_GRAYSCALE, .adobeMarker = false, .pixel = {90}});
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            PutBigEndian(jpeg, i + 5, side, 2);
+            PutBigEndian(jpeg, i + 7, side, 2);
+            break;
+        }
+    return jpeg;
+}
+
+// An uncompressed gray TIFF, written field by field, that claims `side` by `side` pixels in one
+// strip of four bytes.
+std::vector<uint8_t> TiffClaiming(uint32_t side)
+{
+    std::vector<uint8_t> tiff = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 8};
+    const uint32_t stripAt = 8 + 2 + 8 * 12 + 4;
+    for (const auto& [tag, type, value] : std::vector<std::array<uint32_t, 3>>{
+             {256, 4, side}, {257, 4, side}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
+             {273, 4, stripAt}, {278, 4, side}, {279, 4, 4}}) {
+        const size_t at = tiff.size();
+        tiff.resize(at + 12);
+        PutBigEndian(tiff, at, tag, 2);
+        PutBigEndian(tiff, at + 2, type, 2);
+        PutBigEndian(tiff, at + 4, 1, 4);
+        if (type == 3)
+            PutBigEndian(tiff, at + 8, value, 2);
+        else
+            PutBigEndian(tiff, at + 8, value, 4);
+    }
+    tiff.insert(tiff.end(), {0, 0, 0, 0, 1, 2, 3, 4});
+    return tiff;
 }
 
 TEST_F(ForeignImageFileTest, ATiled16BitRgbaTiffComesBackWithThePixelsTheRunWrote)
@@ -167,6 +225,33 @@ TEST_F(ForeignImageFileTest, ProgressiveRestartAndJfiflessJpegsLoadAndSave)
         EXPECT_EQ(saved->Type(), plat::kImageTypeJPEG);
         EXPECT_LE(kvtest::WorstFromInverted(original->Raster(), saved->Raster()), 4);
     }
+}
+
+TEST_F(ForeignImageFileTest, AHeaderPromisingMorePixelsThanTheFileHoldsIsRefusedAndLogged)
+{
+    struct Promise {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    for (const Promise& p : {Promise{"huge.png", PngClaiming(20000)},
+                             Promise{"huge.jpg", JpegClaiming(20000)},
+                             Promise{"huge.tif", TiffClaiming(20000)}}) {
+        SCOPED_TRACE(p.name);
+        std::string error;
+        EXPECT_FALSE(plat::ImageSource::CreateWithData(p.bytes.data(), p.bytes.size(), &error));
+        EXPECT_NE(error.find("promises more pixels than the file holds"), std::string::npos) << error;
+
+        const std::string path = Write(p.name, p.bytes);
+        ImageFile file(plat::FileRef(path), 0);
+        EXPECT_EQ(file.GetImageInfo(nullptr), kHostErrNoImage);
+        EXPECT_EQ(file.SaveImage(nullptr, kImageFormatTIFF), kHostErrSaveRefused);
+        const std::string log = kvtest::LogText();
+        EXPECT_NE(log.find(path + "\" not loaded"), std::string::npos) << log;
+        EXPECT_EQ(kvtest::ReadFileBytes(path), std::vector<unsigned char>(p.bytes.begin(), p.bytes.end()));
+    }
+    // The same headers over files that do hold their pixels load.
+    for (const auto& bytes : {PngClaiming(2), TiffClaiming(2)})
+        EXPECT_TRUE(plat::ImageSource::CreateWithData(bytes.data(), bytes.size()));
 }
 
 } // namespace
