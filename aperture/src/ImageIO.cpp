@@ -32,6 +32,22 @@ void LogLoadFailure(const std::string& path, int16_t code, const std::string& wh
                           why.c_str());
 }
 
+// A document colour mode in the words a user knows it by.
+std::string ModeName(int mode)
+{
+    switch (mode) {
+    case 0: return "bitmap";
+    case 1: return "grayscale";
+    case 2: return "indexed-colour";
+    case 3: return "RGB";
+    case 4: return "CMYK";
+    case 7: return "multichannel";
+    case 8: return "duotone";
+    case 9: return "Lab";
+    default: return "colour mode " + std::to_string(mode);
+    }
+}
+
 void WriteBigEndian32(uint8_t* at, uint32_t value)
 {
     at[0] = uint8_t(value >> 24);
@@ -151,8 +167,9 @@ int16_t ImageIO::LoadDocument(const std::string& path)
     }
     if (!SettleMode()) {
         LogLoadFailure(path, kHostErrImageMode,
-                       "colour mode " + std::to_string(info_.mode) + " at " +
-                           std::to_string(depth_) + " bits per sample is not supported");
+                       ModeName(info_.mode) + " images at " + std::to_string(depth_) +
+                           " bits per sample are not edited here; grayscale, RGB and CMYK at 8 "
+                           "or 16 bits are");
         return kHostErrImageMode;
     }
     if (!DecodePackBits(why)) {

@@ -254,4 +254,20 @@ TEST_F(ForeignImageFileTest, AHeaderPromisingMorePixelsThanTheFileHoldsIsRefused
         EXPECT_TRUE(plat::ImageSource::CreateWithData(bytes.data(), bytes.size()));
 }
 
+TEST_F(ForeignImageFileTest, ALabTiffIsRefusedInWordsAndLeftAsItWas)
+{
+    const std::vector<uint8_t> lab = kvtest::WriteForeignTiff(
+        {.width = 2, .samples = 3, .photometric = PHOTOMETRIC_CIELAB, .data = {50, 0, 0, 90, 10, 10}});
+    const std::string path = Write("lab.tif", lab);
+    ImageFile file(plat::FileRef(path), 0);
+    ImageInfo info;
+    EXPECT_EQ(file.GetImageInfo(&info), kHostErrImageMode);
+    EXPECT_EQ(file.SaveImage(nullptr, kImageFormatTIFF), kHostErrSaveRefused);
+    const std::vector<std::string> lines = kvtest::LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.front().find(path + "\" not loaded"), std::string::npos) << lines.front();
+    EXPECT_NE(lines.front().find("Lab"), std::string::npos) << lines.front();
+    EXPECT_EQ(kvtest::ReadFileBytes(path), std::vector<unsigned char>(lab.begin(), lab.end()));
+}
+
 } // namespace
