@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (const plat::Resource& resource : resources) {
         auto exact = std::make_unique<uint8_t[]>(resource.data.size() + 1);
-        std::memcpy(exact.get(), resource.data.data(), resource.data.size());
+        if (!resource.data.empty())
+            std::memcpy(exact.get(), resource.data.data(), resource.data.size());
         PSPlugin plugin;
         plugin.ParsePiPL(exact.get(), resource.data.size());
     }
