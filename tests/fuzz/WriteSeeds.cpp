@@ -11,6 +11,8 @@
 #include "aperture/ActionSuites.h"
 #include "aperture/DescriptorHandle.h"
 #include "engine/KVMainDialogModel.h"
+#include "platform/Alias.h"
+#include "platform/FileRef.h"
 #include "platform/Handle.h"
 #include "platform/ImageProperties.h"
 #include "platform/PropertyList.h"
@@ -121,6 +123,21 @@ void WriteDescriptor(const fs::path& folder)
     procs.Free(top);
 }
 
+void WriteAliasAndPaths(const fs::path& folder)
+{
+    PIHandleRecord* alias = nullptr;
+    plat::NewAliasMinimal(plat::FileRef("/tmp"), u"a preset \u00e9.kvp", alias);
+    if (alias) {
+        const auto* bytes = static_cast<const uint8_t*>(plat::LockHandle(alias));
+        Save(folder, "alias", bytes, size_t(plat::HandleSize(alias)));
+        plat::UnlockHandle(alias);
+        plat::DisposeHandle(alias);
+    }
+    Save(folder, "url", std::string("file:///tmp/a%20preset%C3%A9.kvp"));
+    Save(folder, "host-url", std::string("file://localhost/tmp/b.kvp"));
+    Save(folder, "path", std::string("/tmp/c.kvp"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -138,5 +155,6 @@ int main(int argc, char** argv)
     Save(corpus / "color-profile", "srgb.icc", kvtest::RgbProfile());
     Save(corpus / "color-profile", "linear.icc", kvtest::LinearRgbProfile());
     Save(corpus / "color-profile", "gray.icc", kvtest::GrayProfile());
+    WriteAliasAndPaths(corpus / "alias-and-path");
     return 0;
 }
