@@ -92,7 +92,7 @@ public:
         std::string error;
         const auto display = plat::ColorProfile::Display(error);
         if (!display) {
-            LumakErrors::LogEntry("The display profile cannot be used: %s", error.c_str());
+            LumakErrors::LogEntry("The display profile cannot be used: %s\n", error.c_str());
             return nullptr;
         }
         auto source = sourceProfile.empty()

@@ -28,8 +28,24 @@ constexpr int16_t kTiffUnitInch = 2;
 
 void LogLoadFailure(const std::string& path, int16_t code, const std::string& why)
 {
-    LumakErrors::LogEntry("Image file \"%s\" not loaded (%d): %s", path.c_str(), code,
+    LumakErrors::LogEntry("Image file \"%s\" not loaded (%d): %s\n", path.c_str(), code,
                           why.c_str());
+}
+
+// A document colour mode in the words a user knows it by.
+std::string ModeName(int mode)
+{
+    switch (mode) {
+    case 0: return "bitmap";
+    case 1: return "grayscale";
+    case 2: return "indexed-colour";
+    case 3: return "RGB";
+    case 4: return "CMYK";
+    case 7: return "multichannel";
+    case 8: return "duotone";
+    case 9: return "Lab";
+    default: return "colour mode " + std::to_string(mode);
+    }
 }
 
 void WriteBigEndian32(uint8_t* at, uint32_t value)
@@ -151,8 +167,9 @@ int16_t ImageIO::LoadDocument(const std::string& path)
     }
     if (!SettleMode()) {
         LogLoadFailure(path, kHostErrImageMode,
-                       "colour mode " + std::to_string(info_.mode) + " at " +
-                           std::to_string(depth_) + " bits per sample is not supported");
+                       ModeName(info_.mode) + " images at " + std::to_string(depth_) +
+                           " bits per sample are not edited here; grayscale, RGB and CMYK at 8 "
+                           "or 16 bits are");
         return kHostErrImageMode;
     }
     if (!DecodePackBits(why)) {
@@ -319,7 +336,7 @@ int16_t ImageIO::SaveImage(Handle h, uint32_t format, const plat::FileRef& ref, 
                            uint32_t /*fileType*/)
 {
     if (!h || format != kImageFormatTIFF || sourceType_.empty() || document_.empty()) {
-        LumakErrors::LogEntry("Image save of \"%s\" refused: nothing loaded or not a TIFF buffer",
+        LumakErrors::LogEntry("Image save of \"%s\" refused: nothing loaded or not a TIFF buffer\n",
                               ref.path().c_str());
         return kHostErrSaveRefused;
     }
@@ -350,7 +367,7 @@ int16_t ImageIO::SaveLocked(const uint8_t* bytes, int64_t size, const plat::File
     const std::unique_ptr<plat::ImageSource> document =
         plat::ImageSource::CreateWithData(document_.data(), document_.size(), &why);
     if (!document || !plat::WriteImageFile(*document, ref.path(), sourceType_, properties_, &why)) {
-        LumakErrors::LogEntry("Image file \"%s\" not saved; the original is unchanged: %s",
+        LumakErrors::LogEntry("Image file \"%s\" not saved; the original is unchanged: %s\n",
                               ref.path().c_str(), why.c_str());
         return kHostErrSaveRefused;
     }

@@ -243,7 +243,7 @@ int KVMainDialogModel::StoreToXMLPreset(std::string& bytes, const char* author,
         std::string error;
         std::string xml = plat::WritePlistXml(dict, &error);
         if (xml.empty()) {
-            LumakErrors::LogEntry("The preset cannot be written: %s", error.c_str());
+            LumakErrors::LogEntry("The preset cannot be written: %s\n", error.c_str());
             return Fail(kLumakErrOutOfMemory);
         }
         bytes = std::move(xml);
@@ -315,7 +315,7 @@ int KVMainDialogModel::LoadFromXMLPreset(std::string_view bytes, KVMainDialogMod
         limits.maxBytes = kMaxPresetFileBytes;
         const Plist dict = plat::ReadPlistXml(bytes, &error, limits);
         if (dict.type() != PlistType::Dictionary) {
-            LumakErrors::LogEntry("Not a preset: %s", dict ? "its root is no dictionary" : error.c_str());
+            LumakErrors::LogEntry("Not a preset: %s\n", dict ? "its root is no dictionary" : error.c_str());
             return Fail(kLumakErrParam);
         }
         model->LoadPresetGlobals(dict, lensOnly);

@@ -19,9 +19,10 @@ struct DecodedImage {
     std::string unsupported;
     // A damage the decoder read past (stray bytes between JPEG segments); empty when none.
     std::string warning;
-    // Layered document: the image-resource blocks that neither the raster nor the Exif, IPTC and
-    // XMP metadata hold, kept so that a rewrite carries them over.
-    std::vector<uint8_t> otherResources;
+    // What neither the raster nor the Exif, IPTC and XMP metadata hold, kept so that a rewrite in
+    // the same format carries it over: a layered document's other image-resource blocks, a PNG's
+    // text and colour chunks.
+    std::vector<uint8_t> formatBlocks;
 };
 
 bool DecodeJpeg(const uint8_t* bytes, size_t size, DecodedImage& out, std::string& error);

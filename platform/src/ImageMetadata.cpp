@@ -8,6 +8,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include "ImageCodecs.h"
+#include "PngChunks.h"
 #include "platform/ImageProperties.h"
 
 namespace plat {
@@ -17,6 +18,17 @@ constexpr char kBlobExif[] = "Exif";
 constexpr char kBlobIPTC[] = "IPTC";
 constexpr char kBlobXMP[] = "XMP";
 constexpr char kBlobDocumentResources[] = "DocumentResources";
+constexpr char kBlobPngChunks[] = "PNGChunks";
+
+// The opaque entry that holds a format's own blocks; null for formats that keep none.
+const char* FormatBlocksEntry(const std::string& type)
+{
+    if (type == kImageTypeLayeredDocument)
+        return kBlobDocumentResources;
+    if (type == kImageTypePNG)
+        return kBlobPngChunks;
+    return nullptr;
+}
 
 // Tags that describe how a TIFF stores its pixels, or that a TIFF holds in fields of their own:
 // the encoder writes them, metadata never does.
@@ -253,16 +265,18 @@ Plist ReadImageMetadata(const uint8_t* bytes, size_t size)
     return properties;
 }
 
-void AddDocumentResources(Plist& properties, const std::vector<uint8_t>& blocks)
+void AddFormatBlocks(Plist& properties, const std::string& type,
+                     const std::vector<uint8_t>& blocks)
 {
-    if (blocks.empty())
+    const char* entry = FormatBlocksEntry(type);
+    if (blocks.empty() || !entry)
         return;
     Plist blobs = properties.get(kImagePropertyMetadata);
     if (blobs.type() != PlistType::Dictionary) {
         blobs = Plist::dictionary();
         properties.set(kImagePropertyMetadata, blobs);
     }
-    blobs.set(kBlobDocumentResources, Plist::data(blocks));
+    blobs.set(entry, Plist::data(blocks));
 }
 
 bool EmbedImageMetadata(std::vector<uint8_t>& file, const std::string& type,
@@ -270,10 +284,12 @@ bool EmbedImageMetadata(std::vector<uint8_t>& file, const std::string& type,
 {
     if (!properties || !CarriesMetadata(properties))
         return true;
-    std::vector<uint8_t> resources;
-    if (type == kImageTypeLayeredDocument &&
-        properties.get(kImagePropertyMetadata).get(kBlobDocumentResources).getData(resources) &&
-        !AppendDocumentResources(file, resources, error))
+    std::vector<uint8_t> blocks;
+    const char* blocksEntry = FormatBlocksEntry(type);
+    if (blocksEntry)
+        properties.get(kImagePropertyMetadata).get(blocksEntry).getData(blocks);
+    if (type == kImageTypeLayeredDocument && !blocks.empty() &&
+        !AppendDocumentResources(file, blocks, error))
         return false;
     InitialiseOnce();
     const bool tiff = type == kImageTypeTIFF;
@@ -304,7 +320,8 @@ bool EmbedImageMetadata(std::vector<uint8_t>& file, const std::string& type,
         error = std::string("cannot write the metadata: ") + failure.what();
         return false;
     }
-    return true;
+    // Inserted last, so that the metadata writer neither drops nor rewrites them.
+    return type != kImageTypePNG || InsertPngChunks(file, blocks, error);
 }
 
 } // namespace plat

@@ -14,9 +14,10 @@ namespace plat {
 // none or its metadata cannot be read (the image itself is still usable then).
 Plist ReadImageMetadata(const uint8_t* bytes, size_t size);
 
-// Adds a layered document's resource blocks that no other entry holds to the opaque metadata of
-// `properties`, so that a rewrite as a layered document carries them over.
-void AddDocumentResources(Plist& properties, const std::vector<uint8_t>& blocks);
+// Adds the blocks of a file of `type` that no other entry holds (DecodedImage::formatBlocks) to
+// the opaque metadata of `properties`, so that a rewrite in that format carries them over.
+void AddFormatBlocks(Plist& properties, const std::string& type,
+                     const std::vector<uint8_t>& blocks);
 
 // Writes the metadata that `properties` carry into `file`, an encoded image of `type`, with every
 // dictionary entry that differs from the carried metadata applied. Nothing to carry leaves the

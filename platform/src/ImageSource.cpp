@@ -100,7 +100,7 @@ std::unique_ptr<ImageSource> ImageSource::CreateWithData(const uint8_t* bytes, s
     source->raster_ = std::move(decoded.raster);
     source->warning_ = std::move(decoded.warning);
     source->metadata_ = ReadImageMetadata(bytes, size);
-    AddDocumentResources(source->metadata_, decoded.otherResources);
+    AddFormatBlocks(source->metadata_, source->type_, decoded.formatBlocks);
     return source;
 }
 

@@ -98,6 +98,20 @@ bool Compress(const RasterImage& image, uint8_t* row, unsigned char*& buffer,
 
 } // namespace
 
+// Every block of a component that the file codes costs at least one bit of Huffman-coded data:
+// a header that promises more blocks than the file has bits is refused before the image is
+// allocated. Arithmetic coding can spend less, so its files are left to the decoder.
+bool CodedDataFits(const jpeg_decompress_struct& info, size_t size)
+{
+    if (info.arith_code)
+        return true;
+    uint64_t fewestBlocks = UINT64_MAX;
+    for (int c = 0; c < info.num_components; ++c)
+        fewestBlocks = std::min(fewestBlocks, uint64_t(info.comp_info[c].width_in_blocks) *
+                                                  info.comp_info[c].height_in_blocks);
+    return fewestBlocks <= uint64_t(size) * 8;
+}
+
 bool DecodeJpeg(const uint8_t* bytes, size_t size, DecodedImage& out, std::string& error)
 {
     jpeg_decompress_struct info{};
@@ -116,6 +130,11 @@ bool DecodeJpeg(const uint8_t* bytes, size_t size, DecodedImage& out, std::strin
     if (info.image_width > kMaxImageSide || info.image_height > kMaxImageSide) {
         error = "JPEG of " + std::to_string(info.image_width) + " x " +
                 std::to_string(info.image_height) + " pixels is too large";
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    if (!CodedDataFits(info, size)) {
+        error = "the JPEG promises more pixels than the file holds";
         jpeg_destroy_decompress(&info);
         return false;
     }

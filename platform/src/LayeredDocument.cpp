@@ -398,7 +398,7 @@ bool DecodeLayeredDocument(const uint8_t* bytes, size_t size, DecodedImage& out,
         !TakeSection(reader, section, length, "image resources", error))
         return false;
     ReadResources(section, length, image);
-    out.otherResources = OtherResources(section, length);
+    out.formatBlocks = OtherResources(section, length);
     if (!TakeSection(reader, section, length, "layer and mask", error))
         return false;
     out.layered = HasLayers(section, length);

@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include "ImageCodecs.h"
+#include "PngChunks.h"
 
 namespace plat {
 namespace {
@@ -50,6 +51,13 @@ void AppendToVector(png_structp png, png_bytep data, size_t length)
 
 void FlushNothing(png_structp) {}
 
+// libpng's judgement of an embedded profile is advice: a profile that older editors wrote is the
+// user's, kept as it came, and no reason to refuse the file.
+void AcceptProfilesAsTheyCame(png_structp png)
+{
+    png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
+}
+
 // Palettes, low bit depths and transparency keys become plain gray, RGB and alpha samples.
 void RequestPlainSamples(png_structp png, png_infop info)
 {
@@ -81,6 +89,18 @@ void ReadProfileAndResolution(png_structp png, png_infop info, RasterImage& imag
         image.dpiX = x * kMetresPerInch;
         image.dpiY = y * kMetresPerInch;
     }
+}
+
+// Deflate packs at most 1032 bytes into one: image data too short for the rows the header
+// promises is refused before the image is allocated.
+bool ImageDataFits(png_structp png, png_infop info, const uint8_t* bytes, size_t size)
+{
+    constexpr uint64_t kDeflateMaxRatio = 1032;
+    const uint64_t rowBits =
+        uint64_t(png_get_image_width(png, info)) * png_get_channels(png, info) *
+        png_get_bit_depth(png, info);
+    const uint64_t filteredRows = uint64_t(png_get_image_height(png, info)) * ((rowBits + 7) / 8 + 1);
+    return PngImageDataBytes(bytes, size) * kDeflateMaxRatio >= filteredRows;
 }
 
 bool Describe(png_structp png, png_infop info, RasterImage& image, std::string& error)
@@ -130,8 +150,14 @@ bool DecodePng(const uint8_t* bytes, size_t size, DecodedImage& out, std::string
         return false;
     }
     png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+    AcceptProfilesAsTheyCame(png);
     png_set_read_fn(png, &input, ReadFromMemory);
     png_read_info(png, info);
+    if (!ImageDataFits(png, info, bytes, size)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        error = "the PNG promises more pixels than the file holds";
+        return false;
+    }
     RequestPlainSamples(png, info);
     ReadProfileAndResolution(png, info, out.raster);
     if (!Describe(png, info, out.raster, error)) {
@@ -144,6 +170,7 @@ bool DecodePng(const uint8_t* bytes, size_t size, DecodedImage& out, std::string
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
+    out.formatBlocks = KeptPngChunks(bytes, size);
     return true;
 }
 
@@ -172,6 +199,7 @@ bool EncodePng(const RasterImage& image, std::vector<uint8_t>& out, std::string&
         return false;
     }
     png_set_write_fn(png, &out, AppendToVector, FlushNothing);
+    AcceptProfilesAsTheyCame(png);
     png_set_IHDR(png, info, image.width, image.height, image.depth, ColourTypeFor(image),
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!image.iccProfile.empty())

@@ -204,7 +204,7 @@ void InvertGray(RasterImage& image)
     }
 }
 
-bool ReadPixels(TIFF* tiff, const Layout& layout, RasterImage& image, std::string& error)
+bool ReadStrips(TIFF* tiff, const Layout& layout, RasterImage& image, std::string& error)
 {
     const size_t expected = layout.planar == PLANARCONFIG_SEPARATE
                                 ? size_t(image.width) * image.BytesPerSample()
@@ -221,6 +221,96 @@ bool ReadPixels(TIFF* tiff, const Layout& layout, RasterImage& image, std::strin
         error = "the TIFF image data cannot be read";
         return false;
     }
+    return true;
+}
+
+// The tile sizes the header promises, checked against the image before anything is allocated: a
+// tile may reach past the image, but not by more than a few megabytes.
+bool TileSizeFits(TIFF* tiff, const RasterImage& image, size_t pixelBytes, uint32_t& tileWidth,
+                  uint32_t& tileHeight)
+{
+    constexpr uint64_t kSlackBytes = uint64_t(1) << 24;
+    if (!TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth) ||
+        !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight) || tileWidth == 0 || tileHeight == 0)
+        return false;
+    const uint64_t tileBytes = uint64_t(tileWidth) * tileHeight * pixelBytes;
+    const uint64_t imageBytes = uint64_t(image.width) * image.height * image.channels *
+                                image.BytesPerSample();
+    return uint64_t(TIFFTileSize64(tiff)) == tileBytes && tileBytes <= imageBytes + kSlackBytes;
+}
+
+// Tiles at the right and bottom edges reach past the image; only their inside is kept.
+bool ReadTiles(TIFF* tiff, const Layout& layout, RasterImage& image, std::string& error)
+{
+    const bool separate = layout.planar == PLANARCONFIG_SEPARATE;
+    const size_t sampleBytes = image.BytesPerSample();
+    const size_t pixelBytes = size_t(image.channels) * sampleBytes;
+    const size_t tilePixelBytes = separate ? sampleBytes : pixelBytes;
+    uint32_t tileWidth = 0;
+    uint32_t tileHeight = 0;
+    if (!TileSizeFits(tiff, image, tilePixelBytes, tileWidth, tileHeight)) {
+        error = "the TIFF tiles do not match the image size";
+        return false;
+    }
+    if (!image.Allocate(error))
+        return false;
+    std::vector<uint8_t> tile(size_t(tileWidth) * tileHeight * tilePixelBytes);
+    const int planes = separate ? image.channels : 1;
+    for (int plane = 0; plane < planes; ++plane)
+        for (uint32_t top = 0; top < image.height; top += tileHeight)
+            for (uint32_t left = 0; left < image.width; left += tileWidth) {
+                if (TIFFReadTile(tiff, tile.data(), left, top, 0, uint16_t(plane)) < 0) {
+                    error = "the TIFF image data cannot be read";
+                    return false;
+                }
+                const uint32_t columns = std::min(tileWidth, image.width - left);
+                const uint32_t rows = std::min(tileHeight, image.height - top);
+                for (uint32_t row = 0; row < rows; ++row) {
+                    const uint8_t* from = tile.data() + size_t(row) * tileWidth * tilePixelBytes;
+                    uint8_t* to = image.samples.data() + size_t(top + row) * image.RowBytes() +
+                                  size_t(left) * pixelBytes + size_t(plane) * sampleBytes;
+                    if (!separate) {
+                        std::memcpy(to, from, size_t(columns) * pixelBytes);
+                        continue;
+                    }
+                    for (uint32_t x = 0; x < columns; ++x)
+                        std::memcpy(to + x * pixelBytes, from + x * sampleBytes, sampleBytes);
+                }
+            }
+    return true;
+}
+
+// Uncompressed pixels need every byte in the file: a header that promises more than the file's
+// strips or tiles hold is refused before the image is allocated.
+bool RawDataFits(TIFF* tiff, const RasterImage& image, uint64_t fileSize)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_NONE)
+        return true;
+    const uint64_t needed = uint64_t(image.width) * image.height * uint64_t(image.channels) *
+                            image.BytesPerSample();
+    const uint32_t pieces = TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    uint64_t held = 0;
+    for (uint32_t piece = 0; piece < pieces && held < needed; ++piece) {
+        const uint64_t offset = TIFFGetStrileOffset(tiff, piece);
+        if (offset < fileSize)
+            held += std::min(TIFFGetStrileByteCount(tiff, piece), fileSize - offset);
+    }
+    return held >= needed;
+}
+
+bool ReadPixels(TIFF* tiff, const Layout& layout, RasterImage& image, uint64_t fileSize,
+                std::string& error)
+{
+    if (!RawDataFits(tiff, image, fileSize)) {
+        error = "the TIFF promises more pixels than the file holds";
+        return false;
+    }
+    const bool read = TIFFIsTiled(tiff) ? ReadTiles(tiff, layout, image, error)
+                                        : ReadStrips(tiff, layout, image, error);
+    if (!read)
+        return false;
     if (layout.photometric == PHOTOMETRIC_MINISWHITE)
         InvertGray(image);
     return true;
@@ -308,11 +398,7 @@ bool DecodeTiff(const uint8_t* bytes, size_t size, DecodedImage& out, std::strin
     ReadProfileAndResolution(tiff.get(), image);
     if (image.colourMode == 0)
         return true;
-    if (TIFFIsTiled(tiff.get())) {
-        out.unsupported = "tiled TIFF images are not supported";
-        return true;
-    }
-    if (!ReadPixels(tiff.get(), layout, image, error)) {
+    if (!ReadPixels(tiff.get(), layout, image, size, error)) {
         if (!memory.message.empty())
             error += " (" + memory.message + ")";
         return false;

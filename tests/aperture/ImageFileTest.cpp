@@ -19,11 +19,14 @@
 #include "support/ForeignImageFiles.h"
 #include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
+#include "HostImageFiles.h"
 
 namespace {
 
 using plat::Plist;
 using plat::RasterImage;
+using kvtest::DocumentBuffer;
+using kvtest::HostPixels;
 
 struct Case {
     const char* type;
@@ -64,24 +67,6 @@ protected:
 
     std::string folder_;
 };
-
-// The host's document buffer: a TiffHeader for `info`, then the interleaved pixels.
-Handle DocumentBuffer(const ImageInfo& info, const std::vector<uint8_t>& pixels)
-{
-    Handle h = plat::NewHandle(int64_t(sizeof(TiffHeader) + pixels.size()));
-    auto* bytes = static_cast<uint8_t*>(plat::LockHandle(h));
-    reinterpret_cast<TiffHeader*>(bytes)->SetInfo(info);
-    std::memcpy(bytes + sizeof(TiffHeader), pixels.data(), pixels.size());
-    plat::UnlockHandle(h);
-    return h;
-}
-
-std::vector<uint8_t> HostPixels(ImageFile& file, const ImageInfo& info)
-{
-    std::vector<uint8_t> pixels(size_t(info.rowBytes) * size_t(info.bounds.bottom));
-    EXPECT_EQ(file.ReadImage(pixels.data(), 0), 0);
-    return pixels;
-}
 
 std::vector<uint8_t> HandleBytes(Handle h)
 {
@@ -165,16 +150,7 @@ TEST_F(ImageFileTest, EveryFormatLoadsAndIsRewrittenInvertedWithProfileAndMetada
         EXPECT_EQ(saved->Type(), c.type);
         EXPECT_EQ(saved->Raster().iccProfile, original.iccProfile);
         ExpectMetadataKept(saved->CopyProperties(0));
-        int worst = 0;
-        for (uint32_t y = 0; y < 13; ++y)
-            for (uint32_t x = 0; x < 21; ++x)
-                for (int ch = 0; ch < c.channels; ++ch) {
-                    const int inverted = (c.depth == 8 ? 255 : 65535) -
-                                         int(kvtest::SampleAt(original, x, y, ch));
-                    worst = std::max(worst,
-                                     std::abs(inverted - int(kvtest::SampleAt(saved->Raster(), x, y, ch))));
-                }
-        EXPECT_LE(worst, c.tolerance);
+        EXPECT_LE(kvtest::WorstFromInverted(original, saved->Raster()), c.tolerance);
     }
 }
 
@@ -467,6 +443,33 @@ TEST_F(ImageFileTest, CorruptAndTruncatedFilesOfEveryFormatFailWithALogEntry)
     }
     ImageFile missing(plat::FileRef(folder_ + "/missing.jpg"), 0);
     EXPECT_EQ(missing.GetImageInfo(nullptr), kHostErrNoImage);
+}
+
+// Each line of the log starts one entry: none runs into the next.
+void ExpectEveryLogLineStartsWithOneOf(const std::vector<std::string>& beginnings)
+{
+    for (const std::string& line : kvtest::LogLines()) {
+        EXPECT_TRUE(std::any_of(beginnings.begin(), beginnings.end(),
+                                [&](const std::string& start) { return line.rfind(start, 0) == 0; }))
+            << line;
+    }
+}
+
+TEST_F(ImageFileTest, EachLogEntryOfARefusedFileEndsItsLine)
+{
+    LumakErrors::LaunchMessage("ImageFileTest", false);
+    std::vector<uint8_t> bytes = kvtest::EncodeFixture(
+        kvtest::PatternImage(plat::kColourModeRGB, 8, 3, 40, 30), plat::kImageTypePNG);
+    bytes.resize(bytes.size() / 2);
+    ImageFile file(plat::FileRef(Write("cut.png", bytes)), 0);
+    EXPECT_EQ(file.GetImageInfo(nullptr), kHostErrNoImage);
+    EXPECT_EQ(file.SaveImage(nullptr, kImageFormatTIFF), kHostErrSaveRefused);
+    LUMAK_LOG_ERROR(kHostErrNoImage);
+    const std::vector<std::string> lines = kvtest::LogLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.back().rfind(kvtest::ErrorEvent(kHostErrNoImage), 0), 0u) << lines.back();
+    ExpectEveryLogLineStartsWithOneOf({"===== ImageFileTest", "Image file \"", "Image save of \"",
+                                       "Event ("});
 }
 
 TEST_F(ImageFileTest, AJpegWithStrayBytesLoadsWithALogEntry)

@@ -7,6 +7,8 @@
 #include "KVPresetTestModels.h"
 #include "engine/KVMainDialogModel.h"
 #include "platform/PropertyList.h"
+#include "shared/LogExpectations.h"
+#include "shared/LumakErrors.h"
 #include "shared/LumakPSImageCache.h"
 
 namespace {
@@ -357,6 +359,20 @@ TEST(KVMainDialogModelPresetsTest, MalformedAndHostileFilesAreRefusedAndChangeNo
         EXPECT_EQ(Store(model), before) << "case " << i;
     }
     EXPECT_EQ(model.LoadFromXMLPreset(before, nullptr, false), kParam);
+}
+
+TEST(KVMainDialogModelPresetsTest, TheRefusalOfAFileEndsItsLogLine)
+{
+    LumakErrors::ClearErrorLog();
+    KVMainDialogModel model(nullptr);
+    EXPECT_EQ(Load(model, "not a property list"), kParam);
+    LUMAK_LOG_ERROR(kParam);
+    const std::vector<std::string> lines = kvtest::LogLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front().rfind("Not a preset: ", 0), 0u) << lines.front();
+    EXPECT_EQ(lines.front().find("Event ("), std::string::npos) << lines.front();
+    for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].rfind(kvtest::ErrorEvent(kParam), 0), 0u) << lines[i];
 }
 
 TEST(KVMainDialogModelPresetsTest, WriterRefusesTextThatIsNotUtf8)

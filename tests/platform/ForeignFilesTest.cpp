@@ -113,6 +113,39 @@ TEST(ForeignFilesTest, FilesOtherProgramsWroteDecodeToTheirSamples)
     }
 }
 
+TEST(ForeignFilesTest, TiledFilesDecodeToTheirSamplesWhereTilesOverhangTheImage)
+{
+    struct Layout {
+        uint16_t samples;
+        uint16_t bits;
+        uint16_t photometric;
+        uint16_t extraSamples;
+        int mode;
+    };
+    for (const Layout& layout : {Layout{1, 8, PHOTOMETRIC_MINISBLACK, 0, plat::kColourModeGray},
+                                 Layout{2, 16, PHOTOMETRIC_MINISBLACK, 1, plat::kColourModeGray},
+                                 Layout{3, 8, PHOTOMETRIC_RGB, 0, plat::kColourModeRGB},
+                                 Layout{4, 8, PHOTOMETRIC_RGB, 1, plat::kColourModeRGB},
+                                 Layout{4, 16, PHOTOMETRIC_RGB, 1, plat::kColourModeRGB}}) {
+        SCOPED_TRACE(std::to_string(layout.samples) + " samples of " + std::to_string(layout.bits));
+        kvtest::ForeignTiff tiled{.width = 37, .height = 21, .samples = layout.samples,
+                                  .bits = layout.bits, .photometric = layout.photometric,
+                                  .extraSamples = layout.extraSamples, .tileSide = 16};
+        tiled.data.resize(size_t(37) * 21 * layout.samples * layout.bits / 8);
+        for (size_t i = 0; i < tiled.data.size(); ++i)
+            tiled.data[i] = uint8_t(i * 7 + i / 251);
+        const std::vector<uint8_t> file = kvtest::WriteForeignTiff(tiled);
+        std::string error;
+        const auto source = plat::ImageSource::CreateWithData(file.data(), file.size(), &error);
+        ASSERT_TRUE(source) << error;
+        ASSERT_EQ(source->UnsupportedReason(), "");
+        const RasterImage& image = source->Raster();
+        EXPECT_EQ(image.colourMode, layout.mode);
+        EXPECT_EQ(image.depth, layout.bits);
+        EXPECT_EQ(image.samples, tiled.data);
+    }
+}
+
 TEST(ForeignFilesTest, StrayBytesBetweenJpegSegmentsAreReadPastWithAWarning)
 {
     const std::vector<uint8_t> clean =

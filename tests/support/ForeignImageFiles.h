@@ -6,6 +6,8 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +29,28 @@ struct ForeignTiff {
     uint16_t extraSamples = 0; // trailing associated-alpha samples
     uint16_t resolutionUnit = 0; // 0: no resolution stated
     float resolution = 0;
+    uint32_t tileSide = 0; // 0: strips; else square tiles of this side (a multiple of 16)
     // Contiguous: interleaved rows; separate: every plane's rows, one plane after the other.
     std::vector<uint8_t> data{};
 };
+
+// Contiguous tiles; those at the right and bottom edges are padded with zeros past the image.
+inline void WriteTiles(TIFF* tiff, const ForeignTiff& spec, size_t rowBytes)
+{
+    const size_t pixelBytes = rowBytes / spec.width;
+    const size_t tileRowBytes = spec.tileSide * pixelBytes;
+    std::vector<uint8_t> tile;
+    for (uint32_t top = 0; top < spec.height; top += spec.tileSide)
+        for (uint32_t left = 0; left < spec.width; left += spec.tileSide) {
+            tile.assign(tileRowBytes * spec.tileSide, 0);
+            for (uint32_t y = top; y < std::min(spec.height, top + spec.tileSide); ++y) {
+                const size_t columns = std::min(spec.width - left, spec.tileSide);
+                std::copy_n(spec.data.begin() + ptrdiff_t(y * rowBytes + left * pixelBytes),
+                            columns * pixelBytes, tile.begin() + ptrdiff_t((y - top) * tileRowBytes));
+            }
+            TIFFWriteTile(tiff, tile.data(), left, top, 0, 0);
+        }
+}
 
 inline std::vector<uint8_t> WriteForeignTiff(const ForeignTiff& spec)
 {
@@ -43,7 +64,12 @@ inline std::vector<uint8_t> WriteForeignTiff(const ForeignTiff& spec)
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, spec.bits);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, spec.photometric);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, spec.planar);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, spec.height);
+    if (spec.tileSide) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, spec.tileSide);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, spec.tileSide);
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, spec.height);
+    }
     if (spec.extraSamples) {
         std::vector<uint16_t> kinds(spec.extraSamples, EXTRASAMPLE_ASSOCALPHA);
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, spec.extraSamples, kinds.data());
@@ -60,8 +86,11 @@ inline std::vector<uint8_t> WriteForeignTiff(const ForeignTiff& spec)
         for (uint32_t y = 0; y < spec.height; ++y) {
             const size_t at = (size_t(plane) * spec.height + y) * rowBytes;
             row.assign(spec.data.begin() + ptrdiff_t(at), spec.data.begin() + ptrdiff_t(at + rowBytes));
-            TIFFWriteScanline(tiff, row.data(), y, plane);
+            if (!spec.tileSide)
+                TIFFWriteScanline(tiff, row.data(), y, plane);
         }
+    if (spec.tileSide)
+        WriteTiles(tiff, spec, rowBytes);
     TIFFClose(tiff);
     const std::vector<unsigned char> bytes = ReadFileBytes(path);
     return {bytes.begin(), bytes.end()};
@@ -76,6 +105,7 @@ struct ForeignPng {
     std::vector<png_color> palette{};
     std::vector<uint8_t> paletteAlpha{};   // tRNS of a palette
     const png_color_16* transparentKey = nullptr; // tRNS of gray or RGB
+    bool textAndColourChunks = false; // a tEXt, zTXt and iTXt text; gAMA, cHRM and sRGB
     std::vector<uint8_t> data{}; // packed rows as the format stores them
 };
 
@@ -83,6 +113,22 @@ inline void AppendPngBytes(png_structp png, png_bytep data, size_t length)
 {
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + length);
+}
+
+inline void SetTextAndColourChunks(png_structp png, png_infop info)
+{
+    std::array<png_text, 3> texts{};
+    texts[0] = {PNG_TEXT_COMPRESSION_NONE, const_cast<char*>("Title"),
+                const_cast<char*>("Harbour"), 7, 0, nullptr, nullptr};
+    texts[1] = {PNG_TEXT_COMPRESSION_zTXt, const_cast<char*>("Comment"),
+                const_cast<char*>("Shot at dusk from the pier"), 26, 0, nullptr, nullptr};
+    texts[2] = {PNG_ITXT_COMPRESSION_NONE, const_cast<char*>("Author"),
+                const_cast<char*>("Zo\xC3\xAB"), 0, 4, const_cast<char*>("nl"),
+                const_cast<char*>("Auteur")};
+    png_set_text(png, info, texts.data(), int(texts.size()));
+    png_set_gAMA_fixed(png, info, 45455);
+    png_set_cHRM_fixed(png, info, 31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000);
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
 }
 
 inline std::vector<uint8_t> WriteForeignPng(const ForeignPng& spec)
@@ -104,6 +150,8 @@ inline std::vector<uint8_t> WriteForeignPng(const ForeignPng& spec)
         png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
     if (spec.transparentKey)
         png_set_tRNS(png, info, nullptr, 0, spec.transparentKey);
+    if (spec.textAndColourChunks)
+        SetTextAndColourChunks(png, info);
     png_write_info(png, info);
     const size_t rowBytes = png_get_rowbytes(png, info);
     std::vector<png_bytep> rows(spec.height);
@@ -121,6 +169,9 @@ struct ForeignJpeg {
     J_COLOR_SPACE input = JCS_CMYK;
     J_COLOR_SPACE stored = JCS_CMYK; // JCS_YCCK, or the input's
     bool adobeMarker = true;
+    bool progressive = false;
+    bool jfif = true;
+    unsigned restartRows = 0; // MCU rows between restart markers; 0: none
     std::vector<uint8_t> pixel{}; // every pixel the same, as given to the library
 };
 
@@ -143,6 +194,10 @@ inline std::vector<uint8_t> WriteForeignJpeg(const ForeignJpeg& spec)
     jpeg_set_defaults(&info);
     jpeg_set_colorspace(&info, spec.stored);
     info.write_Adobe_marker = spec.adobeMarker ? TRUE : FALSE;
+    info.write_JFIF_header = spec.jfif ? info.write_JFIF_header : FALSE;
+    info.restart_in_rows = int(spec.restartRows);
+    if (spec.progressive)
+        jpeg_simple_progression(&info);
     jpeg_set_quality(&info, 95, TRUE);
     jpeg_start_compress(&info, TRUE);
     std::vector<uint8_t> row;

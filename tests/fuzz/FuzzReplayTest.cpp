@@ -1,5 +1,5 @@
-// Runs the layered-document fuzz target over the stored corpus of malformed documents, so that
-// every build checks them without a fuzzing engine.
+// Runs one fuzz target over its stored corpus (seeds our writers made and every input that ever
+// failed), so that every build checks them without a fuzzing engine.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
-TEST(LayeredDocumentReplayTest, EveryCorpusFileIsReadWithoutAFault)
+TEST(FuzzReplayTest, EveryCorpusFileIsReadWithoutAFault)
 {
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(KV_FUZZ_CORPUS)) {

@@ -1,0 +1,160 @@
+// Writes the seed corpora of the fuzz targets with our own writers: fuzz_write_seeds <corpus dir>
+// fills <corpus dir>/<target>/seed-*. Run once when a writer changes; the seeds are kept in git.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "aperture/ActionSuites.h"
+#include "aperture/DescriptorHandle.h"
+#include "engine/KVMainDialogModel.h"
+#include "platform/Alias.h"
+#include "platform/FileRef.h"
+#include "platform/Handle.h"
+#include "platform/ImageProperties.h"
+#include "platform/PropertyList.h"
+#include "support/ImageFixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Save(const fs::path& folder, const std::string& name, const void* bytes, size_t size)
+{
+    fs::create_directories(folder);
+    std::ofstream(folder / ("seed-" + name), std::ios::binary)
+        .write(static_cast<const char*>(bytes), std::streamsize(size));
+}
+
+void Save(const fs::path& folder, const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    Save(folder, name, bytes.data(), bytes.size());
+}
+
+void Save(const fs::path& folder, const std::string& name, const std::string& text)
+{
+    Save(folder, name, text.data(), text.size());
+}
+
+void WriteImages(const fs::path& folder)
+{
+    struct Kind {
+        const char* name;
+        int mode;
+        int depth;
+        int channels;
+    };
+    const Kind kinds[] = {{"gray8", plat::kColourModeGray, 8, 1},
+                          {"rgba16", plat::kColourModeRGB, 16, 4},
+                          {"rgb8", plat::kColourModeRGB, 8, 3},
+                          {"cmyk8", plat::kColourModeCMYK, 8, 4}};
+    const std::pair<const char*, const char*> types[] = {{plat::kImageTypeJPEG, "jpg"},
+                                                         {plat::kImageTypePNG, "png"},
+                                                         {plat::kImageTypeTIFF, "tif"},
+                                                         {plat::kImageTypeLayeredDocument, "psd"}};
+    for (const auto& [type, extension] : types)
+        for (const Kind& kind : kinds) {
+            plat::RasterImage image = kvtest::PatternImage(kind.mode, kind.depth, kind.channels, 9, 5);
+            if (kind.mode == plat::kColourModeRGB)
+                image.iccProfile = kvtest::RgbProfile();
+            image.dpiX = image.dpiY = 300;
+            std::vector<uint8_t> bytes;
+            try {
+                bytes = kvtest::EncodeFixture(image, type, kvtest::SampleMetadata());
+            } catch (...) {
+                continue; // a mode the format does not hold
+            }
+            Save(folder, std::string(kind.name) + "." + extension, bytes);
+        }
+}
+
+std::string PresetOf(int bugs)
+{
+    KVMainDialogModel model(nullptr);
+    model.BlurAmount2 = 0.4f;
+    model.focusBugCount = bugs;
+    std::string bytes;
+    model.StoreToXMLPreset(bytes, "Seed", "A seed preset", &model, nullptr);
+    return bytes;
+}
+
+void WritePropertyLists(const fs::path& folder)
+{
+    plat::Plist dict = plat::Plist::dictionary();
+    dict.set("Text", plat::Plist::string("caf\xC3\xA9 & <tags>"));
+    dict.set("Integer", plat::Plist::integer(-42));
+    dict.set("Real", plat::Plist::real(0.125));
+    dict.set("Flag", plat::Plist::boolean(true));
+    dict.set("Data", plat::Plist::data({0, 1, 2, 0xFF}));
+    plat::Plist list = plat::Plist::array();
+    list.append(plat::Plist::string("one"));
+    list.append(dict.deepCopy());
+    dict.set("List", list);
+    Save(folder, "mixed.plist", plat::WritePlistXml(dict));
+    Save(folder, "preset.plist", PresetOf(2));
+}
+
+void WriteDescriptor(const fs::path& folder)
+{
+    const PSActionDescriptorProcs& procs = gPSActionDescriptorSuite;
+    PIActionDescriptor inner = nullptr;
+    procs.Make(&inner);
+    procs.PutString(inner, PIFourCC("Nm  "), "inner");
+    procs.PutData(inner, PIFourCC("Blob"), 3, "\0\1\2");
+    PIActionDescriptor top = nullptr;
+    procs.Make(&top);
+    procs.PutInteger(top, PIFourCC("Abov"), -1);
+    procs.PutFloat(top, PIFourCC("Amnt"), -0.125);
+    procs.PutUnitFloat(top, PIFourCC("Wdth"), unitDistance, 720.5);
+    procs.PutBoolean(top, PIFourCC("Vsbl"), 1);
+    procs.PutString(top, PIFourCC("Path"), "file:///tmp/a%20preset.kvp");
+    procs.PutEnumerated(top, PIFourCC("Md  "), PIFourCC("Md  "), PIFourCC("ECMY"));
+    procs.PutObject(top, PIFourCC("T   "), PIFourCC("Rctn"), inner);
+    PIDescriptorHandle handle = nullptr;
+    procs.AsHandle(top, &handle);
+    const auto* bytes = static_cast<const uint8_t*>(plat::LockHandle(handle));
+    Save(folder, "descriptor", bytes, size_t(plat::HandleSize(handle)));
+    plat::UnlockHandle(handle);
+    plat::DisposeHandle(handle);
+    procs.Free(inner);
+    procs.Free(top);
+}
+
+void WriteAliasAndPaths(const fs::path& folder)
+{
+    PIHandleRecord* alias = nullptr;
+    plat::NewAliasMinimal(plat::FileRef("/tmp"), u"a preset \u00e9.kvp", alias);
+    if (alias) {
+        const auto* bytes = static_cast<const uint8_t*>(plat::LockHandle(alias));
+        Save(folder, "alias", bytes, size_t(plat::HandleSize(alias)));
+        plat::UnlockHandle(alias);
+        plat::DisposeHandle(alias);
+    }
+    Save(folder, "url", std::string("file:///tmp/a%20preset%C3%A9.kvp"));
+    Save(folder, "host-url", std::string("file://localhost/tmp/b.kvp"));
+    Save(folder, "path", std::string("/tmp/c.kvp"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_write_seeds <corpus dir>\n");
+        return 2;
+    }
+    const fs::path corpus = argv[1];
+    WriteImages(corpus / "image-file");
+    WritePropertyLists(corpus / "property-list");
+    for (int bugs : {0, 1, 6})
+        Save(corpus / "preset", "bugs-" + std::to_string(bugs) + ".kvp", PresetOf(bugs));
+    WriteDescriptor(corpus / "descriptor-handle");
+    Save(corpus / "color-profile", "srgb.icc", kvtest::RgbProfile());
+    Save(corpus / "color-profile", "linear.icc", kvtest::LinearRgbProfile());
+    Save(corpus / "color-profile", "gray.icc", kvtest::GrayProfile());
+    WriteAliasAndPaths(corpus / "alias-and-path");
+    return 0;
+}
