@@ -3,13 +3,10 @@
 // margin; the on/off button cell draws its image in a strip at its left and the button in the
 // rest. Pure geometry, in the view's coordinates.
 
-struct LumakRect {
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
-    bool operator==(const LumakRect&) const = default;
-};
+#include "ui/Painters.h"
+
+// View coordinates, as the window layer's painters use them.
+using LumakRect = ui::RectF;
 
 struct LumakSize {
     double width = 0;
