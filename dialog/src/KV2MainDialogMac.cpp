@@ -26,6 +26,7 @@ std::unique_ptr<KV2MainDialogMac> KV2MainDialogMac::init()
 KV2MainDialogMac::KV2MainDialogMac(std::unique_ptr<ui::Window> window)
     : _window(std::move(window)), _collapsiblePanesView(_window->Outlet("_collapsiblePanesView"))
 {
+    _windowTitle = _window->Title();
     _window->SetCancelAction([this] { onCancelButton(); });
     appendPanes();
 }
@@ -56,4 +57,79 @@ void KV2MainDialogMac::onCancelButton()
     _drc = kCancelResult;
     ui::stopModal(kCancelResult);
     _window->OrderOut();
+}
+
+int KV2MainDialogMac::doModal()
+{
+    _window->MakeKeyAndOrderFront();
+    const int code = ui::runModal(*_window);
+    _window->OrderOut();
+    return _drc != 0 ? _drc : (code == 1 ? 1 : 2);
+}
+
+void KV2MainDialogMac::doAutoPilot()
+{
+    _window->MakeKeyAndOrderFront();
+}
+
+void KV2MainDialogMac::endModal()
+{
+    _window->OrderOut();
+}
+
+void KV2MainDialogMac::setOpacity(float alpha)
+{
+    _window->SetOpacity(alpha);
+}
+
+void KV2MainDialogMac::setWindowTitle(const std::string& title)
+{
+    _window->SetTitle(title);
+}
+
+VPoint KV2MainDialogMac::currentMouse() const
+{
+    return VPoint{0, 0};
+}
+
+int KV2MainDialogMac::blurShapePreviewRadius() const
+{
+    return 20;
+}
+
+void KV2MainDialogMac::updateBlurShapePreview(const LumakImageUtils::ShapeBlurTable*) {}
+
+void KV2MainDialogMac::updateMotionTitle(int versionIndex)
+{
+    _motionTitleIndex = versionIndex;
+}
+
+void KV2MainDialogMac::enableUndo(bool enable)
+{
+    _undoEnabled = enable;
+}
+
+void KV2MainDialogMac::enableRedo(bool enable)
+{
+    _redoEnabled = enable;
+}
+
+void KV2MainDialogMac::setGridModeMenuItemCheck(int gridMode)
+{
+    _gridModeCheck = gridMode;
+}
+
+void KV2MainDialogMac::setBugOpacityMenuItemCheck(int item)
+{
+    _bugOpacityCheck = item;
+}
+
+void KV2MainDialogMac::setDocNameInMenu(const std::string& text)
+{
+    _docNameInMenu = text;
+}
+
+bool KV2MainDialogMac::isNavigatorPaneExpanded() const
+{
+    return true;
 }

@@ -5,9 +5,12 @@
 // belongs to the fields. The close box and Escape act as the Cancel button.
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "dialog/LumakMessageHandler.h"
+#include "engine/LumakImageUtils.h"
+#include "pluginapi/PITypes.h"
 #include "ui/CollapsibleViews.h"
 #include "ui/Window.h"
 
@@ -29,6 +32,26 @@ public:
     // 1 apply, 2 cancel; 0 until an action sets it.
     int drc() const { return _drc; }
 
+    // What the controller drives. The window's run and menus fill these in; until then they
+    // keep the state the controller set, so that it can be read back.
+    int doModal();
+    void doAutoPilot();
+    void endModal();
+    void setOpacity(float alpha);
+    const std::string& windowTitle() const { return _windowTitle; }
+    void setWindowTitle(const std::string& title);
+    // Window coordinates with a top-left origin.
+    VPoint currentMouse() const;
+    int blurShapePreviewRadius() const;
+    void updateBlurShapePreview(const LumakImageUtils::ShapeBlurTable* table);
+    void updateMotionTitle(int versionIndex);
+    void enableUndo(bool enable);
+    void enableRedo(bool enable);
+    void setGridModeMenuItemCheck(int gridMode);
+    void setBugOpacityMenuItemCheck(int item);
+    void setDocNameInMenu(const std::string& text);
+    bool isNavigatorPaneExpanded() const;
+
 private:
     explicit KV2MainDialogMac(std::unique_ptr<ui::Window> window);
     void appendPanes();
@@ -37,4 +60,11 @@ private:
     LMWCollapsiblePanesView _collapsiblePanesView;
     LumakMessageHandler* _eventHandler = nullptr;
     int _drc = 0;
+    std::string _windowTitle;
+    int _motionTitleIndex = 0;
+    bool _undoEnabled = false;
+    bool _redoEnabled = false;
+    int _gridModeCheck = -1;
+    int _bugOpacityCheck = -1;
+    std::string _docNameInMenu;
 };
