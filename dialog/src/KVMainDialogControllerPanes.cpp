@@ -1,0 +1,6 @@
+#include "dialog/KVMainDialogController.h"
+
+std::span<const KVMainDialogController::DispatchRow> KVMainDialogController::PaneRows()
+{
+    return {};
+}
