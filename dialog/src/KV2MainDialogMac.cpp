@@ -9,6 +9,22 @@ namespace {
 
 constexpr int kCancelMessage = 1;
 constexpr int kCancelResult = 2;
+constexpr int kPreviewWidth = 640;
+constexpr int kPreviewHeight = 480;
+constexpr int kNavigatorWidth = 200;
+constexpr int kNavigatorHeight = 134;
+
+template <class View>
+std::unique_ptr<View> MakeGLPane(int width, int height, const char* outlet)
+{
+    std::string error;
+    std::unique_ptr<ui::GLPane> pane = ui::GLPane::Create(width, height, error);
+    if (!pane) {
+        LumakErrors::LogEntry("No GL pane for %s: %s\n", outlet, error.c_str());
+        return nullptr;
+    }
+    return std::make_unique<View>(std::move(pane));
+}
 
 } // namespace
 
@@ -29,6 +45,13 @@ KV2MainDialogMac::KV2MainDialogMac(std::unique_ptr<ui::Window> window)
     _windowTitle = _window->Title();
     _window->SetCancelAction([this] { onCancelButton(); });
     appendPanes();
+    makeGLPanes();
+}
+
+void KV2MainDialogMac::makeGLPanes()
+{
+    _previewView = MakeGLPane<KV2PreviewViewMac>(kPreviewWidth, kPreviewHeight, "_previewView");
+    _navView = MakeGLPane<KV2NavViewMac>(kNavigatorWidth, kNavigatorHeight, "_navView");
 }
 
 void KV2MainDialogMac::appendPanes()

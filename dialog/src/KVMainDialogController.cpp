@@ -2,7 +2,20 @@
 
 #include <unordered_map>
 
+#include "dialog/KVErrorDialog.h"
 #include "engine/KVMainDialogModel.h"
+#include "engine/LumakGLDrawUtils.h"
+#include "hostbridge/KVLaunchProgress.h"
+#include "shared/LumakErrors.h"
+#include "shared/LumakResultCodes.h"
+#include "shared/LumakStringUtils.h"
+#include "shared/KVStringUtils.h"
+
+namespace {
+
+constexpr int kNoShaderSupport = 1018;
+
+} // namespace
 
 KVMainDialogController::KVMainDialogController(std::unique_ptr<KVPreviewView> previewView,
                                                std::unique_ptr<KVNavView> navView)
@@ -27,6 +40,8 @@ void KVMainDialogController::Reset()
     m_shapeBlurTable.reset();
     m_lastDragMouse = LumakMouse{-30000, -30000};
     m_lensPresetNames.clear();
+    m_addButtonImages = {};
+    m_delButtonImages = {};
 }
 
 void KVMainDialogController::SetModel(KVMainDialogModel* model)
@@ -55,4 +70,82 @@ KVMainDialogController::Handler KVMainDialogController::FindHandler(int message)
     }();
     const auto found = table.find(message);
     return found == table.end() ? nullptr : found->second;
+}
+
+int KVMainDialogController::Init()
+{
+    enabled = false;
+    m_window = KV2MainDialogMac::init();
+    if (!m_window) {
+        LUMAK_LOG_ERROR(kLumakErrOutOfMemory);
+        return kLumakErrOutOfMemory;
+    }
+    m_window->setEventHandler(this);
+    if (!CanWeRun()) {
+        LUMAK_LOG_ERROR(kNoShaderSupport);
+        return kNoShaderSupport;
+    }
+    BindControls();
+    if (const int rc = InitViews())
+        return rc;
+    _showPreviewCheckBox.Init(m_window->Outlet("_showPreviewCheckBox"));
+    _showPreviewCheckBox.Selected(KVMainDialogModel::m_bShowPreview);
+    _applyButton.Init(m_window->Outlet("_applyButton"));
+    enabled = true;
+    return 0;
+}
+
+bool KVMainDialogController::CanWeRun()
+{
+    // The extensions are those of the context the effect will draw in.
+    KV2PreviewViewMac* pane = m_window ? m_window->previewView() : nullptr;
+    const bool support = pane && pane->MakeCurrent() && LumakGLDrawUtils::hasShaderSupport();
+    if (!support) {
+        const std::string text = LumakStringUtils::GetLocalizedStringUTF8(
+            plat::Plist::string(KVStringUtils::kBundleIdentifier), plat::Plist::string(KVStringUtils::kTable),
+            plat::Plist::string("(STR_NO_VIDEO_CARD_SUPPORT)"));
+        KVLaunchProgress::Hide();
+        KVErrorDialog::DoAlert(text.c_str());
+    }
+    return support;
+}
+
+int KVMainDialogController::InitViews()
+{
+    LumakScene previewScene = m_model->scene;
+    if (const int rc = m_previewView->Init(m_window->previewView(), previewScene)) {
+        LUMAK_LOG_ERROR(rc);
+        return rc;
+    }
+    m_previewView->SetMessageTarget(this);
+    LumakScene navigatorScene = m_model->scene;
+    if (const int rc = m_navView->Init(m_window->navView(), navigatorScene)) {
+        LUMAK_LOG_ERROR(rc);
+        return rc;
+    }
+    return 0;
+}
+
+void KVMainDialogController::PushUndoStep()
+{
+    m_model->PushModel();
+    RefreshUndoRedoMenu();
+}
+
+void KVMainDialogController::RefreshUndoRedoMenu()
+{
+    const int position = m_model->GetUndoPosition();
+    if (position == 0 && m_model->GetUndoModelCount() >= 2)
+        m_window->enableUndo(true);
+    else if (position > 0)
+        m_window->enableRedo(true);
+    else
+        m_window->enableUndo(false);
+}
+
+void KVMainDialogController::RefreshViews(int code, bool navigator)
+{
+    m_previewView->RefreshFromModel(code);
+    if (navigator)
+        m_navView->RefreshFromModel();
 }

@@ -189,7 +189,8 @@ int KVMainDialogModel::DeleteCategory(const plat::Plist& category)
     }
     for (size_t i = 0; i < presetTree_.count(); ++i) {
         if (presetTree_.at(i).sameObject(category)) {
-            presetTree_ = KVPresetTree::Without(presetTree_, i);
+            // In place: the preset list's source holds this very tree.
+            presetTree_.removeAt(i);
             break;
         }
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "dialog/KV2NavViewMac.h"
+#include "dialog/KV2PreviewViewMac.h"
 #include "dialog/LumakMessageHandler.h"
 #include "engine/LumakImageUtils.h"
 #include "pluginapi/PITypes.h"
@@ -23,6 +25,9 @@ public:
     void setEventHandler(LumakMessageHandler* handler) { _eventHandler = handler; }
 
     ui::Window& window() { return *_window; }
+    // The GL panes of the preview and the navigator; null when no GL context could be made.
+    KV2PreviewViewMac* previewView() const { return _previewView.get(); }
+    KV2NavViewMac* navView() const { return _navView.get(); }
     LMWCollapsiblePanesView& collapsiblePanesView() { return _collapsiblePanesView; }
     // The control bound to an outlet of the main nib or of a loaded pane; null for none.
     ui::Control* Outlet(std::string_view name) const;
@@ -55,9 +60,12 @@ public:
 private:
     explicit KV2MainDialogMac(std::unique_ptr<ui::Window> window);
     void appendPanes();
+    void makeGLPanes();
 
     std::unique_ptr<ui::Window> _window;
     LMWCollapsiblePanesView _collapsiblePanesView;
+    std::unique_ptr<KV2PreviewViewMac> _previewView;
+    std::unique_ptr<KV2NavViewMac> _navView;
     LumakMessageHandler* _eventHandler = nullptr;
     int _drc = 0;
     std::string _windowTitle;

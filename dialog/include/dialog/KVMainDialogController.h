@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "dialog/DialogBaseController.h"
 #include "dialog/KV2MainDialogMac.h"
 #include "dialog/KVAutoSizeHierListViewWrapper.h"
@@ -54,6 +56,25 @@ public:
     // ---- Controller core and pane handlers (KVMainDialogController.cpp, KVMainDialogControllerPanes.cpp)
     // The message rows of the pane handlers.
     static std::span<const DispatchRow> PaneRows();
+    // Builds the window and binds its controls; messages are ignored until it ends. 0, 1002
+    // without a window, 1018 without shader support, or the code of the preview's or the
+    // navigator's set-up.
+    int Init();
+    // The graphics hardware runs the effect's shaders; without, the user is told so.
+    bool CanWeRun();
+    // A copy whose alpha is halved (8-bit samples with alpha only); the look of a disabled button.
+    static QImage CreateDisabledImage(const QImage& image);
+    // A fraction as the controls show it: 100 × f in single precision, rounded in double.
+    static long ShownPercent(float fraction);
+    // The images the focus-bug list's add and delete buttons show; null before Init.
+    const QImage* AddButtonImage() const { return m_addButtonImages.shown; }
+    const QImage* DeleteButtonImage() const { return m_delButtonImages.shown; }
+    // True while a nested dialog runs (and before the dialog's run starts).
+    bool SubDialogOpen() const { return m_subDialogOpen; }
+    KVAutoSizeHierListViewWrapper& PresetsList() { return _presetsList; }
+    // The skin's names of those buttons' own images.
+    static constexpr const char* kAddButtonImage = "FocusBugAdd";
+    static constexpr const char* kDeleteButtonImage = "FocusBugDelete";
 
     // ---- Messages and keys (KVMainDialogControllerMessages.cpp)
     // The message rows of everything that is not a pane control.
@@ -161,6 +182,117 @@ private:
     std::vector<std::string> m_lensPresetNames;
 
     // ---- Controller core and pane handlers: private members
+    // Binds every wrapper to its outlet with its range, and gives the lists their sources.
+    void BindControls();
+    void BindFocusBugPane();
+    void BindBlurPane();
+    void BindLensPresets();
+    void BindVignetteOptionsAndMaskingPanes();
+    int InitViews();
+    // The model's PushModel, then the undo menu.
+    void PushUndoStep();
+    void RefreshUndoRedoMenu();
+    // Defined with the messages.
+    void RefreshAllFromModel();
+    // refresh(code), then the navigator when asked.
+    void RefreshViews(int code, bool navigator);
+    // The tail of a changed value: undo step, twin, refresh.
+    void CommitChange(LumakSliderWrapper& twin, long shown, int code, bool navigator);
+    void CommitChange(LumakTextFieldWrapper& twin, long shown, int code, bool navigator);
+    // Stores value / 100; false when the model holds it already.
+    static bool StorePercent(float& field, long value);
+    static bool StoreInt(int32_t& field, long value);
+    static bool StoreBool(bool& field, bool value);
+    int CurrentBug() const;
+
+    long OnPreviewBugLeftAntennaChanged(int message, long value, double extra);
+    long OnPreviewBugRightAntennaChanged(int message, long value, double extra);
+    long OnPreviewBugLegChanged(int message, long value, double extra);
+    long OnPreviewBugTiltChanged(int message, long value, double extra);
+    long OnApertureResetButton(int message, long value, double extra);
+    long OnApertureShapePopupButton(int message, long value, double extra);
+    long OnApertureFeatherSliderChanged(int message, long value, double extra);
+    long OnApertureFeatherEditTextChanged(int message, long value, double extra);
+    long OnApertureOpacitySliderChanged(int message, long value, double extra);
+    long OnApertureOpacityEditTextChanged(int message, long value, double extra);
+    long OnApertureInsert(int message, long value, double extra);
+    long OnApertureDelete(int message, long value, double extra);
+    long OnApertureSelect(int message, long value, double extra);
+    long OnBlurResetButton(int message, long value, double extra);
+    long OnBlurAmountSliderChanged(int message, long value, double extra);
+    long OnBlurAmountEditTextChanged(int message, long value, double extra);
+    long OnBlurMotionSliderChanged(int message, long value, double extra);
+    long OnBlurMotionEditTextChanged(int message, long value, double extra);
+    long OnBlurVersionPopUp(int message, long value, double extra);
+    long OnLensPresetsPopUp(int message, long value, double extra);
+    long OnIrisShapePopUp(int message, long value, double extra);
+    long OnIrisCurvatureSlider(int message, long value, double extra);
+    long OnIrisCurvatureTextField(int message, long value, double extra);
+    long OnIrisRotationSlider(int message, long value, double extra);
+    long OnIrisRotationTextField(int message, long value, double extra);
+    long OnVignetteResetButton(int message, long value, double extra);
+    long OnVignetteLightnessSliderChanged(int message, long value, double extra);
+    long OnVignetteLightnessEditTextChanged(int message, long value, double extra);
+    long OnVignetteMidpointSliderChanged(int message, long value, double extra);
+    long OnVignetteMidpointEditTextChanged(int message, long value, double extra);
+    long OnVignetteBlendModeChanged(int message, long value, double extra);
+    long OnVignetteFollowsFocusBugChanged(int message, long value, double extra);
+    long OnHiliteEnableToggled(int message, long value, double extra);
+    long OnHiliteBoostSliderChanged(int message, long value, double extra);
+    long OnHiliteBoostTextChanged(int message, long value, double extra);
+    long OnImageEnableToggled(int message, long value, double extra);
+    long OnImageBrightnessSliderChanged(int message, long value, double extra);
+    long OnImageBrightnessTextChanged(int message, long value, double extra);
+    long OnImageContrastSliderChanged(int message, long value, double extra);
+    long OnImageContrastTextChanged(int message, long value, double extra);
+    long OnGrainEnableToggled(int message, long value, double extra);
+    long OnOptionsResetButton(int message, long value, double extra);
+    long OnGrainStrengthSliderChanged(int message, long value, double extra);
+    long OnGrainStrengthEditTextChanged(int message, long value, double extra);
+    long OnMaskReset(int message, long value, double extra);
+    long OnMaskMode(int message, long value, double extra);
+    long OnPreviewShowAperture(int message, long value, double extra);
+    // Message 0 (a pen stroke) stores without refreshing the preview.
+    long OnMaskBrushSize(int message, long value, double extra);
+    long OnMaskBrushSizeSlider(int message, long value, double extra);
+    long OnMaskBrushFeather(int message, long value, double extra);
+    long OnMaskBrushOpacity(int message, long value, double extra);
+    long OnMaskBrushSizePressure(int message, long value, double extra);
+    long OnMaskBrushOpacityPressure(int message, long value, double extra);
+    long OnSelectionMaskAsDofMask(int message, long value, double extra);
+    long OnInvertSelectionMask(int message, long value, double extra);
+    long OnSaveMaskAsAlpha(int message, long value, double extra);
+    long OnAddPreset(int message, long value, double extra);
+    long OnEditPreset(int message, long value, double extra);
+    long OnRenamePreset(int message, long value, double extra);
+    long OnDeletePreset(int message, long value, double extra);
+    long OnPresetsListDoubleClick(int message, long value, double extra);
+    long OnSavePreset(int message, long value, double extra);
+    long OnImportPreset(int message, long value, double extra);
+
+    // Runs the preset dialog in a mode; edit and rename only with a preset or category selected
+    // that has its parent.
+    void RunPresetDialog(int mode);
+    // The dialog and the brush values stay as they are when the pieces they depend on are not
+    // there; each refresher records nothing and renders nothing.
+    void RefreshAperturePane();
+    void RefreshBlurPane();
+    void RefreshVignettePane();
+    void RefreshOptionsPane();
+    void RefreshMaskingPane();
+    void RefreshMaskingModeButton();
+    // Draws the iris of the current settings; a hand-made change ends the lens preset.
+    void UpdateBlurShapePreview(bool clearLensPreset);
+
+    // A focus-bug list button's own image and its disabled look; `shown` is what it shows.
+    struct ButtonImages {
+        QImage own;
+        QImage disabled;
+        const QImage* shown = nullptr;
+    };
+    void ShowButtonEnabled(ui::Control* button, ButtonImages& images, bool enabled);
+    ButtonImages m_addButtonImages;
+    ButtonImages m_delButtonImages;
 
     // ---- Messages and keys: private members
 };

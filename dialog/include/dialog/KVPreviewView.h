@@ -35,7 +35,8 @@ public:
     int DrawScene(LumakScene& scene) override;
     long HandleMessage(int message, long value, double extra) override;
     using LumakPreviewView::RefreshFromModel;
-    int RefreshFromModel(int code);
+    // 0 parameters, 2 focus-bug geometry, 8 auto-brush mask, 15 everything.
+    virtual int RefreshFromModel(int code);
 
     using LumakPreviewView::OnMouseDown;
     using LumakPreviewView::OnMouseDragged;

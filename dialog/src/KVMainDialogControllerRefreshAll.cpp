@@ -1,0 +1,15 @@
+// Stand-in of the refresh after undo, redo and preset loading until the messages' own one is
+// merged: the views, the panes and the undo menu.
+
+#include "dialog/KVMainDialogController.h"
+
+void KVMainDialogController::RefreshAllFromModel()
+{
+    RefreshViews(15, true);
+    RefreshAperturePane();
+    RefreshBlurPane();
+    RefreshVignettePane();
+    RefreshOptionsPane();
+    RefreshMaskingPane();
+    RefreshUndoRedoMenu();
+}
