@@ -62,6 +62,15 @@ void KV2MainDialogMac::appendPanes()
     }
 }
 
+void KV2MainDialogMac::setEventHandler(LumakMessageHandler* handler)
+{
+    _eventHandler = handler;
+    if (_previewView)
+        _previewView->SetEventHandler(handler);
+    if (_navView)
+        _navView->SetEventHandler(handler);
+}
+
 ui::Control* KV2MainDialogMac::Outlet(std::string_view name) const
 {
     if (ui::Control* control = _window->Outlet(name))

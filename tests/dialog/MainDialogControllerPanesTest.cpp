@@ -18,9 +18,11 @@
 #include "GLViewTestSupport.h"
 #include "dialog/KV2FrameworkImages.h"
 #include "dialog/KVMainDialogController.h"
+#include "dialog/KVMainDialogNibs.h"
 #include "engine/CompositorFixture.h"
 #include "engine/KVPresetTree.h"
 #include "shared/LumakFileUtils.h"
+#include "ui/Builders.h"
 
 namespace kvtest {
 namespace {
@@ -162,6 +164,25 @@ TEST_F(ControllerPanesTest, InitBindsTheControlsWithTheirRangesAndEnablesTheCont
     EXPECT_EQ(Outlet("_lensPresetsPopUpButton").ItemCount(), 1) << "no lens preset folder: the item for none";
     EXPECT_EQ(controller->PreviewView().GetView(), controller->Window()->previewView());
     EXPECT_EQ(controller->NavView().GetView(), controller->Window()->navView());
+}
+
+TEST_F(ControllerPanesTest, InitWithoutTheMainWindowFailsWithOutOfMemory)
+{
+    ui::SetBuilderFailsForTesting(KVMainDialogNibs::kMainDialog, true);
+    model = NewCompositorModel();
+    controller = std::make_unique<KVMainDialogController>();
+    controller->SetModel(model.get());
+    EXPECT_EQ(controller->Init(), 1002);
+    EXPECT_EQ(controller->Window(), nullptr);
+    EXPECT_FALSE(controller->enabled);
+    ui::SetBuilderFailsForTesting(KVMainDialogNibs::kMainDialog, false);
+}
+
+TEST_F(ControllerPanesTest, ThePanesSendTheirMessagesToTheController)
+{
+    Start();
+    EXPECT_EQ(controller->Window()->previewView()->EventHandler(), controller.get());
+    EXPECT_EQ(controller->Window()->navView()->EventHandler(), controller.get());
 }
 
 TEST_F(ControllerPanesTest, MessagesWhileDisabledAndIdsWithoutAHandlerChangeNothing)
@@ -310,6 +331,9 @@ TEST_F(ControllerPanesTest, EveryValueHandlerStoresRecordsSetsItsTwinAndRefreshe
         for (const int snapshots : log.snapshotsAtRefresh)
             EXPECT_EQ(snapshots, before + c.steps) << "the undo step comes before the refresh";
         EXPECT_EQ(model->GetLensPresetName().isNull(), c.lensCleared);
+        if (c.lensCleared) {
+            EXPECT_TRUE(model->GetUndoRedoModel(0)->GetLensPresetName().isNull()) << "cleared before the undo step";
+        }
         for (const auto& [outlet, shown] : c.shows)
             EXPECT_EQ(Shown(outlet), shown) << outlet;
     }

@@ -21,8 +21,8 @@ public:
     // Null when the main nib cannot be loaded; the log names the nib.
     static std::unique_ptr<KV2MainDialogMac> init();
 
-    // Until a handler is set, no message is sent.
-    void setEventHandler(LumakMessageHandler* handler) { _eventHandler = handler; }
+    // Until a handler is set, no message is sent. The preview and navigator panes send to it too.
+    void setEventHandler(LumakMessageHandler* handler);
 
     ui::Window& window() { return *_window; }
     // The GL panes of the preview and the navigator; null when no GL context could be made.
