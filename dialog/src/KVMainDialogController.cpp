@@ -8,8 +8,8 @@
 #include "hostbridge/KVLaunchProgress.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakResultCodes.h"
-#include "shared/LumakStringUtils.h"
 #include "shared/KVStringUtils.h"
+#include "shared/LumakStringUtils.h"
 
 namespace {
 
@@ -118,6 +118,7 @@ int KVMainDialogController::InitViews()
         return rc;
     }
     m_previewView->SetMessageTarget(this);
+    m_cursor.SetPane(m_window->previewView()->Pane());
     LumakScene navigatorScene = m_model->scene;
     if (const int rc = m_navView->Init(m_window->navView(), navigatorScene)) {
         LUMAK_LOG_ERROR(rc);

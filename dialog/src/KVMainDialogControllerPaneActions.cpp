@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr int kRefreshParameters = 0;
-constexpr int kRefreshFocusBug = 2;
-constexpr int kRefreshAutoBrushMask = 8;
-constexpr int kRefreshEverything = 15;
 constexpr int kAutoBrushTool = 6;
 constexpr uint8_t kNeutralMask = 127;
 

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int kRefreshParameters = 0;
-constexpr int kRefreshFocusBug = 2;
-constexpr int kRefreshEverything = 15;
 constexpr bool kNavigator = true;
 constexpr bool kNoNavigator = false;
 
@@ -199,7 +196,8 @@ bool IsFirstBlurVersion(const KVMainDialogModel& model)
 // The box and radial blur re-render from the parameters; the lens blur needs everything.
 int BlurRefreshCode(const KVMainDialogModel& model)
 {
-    return IsFirstBlurVersion(model) ? kRefreshParameters : kRefreshEverything;
+    return IsFirstBlurVersion(model) ? KVMainDialogController::kRefreshParameters
+                                     : KVMainDialogController::kRefreshEverything;
 }
 
 float& BlurAmountOf(KVMainDialogModel& model)

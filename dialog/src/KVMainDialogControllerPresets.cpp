@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kRefreshParameters = 0;
-
 bool IsPreset(const plat::Plist& item)
 {
     return item.type() == plat::PlistType::String;

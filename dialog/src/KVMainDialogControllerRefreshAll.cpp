@@ -5,7 +5,7 @@
 
 void KVMainDialogController::RefreshAllFromModel()
 {
-    RefreshViews(15, true);
+    RefreshViews(kRefreshEverything, true);
     RefreshAperturePane();
     RefreshBlurPane();
     RefreshVignettePane();

@@ -56,6 +56,11 @@ public:
     // ---- Controller core and pane handlers (KVMainDialogController.cpp, KVMainDialogControllerPanes.cpp)
     // The message rows of the pane handlers.
     static std::span<const DispatchRow> PaneRows();
+    // The preview's refresh codes: parameters only, focus-bug geometry, auto-brush mask, all.
+    static constexpr int kRefreshParameters = 0;
+    static constexpr int kRefreshFocusBug = 2;
+    static constexpr int kRefreshAutoBrushMask = 8;
+    static constexpr int kRefreshEverything = 15;
     // Builds the window and binds its controls; messages are ignored until it ends. 0, 1002
     // without a window, 1018 without shader support, or the code of the preview's or the
     // navigator's set-up.
