@@ -152,7 +152,7 @@ long KVMainDialogController::OnOptionsResetButton(int, long, double)
 
 long KVMainDialogController::OnBlurVersionPopUp(int, long value, double)
 {
-    if (value > 1 || !StoreInt(m_model->BlurVersion, value + 1))
+    if (value < 0 || value > 1 || !StoreInt(m_model->BlurVersion, value + 1))
         return 0;
     RefreshBlurPane();
     RefreshMaskingPane();

@@ -259,7 +259,7 @@ long KVMainDialogController::OnBlurMotionEditTextChanged(int, long value, double
 
 long KVMainDialogController::OnIrisShapePopUp(int, long value, double)
 {
-    if (value > KVMainDialogModel::kMaxIrisBlades - KVMainDialogModel::kMinIrisBlades)
+    if (value < 0 || value > KVMainDialogModel::kMaxIrisBlades - KVMainDialogModel::kMinIrisBlades)
         return 0;
     if (!StoreInt(m_model->BlurShape2, value + KVMainDialogModel::kMinIrisBlades))
         return 0;

@@ -282,6 +282,7 @@ TEST_F(ControllerPanesTest, EveryValueHandlerStoresRecordsSetsItsTwinAndRefreshe
         {25, 2, optic, 100, 250, 100, 0, {}, false, false, {{"_blurMotionEditTextField", 100}}},
         {29, 2, blades, 6, 5, 8, 1, {15}, true, true, {}},
         {29, 2, blades, 6, 18, 6, 0, {}, false, false, {}},
+        {29, 2, blades, 6, -1, 6, 0, {}, false, false, {}},
         {30, 2, curvature, 0, 150, 50, 1, {15}, true, true, {{"_irisCurvatureTextField", 50}}},
         {31, 2, curvature, 0, 250, 100, 1, {15}, true, true, {{"_irisCurvatureTextField", 100}, {"_irisCurvatureSlider", 200}}},
         {31, 2, curvature, 100, 300, 100, 0, {}, false, false, {{"_irisCurvatureTextField", 100}}},
@@ -590,7 +591,8 @@ TEST_F(ControllerPanesTest, TheBlurVersionGovernsTheIrisControlsAndTheMotionSlid
     log = {};
     Send(27, 1);
     Send(27, 2);
-    EXPECT_TRUE(log.codes.empty()) << "the same version, and an index past the second, change nothing";
+    Send(27, -1);
+    EXPECT_TRUE(log.codes.empty()) << "the same version, and an index outside the two, change nothing";
 }
 
 TEST_F(ControllerPanesTest, TheMaskingPaneEnablesTheSelectionBoxesAndTheAlphaOutputOnlyWhenTheyCanAct)
@@ -821,6 +823,12 @@ TEST_F(PresetsPaneTest, AddAndRenameRunThePresetDialogAndReloadTheList)
     Send(68);
     EXPECT_TRUE(Exists("Alpha/Fresh.kvp"));
     EXPECT_FALSE(controller->SubDialogOpen());
+
+    log = {};
+    session.script->Type("_presetNameTextField", "Saved").Click("_okButton");
+    Send(85);
+    EXPECT_TRUE(Exists("Alpha/Saved.kvp"));
+    EXPECT_EQ(log.codes, std::vector<int>{0}) << "the save command redraws after the dialog";
 
     SelectRow("One");
     session.script->Type("_presetNameTextField", "Renamed").Click("_okButton");
