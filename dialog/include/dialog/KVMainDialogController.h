@@ -53,7 +53,8 @@ public:
     KVNavView& NavView() { return *m_navView; }
     bool enabled = true;
 
-    // ---- Controller core and pane handlers (KVMainDialogController.cpp, KVMainDialogControllerPanes.cpp)
+    // ---- Controller core and pane handlers (KVMainDialogController.cpp, KVMainDialogControllerPanes.cpp
+    // and the KVMainDialogController*.cpp files named after what they hold)
     // The message rows of the pane handlers.
     static std::span<const DispatchRow> PaneRows();
     // The preview's refresh codes: parameters only, focus-bug geometry, auto-brush mask, all.
@@ -275,11 +276,11 @@ private:
     long OnSavePreset(int message, long value, double extra);
     long OnImportPreset(int message, long value, double extra);
 
-    // Runs the preset dialog in a mode; edit and rename only with a preset or category selected
-    // that has its parent.
+    // Runs the preset dialog in a mode; edit and rename only while a preset of a category is
+    // selected.
     void RunPresetDialog(int mode);
-    // The dialog and the brush values stay as they are when the pieces they depend on are not
-    // there; each refresher records nothing and renders nothing.
+    // The pane refreshers fill the controls from the model; they record nothing and render
+    // nothing.
     void RefreshAperturePane();
     void RefreshBlurPane();
     void RefreshVignettePane();
