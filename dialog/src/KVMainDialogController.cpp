@@ -135,6 +135,8 @@ void KVMainDialogController::PushUndoStep()
 
 void KVMainDialogController::RefreshUndoRedoMenu()
 {
+    if (!m_window)
+        return;
     const int position = m_model->GetUndoPosition();
     if (position == 0 && m_model->GetUndoModelCount() >= 2)
         m_window->enableUndo(true);

@@ -35,7 +35,6 @@ public:
     int DrawScene(LumakScene& scene) override;
     long HandleMessage(int message, long value, double extra) override;
     using LumakPreviewView::RefreshFromModel;
-    // 0 parameters, 2 focus-bug geometry, 8 auto-brush mask, 15 everything.
     virtual int RefreshFromModel(int code);
 
     using LumakPreviewView::OnMouseDown;
