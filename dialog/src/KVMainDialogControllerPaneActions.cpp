@@ -141,7 +141,7 @@ long KVMainDialogController::OnVignetteResetButton(int, long, double)
 
 long KVMainDialogController::OnOptionsResetButton(int, long, double)
 {
-    // Switching a boosted highlight off redraws the focus-bug geometry's layers too.
+    // A boosted highlight going away needs more than the parameters redrawn.
     const int code = m_model->HiliteEnabled && m_model->HiliteBoost > 0 ? kRefreshFocusBug : kRefreshParameters;
     m_model->SetOptionsFactoryDefaults();
     PushUndoStep();
