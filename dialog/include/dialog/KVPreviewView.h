@@ -35,15 +35,15 @@ public:
     int DrawScene(LumakScene& scene) override;
     long HandleMessage(int message, long value, double extra) override;
     using LumakPreviewView::RefreshFromModel;
-    int RefreshFromModel(int code);
+    virtual int RefreshFromModel(int code);
 
     using LumakPreviewView::OnMouseDown;
     using LumakPreviewView::OnMouseDragged;
     using LumakPreviewView::OnMouseUp;
     using LumakPreviewView::OnMouseMoved;
-    void OnMouseDown(LumakMouse& mouse);
-    void OnMouseDragged(LumakMouse& mouse);
-    void OnMouseUp(LumakMouse& mouse);
+    virtual void OnMouseDown(LumakMouse& mouse);
+    virtual void OnMouseDragged(LumakMouse& mouse);
+    virtual void OnMouseUp(LumakMouse& mouse);
     void OnMouseMoved(LumakMouse& mouse);
 
     void SetMessageTarget(LumakMessageHandler* target) { m_messageTarget = target; }
