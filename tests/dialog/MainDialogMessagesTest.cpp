@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "../engine/KVPreviewImageDouble.h"
 #include "GLViewTestSupport.h"
 #include "dialog/KV2NavViewMac.h"
 #include "dialog/KV2PreviewViewMac.h"
@@ -29,6 +30,7 @@
 #include "platform/Bundle.h"
 #include "platform/Handle.h"
 #include "pluginapi/PIPropertySuite.h"
+#include "shared/KVStringUtils.h"
 #include "support/TestFiles.h"
 #include "ui/TestScript.h"
 
@@ -60,6 +62,14 @@ public:
         c_._maskBrushOpacityTextField.Init(w.Outlet("_maskBrushOpacityTextField"));
         c_._maskBrushFeatherSlider.Init(w.Outlet("_maskBrushFeatherSlider"));
         c_._maskBrushFeatherTextField.Init(w.Outlet("_maskBrushFeatherTextField"));
+    }
+    // The presets list over the model's preset tree, every category open.
+    void BindPresetsList(const plat::Plist& tree)
+    {
+        c_._presetsList.Init(c_.m_window->Outlet("_presetsList"));
+        c_._presetsList.SetDataSource(std::make_unique<PresetsDataSource>(tree));
+        c_._presetsList.ReloadData();
+        c_._presetsList.ExpandItemAtIndex(0);
     }
     bool& SubDialogOpen() { return c_.m_subDialogOpen; }
     int KeptTool() const { return c_.m_keptTool; }
@@ -648,6 +658,35 @@ TEST_F(MainDialogMessagesTest, PresetsListRowsThatAreNoPresetAnswerNothing)
     for (int message : {130, 131})
         for (long row : {-1L, 0L, 5L})
             EXPECT_EQ(Send(message, row), 0) << message << " " << row;
+}
+
+TEST_F(MainDialogMessagesTest, APresetRowAnswersItsTooltipAndPreviewImage)
+{
+    model.LoadPresets();
+    const plat::Plist category = model.CreateCategory(plat::Plist::string("Portraits"));
+    kvtest::PreviewImageDouble image(64, 48);
+    ASSERT_EQ(model.SavePreset(category, "Soft", "Ann", "Gentle light", &image, nullptr), 0);
+    ASSERT_EQ(model.SavePreset(category, "Bare", nullptr, nullptr, nullptr, nullptr), 0);
+    access.BindPresetsList(model.GetPresetTree());
+    // Rows: Portraits, Soft, Bare.
+    std::unique_ptr<plat::Plist> tooltip(KVMainDialogController::TakeAnswer(Send(130, 1)));
+    ASSERT_TRUE(tooltip);
+    const std::string authorTitle =
+        KVStringUtils::GetLocalizedString(plat::Plist::string("(STR_PRESET_AUTHOR_TOOLTIP_TITLE)"));
+    const std::string descriptionTitle =
+        KVStringUtils::GetLocalizedString(plat::Plist::string("(STR_PRESET_DESCRIPTION_TOOLTIP_TITLE)"));
+    EXPECT_EQ(tooltip->stringValue(), authorTitle + "Ann\n" + descriptionTitle + "Gentle light");
+    std::unique_ptr<plat::Plist> bare(KVMainDialogController::TakeAnswer(Send(130, 2)));
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->stringValue(), authorTitle + "\n" + descriptionTitle);
+
+    std::unique_ptr<plat::Plist> preview(KVMainDialogController::TakeAnswer(Send(131, 1)));
+    ASSERT_TRUE(preview);
+    ASSERT_EQ(preview->type(), plat::PlistType::Data);
+    EXPECT_GT(preview->dataValue().size(), 2u);
+    EXPECT_EQ(preview->dataValue()[0], 0xFF) << "a JPEG";
+    EXPECT_EQ(Send(131, 2), 0) << "a preset without a preview image";
+    EXPECT_EQ(Send(130, 0), 0) << "a category";
 }
 
 // Help files, web links, the about box and the preferences with the filter bundle's texts, a
