@@ -166,6 +166,19 @@ bool RunViewOnly(const char* paneName, KV2PreviewViewMac& pane, KVMainDialogMode
     return true;
 }
 
+// The navigator, timing its refreshes.
+class TimedNavView : public KVNavView {
+public:
+    int RefreshFromModel() override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const int rc = KVNavView::RefreshFromModel();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return rc;
+    }
+    double seconds = 0;
+};
+
 long Address(const void* record)
 {
     return reinterpret_cast<long>(record);
@@ -181,10 +194,11 @@ void RunThroughController(const char* paneName, KV2PreviewViewMac& pane, const P
         return;
     }
     KV2NavViewMac navPane(std::move(navGlPane));
-    KVMainDialogController controller;
+    auto timedNav = std::make_unique<TimedNavView>();
+    TimedNavView& nav = *timedNav;
+    KVMainDialogController controller(nullptr, std::move(timedNav));
     controller.SetModel(&model);
     KVPreviewView& preview = controller.PreviewView();
-    KVNavView& nav = controller.NavView();
     PrepareLensBlur(preview);
     LumakScene scene = model.scene;
     LumakScene navScene = model.scene;
@@ -209,6 +223,7 @@ void RunThroughController(const char* paneName, KV2PreviewViewMac& pane, const P
     const VPoint body = BugBody(preview, model);
     LumakMouse down{body.v, body.h, 1.0f, false};
     controller.HandleMessage(10004, Address(&down), 1.0);
+    nav.seconds = 0;
     int step = 0;
     const double bugDrag = FramesPerSecond([&] {
         LumakMouse move{body.v, body.h + Swing(step), 1.0f, false};
@@ -216,6 +231,7 @@ void RunThroughController(const char* paneName, KV2PreviewViewMac& pane, const P
         redraw();
     });
     controller.HandleMessage(10006, Address(&down), 0.0);
+    const double navRefreshMs = 1000.0 * nav.seconds / (kFrames + 1);
 
     VPoint navDown{kNavHeight / 2, kNavWidth / 2};
     controller.HandleMessage(10018, Address(&navDown), 0.0);
@@ -227,7 +243,8 @@ void RunThroughController(const char* paneName, KV2PreviewViewMac& pane, const P
     controller.HandleMessage(10020, Address(&navDown), 0.0);
 
     std::printf("  through the controller's messages, navigator %dx%d:\n", kNavWidth, kNavHeight);
-    std::printf("  focus-bug drag     %7.1f fps  (%.2f of the view-only drag)\n", bugDrag, bugDrag / viewOnly.drag);
+    std::printf("  focus-bug drag     %7.1f fps  (%.2f of the view-only drag; navigator refresh %.1f ms a frame)\n",
+                bugDrag, bugDrag / viewOnly.drag, navRefreshMs);
     std::printf("  navigator drag     %7.1f fps  (%.2f of the view-only pan step)\n", navDrag, navDrag / viewOnly.pan);
     controller.HandleMessage(10001, 0, 0.0);
     controller.HandleMessage(10015, 0, 0.0);
