@@ -43,18 +43,6 @@ long KVMainDialogController::OnMaskBrushSize(int message, long value, double)
     return 0;
 }
 
-long KVMainDialogController::OnMaskBrushSizeSlider(int message, long value, double)
-{
-    const long size = std::clamp(KVMainDialogModel::ControlToMaskBrushSize(value), 1L, 1000L);
-    if (size != KVMainDialogModel::m_brushSize) {
-        KVMainDialogModel::m_brushSize = static_cast<int32_t>(size);
-        if (message != 0)
-            m_previewView->RefreshFromModel(0);
-    }
-    _maskBrushSizeTextField.IntValue(size);
-    return 0;
-}
-
 long KVMainDialogController::OnMaskBrushFeather(int message, long value, double)
 {
     const long feather = std::clamp(value, 0L, 100L);

@@ -287,7 +287,6 @@ private:
     void RefreshMaskingPane();
     long OnMaskMode(int message, long value, double extra);
     long OnMaskBrushSize(int message, long value, double extra);
-    long OnMaskBrushSizeSlider(int message, long value, double extra);
     long OnMaskBrushFeather(int message, long value, double extra);
     long OnMaskBrushOpacity(int message, long value, double extra);
 };
