@@ -3,6 +3,11 @@
 // display answers): a pan step, a zoom step in and back out, and a focus-bug move drag with the
 // lens-blur workers running as in the dialog. Each frame ends with glFinish. The ratio is to a
 // one-quad textured redraw of the same pane, measured in the same run.
+//
+// Then the same focus-bug drag and a drag in a 200 x 150 navigator, sent as the dialog's messages
+// through its controller (10004 to 10006, 10018 to 10020): each step pays what the dialog pays
+// (the re-render of the focus-bug geometry, the navigator's refresh, its frame following the
+// preview) and redraws both panes; the ratio is to the same run's view-only figure.
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
@@ -16,7 +21,9 @@
 #include <vector>
 
 #include "CompositorBenchFixtures.h"
+#include "dialog/KV2NavViewMac.h"
 #include "dialog/KV2PreviewViewMac.h"
+#include "dialog/KVMainDialogController.h"
 #include "dialog/KVPreviewView.h"
 #include "engine/KVGrainNoiseTexture.h"
 #include "engine/KVMainDialogModel.h"
@@ -33,6 +40,38 @@ namespace {
 constexpr int kPaneWidth = 1024;
 constexpr int kPaneHeight = 768;
 constexpr int kFrames = 40;
+constexpr int kNavWidth = 200;
+constexpr int kNavHeight = 150;
+
+using PaneMaker = std::function<std::unique_ptr<ui::GLPane>(int width, int height)>;
+
+struct ViewOnlyFigures {
+    double pan = 0;
+    double drag = 0;
+};
+
+void PrepareLensBlur(KVPreviewView& view)
+{
+    view.Renderer().SetLensBlurLayerMaker(
+        [](const KVMainDialogModel* m) { return std::make_unique<KVShapeBlurTexLayer>(m); });
+    view.Renderer().launchProgress = false; // no dialog here to show it
+}
+
+// The current bug's body in the preview's coordinates.
+VPoint BugBody(KVPreviewView& view, KVMainDialogModel& model)
+{
+    const Vec2 c = model.GetFocusBugCenter(-1);
+    VPoint body{int(c.y), int(c.x)};
+    view.ImageToLocalPoint(&body);
+    return body;
+}
+
+// A back-and-forth offset of 0 to 9 pixels and back over 20 steps.
+int Swing(int& step)
+{
+    step = (step + 1) % 20;
+    return step < 10 ? step : 20 - step;
+}
 
 double FramesPerSecond(const std::function<void()>& frame)
 {
@@ -73,20 +112,17 @@ double QuadFramesPerSecond(ui::GLPane& pane)
     return fps;
 }
 
-void Run(const char* paneName, std::unique_ptr<ui::GLPane> glPane, KVMainDialogModel& model)
+bool RunViewOnly(const char* paneName, KV2PreviewViewMac& pane, KVMainDialogModel& model, ViewOnlyFigures& figures)
 {
-    KV2PreviewViewMac pane(std::move(glPane));
     KVPreviewView view;
     view.SetModel(&model);
-    view.Renderer().SetLensBlurLayerMaker(
-        [](const KVMainDialogModel* m) { return std::make_unique<KVShapeBlurTexLayer>(m); });
-    view.Renderer().launchProgress = false; // no dialog here to show it
+    PrepareLensBlur(view);
     LumakScene scene = model.scene;
     const int initResult = view.Init(&pane, scene);
     const int refreshResult = initResult ? 0 : view.RefreshFromModel(15);
     if (initResult || refreshResult) {
         std::printf("%s: the preview cannot be set up (%d, %d)\n", paneName, initResult, refreshResult);
-        return;
+        return false;
     }
     auto redraw = [&] {
         view.OnDraw();
@@ -105,16 +141,13 @@ void Run(const char* paneName, std::unique_ptr<ui::GLPane> glPane, KVMainDialogM
         view.DoZoomOut(centre);
         redraw();
     });
-    const Vec2 c = model.GetFocusBugCenter(-1);
-    VPoint body{int(c.y), int(c.x)};
-    view.ImageToLocalPoint(&body);
+    const VPoint body = BugBody(view, model);
     LumakMouse down{body.v, body.h, 1.0f, false};
     view.OnMouseDown(down);
     int step = 0;
     double refreshSeconds = 0;
     const double drag = FramesPerSecond([&] {
-        step = (step + 1) % 20;
-        LumakMouse move{body.v, body.h + (step < 10 ? step : 20 - step), 1.0f, false};
+        LumakMouse move{body.v, body.h + Swing(step), 1.0f, false};
         view.OnMouseDragged(move);
         const auto start = std::chrono::steady_clock::now();
         view.RefreshFromModel(KVRenderer::kRefreshLensBlur);
@@ -129,6 +162,103 @@ void Run(const char* paneName, std::unique_ptr<ui::GLPane> glPane, KVMainDialogM
     std::printf("  focus-bug drag     %7.1f fps  (%.3f of the quad; refresh %.1f ms a frame)\n", drag, drag / quad,
                 1000.0 * refreshSeconds / (kFrames + 1));
     view.Dispose();
+    figures = {pan, drag};
+    return true;
+}
+
+// The navigator, timing its refreshes.
+class TimedNavView : public KVNavView {
+public:
+    int RefreshFromModel() override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const int rc = KVNavView::RefreshFromModel();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return rc;
+    }
+    double seconds = 0;
+};
+
+long Address(const void* record)
+{
+    return reinterpret_cast<long>(record);
+}
+
+// The drags as the dialog's panes send them, through the controller's messages.
+void RunThroughController(const char* paneName, KV2PreviewViewMac& pane, const PaneMaker& makePane,
+                          KVMainDialogModel& model, const ViewOnlyFigures& viewOnly)
+{
+    std::unique_ptr<ui::GLPane> navGlPane = makePane(kNavWidth, kNavHeight);
+    if (!navGlPane) {
+        std::printf("%s: no navigator pane\n", paneName);
+        return;
+    }
+    KV2NavViewMac navPane(std::move(navGlPane));
+    auto timedNav = std::make_unique<TimedNavView>();
+    TimedNavView& nav = *timedNav;
+    KVMainDialogController controller(nullptr, std::move(timedNav));
+    controller.SetModel(&model);
+    KVPreviewView& preview = controller.PreviewView();
+    PrepareLensBlur(preview);
+    LumakScene scene = model.scene;
+    LumakScene navScene = model.scene;
+    int rc = preview.Init(&pane, scene);
+    preview.SetMessageTarget(&controller);
+    rc = rc ? rc : nav.Init(&navPane, navScene);
+    nav.m_expanded = true;
+    rc = rc ? rc : preview.RefreshFromModel(15);
+    rc = rc ? rc : nav.RefreshFromModel();
+    if (rc) {
+        std::printf("%s: the controller's views cannot be set up (%d)\n", paneName, rc);
+        return;
+    }
+    controller.UpdateNavROI();
+    auto redraw = [&] {
+        controller.HandleMessage(10003, 0, 0.0);
+        glFinish();
+        controller.HandleMessage(10017, 0, 0.0);
+        glFinish();
+    };
+
+    const VPoint body = BugBody(preview, model);
+    LumakMouse down{body.v, body.h, 1.0f, false};
+    controller.HandleMessage(10004, Address(&down), 1.0);
+    nav.seconds = 0;
+    int step = 0;
+    const double bugDrag = FramesPerSecond([&] {
+        LumakMouse move{body.v, body.h + Swing(step), 1.0f, false};
+        controller.HandleMessage(10005, Address(&move), 0.0);
+        redraw();
+    });
+    controller.HandleMessage(10006, Address(&down), 0.0);
+    const double navRefreshMs = 1000.0 * nav.seconds / (kFrames + 1);
+
+    VPoint navDown{kNavHeight / 2, kNavWidth / 2};
+    controller.HandleMessage(10018, Address(&navDown), 0.0);
+    const double navDrag = FramesPerSecond([&] {
+        VPoint move{navDown.v, navDown.h + Swing(step)};
+        controller.HandleMessage(10019, Address(&move), 0.0);
+        redraw();
+    });
+    controller.HandleMessage(10020, Address(&navDown), 0.0);
+
+    std::printf("  through the controller's messages, navigator %dx%d:\n", kNavWidth, kNavHeight);
+    std::printf("  focus-bug drag     %7.1f fps  (%.2f of the view-only drag; navigator refresh %.1f ms a frame)\n",
+                bugDrag, bugDrag / viewOnly.drag, navRefreshMs);
+    std::printf("  navigator drag     %7.1f fps  (%.2f of the view-only pan step)\n", navDrag, navDrag / viewOnly.pan);
+    controller.HandleMessage(10001, 0, 0.0);
+    controller.HandleMessage(10015, 0, 0.0);
+}
+
+void Run(const char* paneName, const PaneMaker& makePane, KVMainDialogModel& model)
+{
+    std::unique_ptr<ui::GLPane> glPane = makePane(kPaneWidth, kPaneHeight);
+    if (!glPane)
+        return;
+    KV2PreviewViewMac pane(std::move(glPane));
+    ViewOnlyFigures viewOnly;
+    if (RunViewOnly(paneName, pane, model, viewOnly))
+        RunThroughController(paneName, pane, makePane, model, viewOnly);
 }
 
 } // namespace
@@ -147,16 +277,15 @@ int main()
     model.zoomStop = 0;
     model.tool = 4;
     std::string error;
-    auto headless = ui::GLPane::CreateHeadless(kPaneWidth, kPaneHeight, error);
-    if (!headless) {
+    const PaneMaker headless = [&error](int width, int height) {
+        return ui::GLPane::CreateHeadless(width, height, error);
+    };
+    if (!headless(1, 1)) {
         std::printf("no OpenGL context: %s\n", error.c_str());
         return 1;
     }
-    Run("headless", std::move(headless), model);
-    if (ui::EnsureApplication()) {
-        auto qt = ui::GLPane::Create(kPaneWidth, kPaneHeight, error);
-        if (qt)
-            Run("Qt", std::move(qt), model);
-    }
+    Run("headless", headless, model);
+    if (ui::EnsureApplication())
+        Run("Qt", [&error](int width, int height) { return ui::GLPane::Create(width, height, error); }, model);
     return 0;
 }

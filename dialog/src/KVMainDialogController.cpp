@@ -22,6 +22,8 @@ KVMainDialogController::KVMainDialogController(std::unique_ptr<KVPreviewView> pr
     : m_previewView(previewView ? std::move(previewView) : std::make_unique<KVPreviewView>()),
       m_navView(navView ? std::move(navView) : std::make_unique<KVNavView>())
 {
+    // The base's flag: senders read it through LumakMessageHandler::Send.
+    enabled = true;
 }
 
 KVMainDialogController::~KVMainDialogController()

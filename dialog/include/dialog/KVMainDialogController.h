@@ -51,7 +51,6 @@ public:
     KV2MainDialogMac* Window() const { return m_window.get(); }
     KVPreviewView& PreviewView() { return *m_previewView; }
     KVNavView& NavView() { return *m_navView; }
-    bool enabled = true;
 
     // ---- Controller core and pane handlers (KVMainDialogController.cpp, KVMainDialogControllerPanes.cpp
     // and the KVMainDialogController*.cpp files named after what they hold)
@@ -85,6 +84,27 @@ public:
     // ---- Messages and keys (KVMainDialogControllerMessages.cpp)
     // The message rows of everything that is not a pane control.
     static std::span<const DispatchRow> MessageRows();
+
+    // Buttons, check box and menus from the model; none records or re-renders.
+    void RefreshZoomStop();
+    void RefreshToolbarButtons();
+    void RefreshViewMenu();
+    // The window title and the document menu text: document name, mode, depth and zoom.
+    void RefreshDialogTitle();
+    // Everything from the model after undo, redo, reset or a preset: the views re-render, every
+    // pane and menu is filled again; the cursor kind is kept.
+    void RefreshAllFromModel();
+    // The navigator's frame follows what the preview shows.
+    void UpdateNavROI();
+    // For a preset row: new copies of its category dictionary and its name; false for a
+    // category, a loose preset or an empty row.
+    bool CreateCategoryAndPresetName(int row, plat::Plist& category, plat::Plist& name) const;
+
+    // The zoom stop of a magnification: 3, 5 or 8 at 25, 50 or 100 %, otherwise 10 (free).
+    static int ZoomStopForMagnification(float magnification);
+
+    // Answers of 130 and 131 are a new plat::Plist (a string, data) that the window deletes.
+    static plat::Plist* TakeAnswer(long answer) { return reinterpret_cast<plat::Plist*>(answer); }
 
 private:
     Handler FindHandler(int message) const;
@@ -301,4 +321,110 @@ private:
     ButtonImages m_delButtonImages;
 
     // ---- Messages and keys: private members
+    friend class KVMainDialogControllerTestAccess;
+
+    // The model's tools.
+    static constexpr int kToolZoom = 0;
+    static constexpr int kToolPan = 1;
+    static constexpr int kToolFocusBug = 4;
+    static constexpr int kToolMaskBrush = 5;
+    static constexpr int kToolAutoBrush = 6;
+    // m_keptTool when Space kept no tool.
+    static constexpr int kNoTool = 7;
+
+    // Messages (KVMainDialogControllerMessages.cpp).
+    long OnAnswerOne(int message, long value, double extra);
+    long OnPreviewBugMoved(int message, long value, double extra);
+    long OnPreviewBugOpacity(int message, long value, double extra);
+    long OnPreviewBugToggleInfo(int message, long value, double extra);
+    long OnPreviewViewGrid(int message, long value, double extra);
+    long OnApertureEnabled(int message, long value, double extra);
+    long OnAutoBrushButton(int message, long value, double extra);
+    long OnMaskBrushButton(int message, long value, double extra);
+    long OnFocusBugButton(int message, long value, double extra);
+    long OnZoomButton(int message, long value, double extra);
+    long OnPanButton(int message, long value, double extra);
+    long OnShowPreviewChanged(int message, long value, double extra);
+    long OnToggleShowPreview(int message, long value, double extra);
+    long OnAbout(int message, long value, double extra);
+    long OnPreferences(int message, long value, double extra);
+    long OnShowPresetsFolder(int message, long value, double extra);
+    long OnShowWelcome(int message, long value, double extra);
+    long OnCheckForUpdate(int message, long value, double extra);
+    long OnToggleCollapsiblePane(int message, long value, double extra);
+    long OnUpdateDialogTitle(int message, long value, double extra);
+    long OnPreviewCreate(int message, long value, double extra);
+    long OnPreviewDispose(int message, long value, double extra);
+    long OnPreviewDraw(int message, long value, double extra);
+    long OnPreviewMouseMoved(int message, long value, double extra);
+    long OnNavCreate(int message, long value, double extra);
+    long OnNavDispose(int message, long value, double extra);
+    long OnNavSizeChanged(int message, long value, double extra);
+    long OnNavDraw(int message, long value, double extra);
+    // The tool and what shows it, then the views re-render (73 to 75).
+    void SelectBrushOrBugTool(int tool);
+    void SelectTool(int tool);
+
+    // Help files and web links (KVMainDialogControllerLinks.cpp).
+    long OnHelpFile(int message, long value, double extra);
+    long OnShowAllTutorials(int message, long value, double extra);
+    long OnFindTutorialsOnline(int message, long value, double extra);
+    long OnLogoButton(int message, long value, double extra);
+    long OnFindMoreOnline(int message, long value, double extra);
+
+    // Keys (KVMainDialogControllerKeys.cpp).
+    long OnPreviewKeyDown(int message, long value, double extra);
+    long OnPreviewKeyUp(int message, long value, double extra);
+
+    // Cursor and pointer of the preview and the navigator (KVMainDialogControllerPointer.cpp).
+    long OnCursorTimer(int message, long value, double extra);
+    long OnPreviewEntered(int message, long value, double extra);
+    long OnPreviewExited(int message, long value, double extra);
+    long OnPreviewMouseDown(int message, long value, double extra);
+    long OnPreviewMouseDragged(int message, long value, double extra);
+    long OnPreviewMouseUp(int message, long value, double extra);
+    long OnNavMouseDown(int message, long value, double extra);
+    long OnNavMouseDragged(int message, long value, double extra);
+    long OnNavMouseUp(int message, long value, double extra);
+    // The cursor of the zoom tool over the preview: in, out (Option) or the limit.
+    int ZoomCursorKind() const;
+    bool IsPenEvent(const LumakMouse& mouse) const;
+    // Brush opacity and size follow the pen's pressure, from the stroke's starting values.
+    void ApplyPenPressure(float pressure);
+    // A pen stroke with a brush tool is under way, from its mouse down to its mouse up.
+    bool m_penStroke = false;
+
+    // Zoom (KVMainDialogControllerZoom.cpp).
+    long OnZoomIn(int message, long value, double extra);
+    long OnZoomOut(int message, long value, double extra);
+    long OnZoomStopChanged(int message, long value, double extra);
+    long OnZoomButtonDoubleClick(int message, long value, double extra);
+    long OnPanButtonDoubleClick(int message, long value, double extra);
+    long OnPreviewSizeChanged(int message, long value, double extra);
+    // What follows a change of magnification: zoom stop, buttons, title, navigator.
+    void AfterZoom();
+
+    // Undo, redo and reset (KVMainDialogControllerUndo.cpp).
+    long OnUndo(int message, long value, double extra);
+    long OnRedo(int message, long value, double extra);
+    long OnUndoRedo(int message, long value, double extra);
+    long OnResetAll(int message, long value, double extra);
+    // PushModel, then the undo menu.
+    void RecordUndoStep();
+
+    // Presets list tooltip and hover preview (KVMainDialogControllerPresetsHover.cpp).
+    long OnTooltipForRow(int message, long value, double extra);
+    long OnUpdatePreviewView(int message, long value, double extra);
+
+    // Defined with the pane handlers.
+    void RefreshUndoRedoMenu();
+    void RefreshAperturePane();
+    void RefreshBlurPane();
+    void RefreshVignettePane();
+    void RefreshOptionsPane();
+    void RefreshMaskingPane();
+    long OnMaskMode(int message, long value, double extra);
+    long OnMaskBrushSize(int message, long value, double extra);
+    long OnMaskBrushFeather(int message, long value, double extra);
+    long OnMaskBrushOpacity(int message, long value, double extra);
 };

@@ -41,9 +41,9 @@ public:
     using LumakPreviewView::OnMouseDragged;
     using LumakPreviewView::OnMouseUp;
     using LumakPreviewView::OnMouseMoved;
-    void OnMouseDown(LumakMouse& mouse);
-    void OnMouseDragged(LumakMouse& mouse);
-    void OnMouseUp(LumakMouse& mouse);
+    virtual void OnMouseDown(LumakMouse& mouse);
+    virtual void OnMouseDragged(LumakMouse& mouse);
+    virtual void OnMouseUp(LumakMouse& mouse);
     void OnMouseMoved(LumakMouse& mouse);
 
     void SetMessageTarget(LumakMessageHandler* target) { m_messageTarget = target; }

@@ -30,7 +30,7 @@ public:
     void DoZoom(LumakScene marquee);
     void DoZoomIn(VPoint p);
     void DoZoomOut(VPoint p);
-    void DoPan(int dh, int dv);
+    virtual void DoPan(int dh, int dv);
     void RecenterImage(VPoint* imagePoint);
     void GetImageCenter(VPoint* result);
     void GetCurrentViewportCenter(VPoint* result);
