@@ -129,12 +129,6 @@ int KVMainDialogController::InitViews()
     return 0;
 }
 
-void KVMainDialogController::PushUndoStep()
-{
-    m_model->PushModel();
-    RefreshUndoRedoMenu();
-}
-
 void KVMainDialogController::RefreshUndoRedoMenu()
 {
     if (!m_window)

@@ -23,7 +23,7 @@ long KVMainDialogController::OnApertureInsert(int, long, double)
     if (m_model->InsertFocusBug() < 0)
         return 0;
     RefreshAperturePane();
-    PushUndoStep();
+    RecordUndoStep();
     RefreshViews(kRefreshFocusBug, true);
     return 0;
 }
@@ -34,7 +34,7 @@ long KVMainDialogController::OnApertureDelete(int, long, double)
     if (m_model->focusBugCount <= 1 || m_model->DeleteFocusBug() < 0)
         return 0;
     RefreshAperturePane();
-    PushUndoStep();
+    RecordUndoStep();
     RefreshViews(kRefreshFocusBug, true);
     return 0;
 }
@@ -53,7 +53,7 @@ long KVMainDialogController::OnApertureSelect(int, long value, double extra)
     if (column == 0)
         m_model->ApertureEnabled[bug] = !m_model->ApertureEnabled[bug];
     RefreshAperturePane();
-    PushUndoStep();
+    RecordUndoStep();
     RefreshViews(kRefreshFocusBug, true);
     return 0;
 }
@@ -61,7 +61,7 @@ long KVMainDialogController::OnApertureSelect(int, long value, double extra)
 long KVMainDialogController::OnApertureResetButton(int, long, double)
 {
     m_model->SetApertureFactoryDefaults(-1);
-    PushUndoStep();
+    RecordUndoStep();
     RefreshAperturePane();
     RefreshViews(kRefreshFocusBug, true);
     return 0;
@@ -124,7 +124,7 @@ long KVMainDialogController::OnPreviewBugTiltChanged(int, long, double)
 long KVMainDialogController::OnBlurResetButton(int, long, double)
 {
     m_model->SetBlurFactoryDefaults();
-    PushUndoStep();
+    RecordUndoStep();
     RefreshBlurPane();
     RefreshViews(kRefreshEverything, true);
     return 0;
@@ -133,7 +133,7 @@ long KVMainDialogController::OnBlurResetButton(int, long, double)
 long KVMainDialogController::OnVignetteResetButton(int, long, double)
 {
     m_model->SetVignetteFactoryDefaults();
-    PushUndoStep();
+    RecordUndoStep();
     RefreshVignettePane();
     RefreshViews(kRefreshParameters, true);
     return 0;
@@ -144,7 +144,7 @@ long KVMainDialogController::OnOptionsResetButton(int, long, double)
     // A boosted highlight going away needs more than the parameters redrawn.
     const int code = m_model->HiliteEnabled && m_model->HiliteBoost > 0 ? kRefreshFocusBug : kRefreshParameters;
     m_model->SetOptionsFactoryDefaults();
-    PushUndoStep();
+    RecordUndoStep();
     RefreshOptionsPane();
     RefreshViews(code, true);
     return 0;
@@ -156,7 +156,7 @@ long KVMainDialogController::OnBlurVersionPopUp(int, long value, double)
         return 0;
     RefreshBlurPane();
     RefreshMaskingPane();
-    PushUndoStep();
+    RecordUndoStep();
     RefreshViews(kRefreshParameters, true);
     return 0;
 }
@@ -179,7 +179,7 @@ long KVMainDialogController::OnLensPresetsPopUp(int, long value, double)
         RefreshBlurPane();
         RefreshOptionsPane();
         RefreshVignettePane();
-        PushUndoStep();
+        RecordUndoStep();
         m_previewView->RefreshFromModel(kRefreshEverything);
     }
     return 0;
@@ -199,7 +199,7 @@ long KVMainDialogController::OnMaskReset(int, long, double)
         return 0;
     for (int row = 0; row < mask->height; ++row)
         std::memset(mask->GetData(row), kNeutralMask, mask->rowBytes);
-    PushUndoStep();
+    RecordUndoStep();
     m_previewView->RefreshFromModel(autoBrush ? kRefreshAutoBrushMask : kRefreshEverything);
     return 0;
 }

@@ -128,14 +128,14 @@ bool KVMainDialogController::StoreBool(bool& field, bool value)
 
 void KVMainDialogController::CommitChange(LumakSliderWrapper& twin, long shown, int code, bool navigator)
 {
-    PushUndoStep();
+    RecordUndoStep();
     twin.Value(static_cast<unsigned long>(shown));
     RefreshViews(code, navigator);
 }
 
 void KVMainDialogController::CommitChange(LumakTextFieldWrapper& twin, long shown, int code, bool navigator)
 {
-    PushUndoStep();
+    RecordUndoStep();
     twin.IntValue(shown);
     RefreshViews(code, navigator);
 }
@@ -151,7 +151,7 @@ long KVMainDialogController::OnApertureShapePopupButton(int, long value, double)
 {
     // Recorded even when the shape stays.
     m_model->ApertureShape[CurrentBug()] = static_cast<int32_t>(value);
-    PushUndoStep();
+    RecordUndoStep();
     RefreshViews(kRefreshFocusBug, kNavigator);
     return 0;
 }
@@ -264,7 +264,7 @@ long KVMainDialogController::OnIrisShapePopUp(int, long value, double)
     if (!StoreInt(m_model->BlurShape2, value + KVMainDialogModel::kMinIrisBlades))
         return 0;
     UpdateBlurShapePreview(true);
-    PushUndoStep();
+    RecordUndoStep();
     RefreshViews(kRefreshEverything, kNavigator);
     return 0;
 }
@@ -276,7 +276,7 @@ long KVMainDialogController::OnIrisCurvatureSlider(int, long value, double)
         return 0;
     _irisCurvatureTextField.IntValue(curvature);
     UpdateBlurShapePreview(true);
-    PushUndoStep();
+    RecordUndoStep();
     RefreshViews(kRefreshEverything, kNavigator);
     return 0;
 }
@@ -299,7 +299,7 @@ long KVMainDialogController::OnIrisRotationSlider(int, long value, double)
         return 0;
     _irisRotationTextField.IntValue(rotation);
     UpdateBlurShapePreview(true);
-    PushUndoStep();
+    RecordUndoStep();
     RefreshViews(kRefreshEverything, kNavigator);
     return 0;
 }
@@ -359,7 +359,7 @@ long KVMainDialogController::OnVignetteBlendModeChanged(int, long value, double)
 {
     if (!StoreInt(m_model->VignetteBlendMode, value))
         return 0;
-    PushUndoStep();
+    RecordUndoStep();
     if (!VignetteIsNeutral(*m_model))
         RefreshViews(kRefreshParameters, kNavigator);
     return 0;
@@ -369,7 +369,7 @@ long KVMainDialogController::OnVignetteFollowsFocusBugChanged(int, long value, d
 {
     if (!StoreBool(m_model->VignetteFollowsFocusBug, value != 0))
         return 0;
-    PushUndoStep();
+    RecordUndoStep();
     if (!VignetteIsNeutral(*m_model))
         RefreshViews(kRefreshParameters, kNavigator);
     return 0;
@@ -383,7 +383,7 @@ long KVMainDialogController::OnHiliteEnableToggled(int, long value, double)
         return 0;
     _hiliteBoostSlider.Enable(m_model->HiliteEnabled);
     _hiliteBoostEditText.Enable(m_model->HiliteEnabled);
-    PushUndoStep();
+    RecordUndoStep();
     RefreshViews(kRefreshEverything, kNoNavigator);
     return 0;
 }
@@ -414,7 +414,7 @@ long KVMainDialogController::OnImageEnableToggled(int, long value, double)
     _imageBrightnessEditText.Enable(on);
     _imageContrastSlider.Enable(on);
     _imageContrastEditText.Enable(on);
-    PushUndoStep();
+    RecordUndoStep();
     RefreshViews(kRefreshParameters, kNoNavigator);
     return 0;
 }
@@ -496,7 +496,7 @@ long KVMainDialogController::OnInvertSelectionMask(int, long value, double)
 {
     if (!StoreBool(m_model->InvertSelectionMask, value != 0))
         return 0;
-    PushUndoStep();
+    RecordUndoStep();
     RefreshViews(kRefreshEverything, kNoNavigator);
     return 0;
 }

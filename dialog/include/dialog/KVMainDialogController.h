@@ -215,11 +215,7 @@ private:
     void BindLensPresets();
     void BindVignetteOptionsAndMaskingPanes();
     int InitViews();
-    // The model's PushModel, then the undo menu.
-    void PushUndoStep();
     void RefreshUndoRedoMenu();
-    // Defined with the messages.
-    void RefreshAllFromModel();
     // refresh(code), then the navigator when asked.
     void RefreshViews(int code, bool navigator);
     // The tail of a changed value: undo step, twin, refresh.
@@ -415,16 +411,4 @@ private:
     // Presets list tooltip and hover preview (KVMainDialogControllerPresetsHover.cpp).
     long OnTooltipForRow(int message, long value, double extra);
     long OnUpdatePreviewView(int message, long value, double extra);
-
-    // Defined with the pane handlers.
-    void RefreshUndoRedoMenu();
-    void RefreshAperturePane();
-    void RefreshBlurPane();
-    void RefreshVignettePane();
-    void RefreshOptionsPane();
-    void RefreshMaskingPane();
-    long OnMaskMode(int message, long value, double extra);
-    long OnMaskBrushSize(int message, long value, double extra);
-    long OnMaskBrushFeather(int message, long value, double extra);
-    long OnMaskBrushOpacity(int message, long value, double extra);
 };
