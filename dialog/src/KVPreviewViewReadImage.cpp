@@ -8,6 +8,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -36,6 +37,14 @@ constexpr int kBoxAndRadialVersion = 1;
 constexpr int kRGBMode = 3;
 constexpr int kRGBPlanes = 3;
 constexpr int kFramebufferIncomplete = 1017;
+
+// Seconds since `start`, added to `total`; the clock restarts.
+void AddElapsed(std::chrono::steady_clock::time_point& start, double& total)
+{
+    const auto now = std::chrono::steady_clock::now();
+    total += std::chrono::duration<double>(now - start).count();
+    start = now;
+}
 
 int Logged(int err)
 {
@@ -168,6 +177,7 @@ unsigned KVPreviewView::RenderFramebufferStatus()
 int KVPreviewView::ReadImage(LumakPSImageCache*& cache, int size)
 {
     KVProgressDialog progress;
+    m_readImageTimes = {};
     const int imageWidth = Extent(m_scene.x, m_scene.width, 1.0f);
     const int imageHeight = Extent(m_scene.y, m_scene.height, 1.0f);
     const float m = size > 0 ? FitMagnification(imageWidth, imageHeight, size) : 1.0f;
@@ -225,10 +235,12 @@ int KVPreviewView::WaitForLensBlur(KVProgressDialog& progress, float magnificati
         return 0;
     const LumakGLContext context = LumakGLContext::Current();
     const int level = std::clamp(LumakUtils::magToLevel(magnification), 0, LumakTexLayer::kMaxLevel);
+    auto start = std::chrono::steady_clock::now();
     layer->RenderMipTile(level);
     const int waited = progress.RunDialog(size > 0 ? kFittedDelaySeconds : kFullSizeDelaySeconds,
                                           ReadImageIdleProc, layer);
     context.Restore();
+    AddElapsed(start, m_readImageTimes.lensBlurWait);
     if (waited)
         return Logged(waited);
     // A segment can leave its queue without being computed: drawing it would write the original.
@@ -271,6 +283,7 @@ int KVPreviewView::RenderTile(LumakPSImageCache& cache, LumakImageTile& tile, fl
     const int th = area.bottom - area.top;
     LumakScene scene(float(area.left) / magnification, float(area.top) / magnification, float(tw) / magnification,
                      float(th) / magnification, magnification, magnification);
+    auto start = std::chrono::steady_clock::now();
     glViewport(0, 0, tw, th);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -281,6 +294,7 @@ int KVPreviewView::RenderTile(LumakPSImageCache& cache, LumakImageTile& tile, fl
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     m_renderer.Draw(scene, GL_LINEAR);
+    AddElapsed(start, m_readImageTimes.draw);
 
     const bool wide = cache.bytesPerChannel == 2;
     {
@@ -301,6 +315,9 @@ int KVPreviewView::RenderTile(LumakPSImageCache& cache, LumakImageTile& tile, fl
         ToHostRange(tile, tw, th);
     if (tile.hasAlpha)
         KeepCacheAlpha(tile, cache, area);
+    AddElapsed(start, m_readImageTimes.readBack);
     const VRect source{0, 0, th, tw};
-    return Logged(LumakBlitter::blit(kBlitNearest, &cache, &tile, area, source));
+    const int copied = LumakBlitter::blit(kBlitNearest, &cache, &tile, area, source);
+    AddElapsed(start, m_readImageTimes.blit);
+    return Logged(copied);
 }

@@ -84,6 +84,16 @@ public:
     // from the top, each from the left, 256 x 256 but for the last column and row.
     static std::vector<VRect> RenderTileAreas(int width, int height);
 
+    // Where the last ReadImage spent its time, in seconds (benchmarks read it). The draw only
+    // queues work: the implementation may render during the read-back.
+    struct ReadImageTimes {
+        double lensBlurWait = 0;
+        double draw = 0;
+        double readBack = 0;
+        double blit = 0;
+    };
+    const ReadImageTimes& LastReadImageTimes() const { return m_readImageTimes; }
+
 protected:
     // The render framebuffer's completeness (glCheckFramebufferStatus of the bound framebuffer).
     virtual unsigned RenderFramebufferStatus();
@@ -119,4 +129,5 @@ private:
     LumakTexLayer* m_strokeLayer = nullptr;
     LumakTexLayer* m_sourceLayer = nullptr;
     LumakMessageHandler* m_messageTarget = nullptr;
+    ReadImageTimes m_readImageTimes;
 };
