@@ -225,6 +225,26 @@ TEST_F(FullSizeRenderTest, NeutralRenderGivesBackItsInput)
     }
 }
 
+// 16-bit samples in the host's 0..32768 that an 8-bit render keeps exactly: multiples of 257 (twice
+// that fills the texture's range at an 8-bit level) and the top, 32768.
+TEST_F(FullSizeRenderTest, SixteenBitSamplesComeBackInTheHostRange)
+{
+    Open(300, 200, 0, [](KVMainDialogModel& m) {
+        MakeNeutral(m, kBoxAndRadial);
+        LumakPSImageCache::Release(m.originalImage);
+        m.originalImage = new LumakPSImageCache(0, false);
+        ASSERT_EQ(m.originalImage->Create(11, 300, 200, 2, 3, 0, 0, 0), 0);
+        for (int y = 0; y < 200; ++y) {
+            auto* row = reinterpret_cast<uint16_t*>(m.originalImage->GetData(y));
+            for (int i = 0; i < 300 * 3; ++i)
+                row[i] = i % 129 == 128 ? 32768 : uint16_t(257 * ((i + y) % 128));
+        }
+    });
+    const std::vector<uint8_t> input = Bytes(Original());
+    ASSERT_EQ(RenderInPlace(), 0);
+    EXPECT_TRUE(Bytes(Original()) == input);
+}
+
 TEST_F(FullSizeRenderTest, InPlaceEqualsAFreshCache)
 {
     for (int version : {kLens, kBoxAndRadial}) {
