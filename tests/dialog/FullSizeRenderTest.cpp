@@ -185,6 +185,17 @@ TEST_F(FullSizeRenderTest, LevelWithoutPixelsEndsTheWaitAtOnce)
     EXPECT_LT(clock.Seconds() - before, 1.0);
 }
 
+// The model's preset picture comes from the view: a JPEG of the render fitted into 256.
+TEST_F(FullSizeRenderTest, PresetPreviewImageComesFromTheView)
+{
+    Open(1000, 500, 0, [](KVMainDialogModel& m) { MakeStrong(m, kLens); });
+    const plat::Plist jpeg = model->PreviewImageDataFromPreview(view.get());
+    ASSERT_EQ(jpeg.type(), plat::PlistType::Data);
+    ASSERT_GE(jpeg.dataValue().size(), 4u);
+    EXPECT_EQ(jpeg.dataValue()[0], 0xFF);
+    EXPECT_EQ(jpeg.dataValue()[1], 0xD8);
+}
+
 TEST_F(FullSizeRenderTest, SmallImageFittedIsRenderedAtFullSize)
 {
     Open(200, 100, 0, [](KVMainDialogModel& m) { MakeNeutral(m, kBoxAndRadial); });
