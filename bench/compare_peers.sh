@@ -3,6 +3,7 @@
 # and prints each ratio ours / peer with the thread counts used. Not part of CI.
 #
 #   bench/compare_peers.sh            (all cores; KV_BENCH_THREADS=n pins the thread count)
+#   bench/compare_peers.sh fullsize   (only the full-size render against gegl:focus-blur)
 #
 # Only the operations are timed: our programs and the GEGL program make the test image in memory
 # (bench/TestImage.h) before they start their clocks. KV_BENCH_BUILD names the build folder
@@ -53,9 +54,40 @@ report() { # name, our seconds, peer name, peer seconds, target ratio
 mkdir -p "$build"
 : >"$log"
 install_peers gegl libgegl-dev gmic
-build_ours bench_lensblur_image bench_blur_image bench_lensblur_layer
+build_ours bench_lensblur_image bench_blur_image bench_lensblur_layer bench_fullsize_render
 build_gegl_peer
 echo "machine: $(nproc) processors, $(awk -F: '/model name/ { print $2; exit }' /proc/cpuinfo)"
+
+# --- Full-size render: the Apply step's ReadImage of the whole image in place with the shipped
+# preset "Lens Blur/Iris Blades" (lens blur wait, then every 256 x 256 tile drawn, read back and
+# copied), against gegl:focus-blur blur-type=lens with the same blur radius and the same zone:
+# centre (x, y), sharp out to `inner` and fully blurred from `outer` pixels along x. GEGL's
+# focus-blur measures its zone in half image widths (radius = outer / (W / 2), focus = inner /
+# outer), a circle scaled by 1 - aspect-ratio along y; ours follows the image's proportions, so
+# aspect-ratio = 1 - (our y extent / our x extent).
+full_size_render() {
+    local line radius zone
+    line=$("$build/bench/bench_fullsize_render" "$threads")
+    echo "$line" | sed 's/^/  /'
+    radius=$(echo "$line" | awk '/blur radius/ { for (i = 1; i < NF; ++i) if ($i == "radius") print $(i + 1) }')
+    zone=$(echo "$line" | awk -v w=6000 -v h=4000 '/zone centre/ {
+        gsub(/[(),]/, " "); split($0, f, " ")
+        for (i = 1; i <= length(f); ++i) {
+            if (f[i] == "centre") { cx = f[i + 1]; cy = f[i + 2] }
+            if (f[i] == "to") { ix = f[i + 1]; iy = f[i + 3] }
+            if (f[i] == "from") { ox = f[i + 1] }
+        }
+        printf "x=%.4f y=%.4f radius=%.4f focus=%.4f aspect-ratio=%.4f", cx / w, cy / h, ox / (w / 2), ix / ox, 1 - iy / ix
+    }')
+    echo "  gegl:focus-blur blur-type=lens shape=circle blur-radius=$radius $zone"
+    # shellcheck disable=SC2086
+    theirs=$(run_gegl gegl:focus-blur "$threads" blur-type=lens shape=circle blur-radius="$radius" $zone)
+    report "Full-size render, Iris Blades" "$(echo "$line" | seconds_of)" "gegl:focus-blur lens" "$theirs" 1.0
+}
+if [ "${1:-}" = fullsize ]; then
+    full_size_render
+    exit 0
+fi
 
 # --- Lens blur: ShapeBlur over the whole image, mask 255 everywhere, full-size radius 90 (the
 # default blur amount 0.3 x 0.05 x 6000), against gegl:lens-blur at the same radius.
@@ -117,3 +149,5 @@ report "GaussianBlur radius 50" "$ours" "gegl:gaussian-blur std-dev=5" "$theirs"
 ours=$("$build/bench/bench_blur_image" zoom "$threads" | seconds_of)
 report "ZoomBlur 0.05, 4 steps" "$ours" "gegl:motion-blur-zoom 0.05" "$zoom_peer" -
 rm -f "$build/test_image.ppm"
+
+full_size_render

@@ -41,6 +41,15 @@ static gboolean SetProperty(GeglNode* node, const char* operation, const char* a
             g_value_set_int(&value, atoi(equals + 1));
         else if (spec->value_type == G_TYPE_BOOLEAN)
             g_value_set_boolean(&value, strcmp(equals + 1, "true") == 0);
+        else if (G_TYPE_IS_ENUM(spec->value_type)) {
+            /* By the value's nick, as GEGL's documentation lists them (blur-type=lens). */
+            GEnumClass* values = g_type_class_ref(spec->value_type);
+            const GEnumValue* chosen = g_enum_get_value_by_nick(values, equals + 1);
+            ok = chosen != NULL;
+            if (ok)
+                g_value_set_enum(&value, chosen->value);
+            g_type_class_unref(values);
+        }
         else
             ok = g_value_transform(&text, &value);
         if (ok)

@@ -20,6 +20,9 @@ constexpr int kToolZoom = 0;
 constexpr int kToolFocusBug = 4;
 constexpr int kToolMaskBrush = 5;
 constexpr int kToolAutoBrush = 6;
+// The host's layers above and below the target, where the host build shows them.
+constexpr int kHostLayerAbove = 0;
+constexpr int kHostLayerBelow = 1;
 
 bool OptionHeld()
 {
@@ -89,6 +92,30 @@ int KVPreviewView::RefreshFromModel(int code)
     }
     PostRedrawMessage();
     return 0;
+}
+
+void KVPreviewView::SetRenderFlags(bool fitted, bool opaqueTexels)
+{
+    m_renderer.SetICCEnabled(fitted);
+    m_renderer.checkerboard = false;
+    m_renderer.showMask = false;
+    m_renderer.showOriginal = false;
+    m_renderer.opaqueImageTexels = opaqueTexels;
+    m_renderer.SetLayerVisible(KVRenderer::kAutoBrushLayer, false);
+    m_renderer.SetLayerVisible(kHostLayerAbove, false);
+    m_renderer.SetLayerVisible(kHostLayerBelow, false);
+}
+
+void KVPreviewView::SetInteractiveFlags()
+{
+    m_renderer.SetICCEnabled(true);
+    m_renderer.checkerboard = true;
+    m_renderer.showMask = KVMainDialogModel::m_bShowAperture;
+    m_renderer.showOriginal = !KVMainDialogModel::m_bShowPreview;
+    m_renderer.opaqueImageTexels = false;
+    m_renderer.SetLayerVisible(KVRenderer::kAutoBrushLayer, m_model->tool == kToolAutoBrush);
+    m_renderer.SetLayerVisible(kHostLayerAbove, true);
+    m_renderer.SetLayerVisible(kHostLayerBelow, true);
 }
 
 void KVPreviewView::FocusBugFromModel()

@@ -16,13 +16,14 @@ int KVProgressDialog::RunDialog(long delaySeconds, KVIdleProc idle, void* contex
 {
     ui::Clock& clock = ui::CurrentClock();
     double fraction = 0.0;
+    // A job that is done ends the wait at once, without a last poll interval.
     while (clock.WholeSeconds() < startTime_ + delaySeconds) {
         const int result = idle(context, &fraction);
-        clock.Sleep(kPollMilliseconds);
         if (result != 0)
             return result;
         if (fraction >= 1.0)
             return 0;
+        clock.Sleep(kPollMilliseconds);
     }
     int result = 0;
     // Without a window, or with nobody to answer it, the wait goes on by polling alone.
@@ -33,7 +34,8 @@ int KVProgressDialog::RunDialog(long delaySeconds, KVIdleProc idle, void* contex
     }
     while (result == 0 && fraction < 1.0) {
         result = idle(context, &fraction);
-        clock.Sleep(kPollMilliseconds);
+        if (result == 0 && fraction < 1.0)
+            clock.Sleep(kPollMilliseconds);
     }
     return result;
 }

@@ -59,6 +59,7 @@ void KVRenderer::Reset()
     checkerboard = true;
     showMask = false;
     launchProgress = true;
+    opaqueImageTexels = false;
     m_layersToBuild = true;
     m_boxAndRadialBlurred = false;
     m_requestedFocusBugCount = 0;
@@ -359,6 +360,7 @@ int KVRenderer::Draw(LumakScene& scene, int filter)
                 continue;
             }
             SetLayerUniforms(id, layer == layers.rbegin(), imageSize);
+            (*layer)->SetOpaqueTexels(opaqueImageTexels && id >= kRadialBlurLayer && id <= kOriginalLayer);
             DrawLayer(scene, id, filter);
         }
     }

@@ -107,6 +107,9 @@ public:
     bool checkerboard = true;
     bool showMask = false;
     bool launchProgress = true;
+    // The original image and its blurred layers composite as if every texel were opaque: a
+    // semi-transparent pixel then keeps its colour instead of coming back darkened.
+    bool opaqueImageTexels = false;
 
     bool LayersToBuild() const { return m_layersToBuild; }
     bool BoxAndRadialBlurred() const { return m_boxAndRadialBlurred; }

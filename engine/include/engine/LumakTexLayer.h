@@ -126,6 +126,9 @@ public:
     void SetOpacity(float opacity) { m_opacity = opacity; }
     bool IsVisible() const { return m_visible; }
     void SetVisible(bool visible) { m_visible = visible; }
+    // Draws the image as if every texel were opaque (its alpha read as 1).
+    void SetOpaqueTexels(bool opaque) { m_opaqueTexels = opaque; }
+    bool OpaqueTexels() const { return m_opaqueTexels; }
     int GetCurrentLevel() const { return m_currentLevel; }
     const LumakGLContext& GetGLContext() const { return m_glContext; }
     void SetGLContext(const LumakGLContext& context) { m_glContext = context; }
@@ -171,6 +174,7 @@ protected:
     int32_t m_id = -1;
     float m_opacity = 1.0f;
     bool m_visible = true;
+    bool m_opaqueTexels = false;
     LumakTexTileList m_residentImageTiles;
     LumakTexTileList m_residentMaskTiles;
     LumakScene m_scene;

@@ -1,0 +1,87 @@
+// The shipped presets: samples/presets is what kvpresets writes, and once installed the effect
+// finds the lens presets in the machine-wide folder and reads every preset back.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <list>
+#include <map>
+#include <string>
+
+#include "engine/KVMainDialogModel.h"
+#include "engine/KVPresetFiles.h"
+#include "shared/LumakFileUtils.h"
+#include "support/TestFiles.h"
+
+namespace kvtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Relative path -> bytes of every file below a folder.
+std::map<std::string, std::vector<unsigned char>> FilesBelow(const std::string& root)
+{
+    std::map<std::string, std::vector<unsigned char>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file() && entry.path().extension() == ".kvp")
+            files[fs::relative(entry.path(), root).string()] = ReadFileBytes(entry.path().string());
+    return files;
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+TEST(ShippedPresets, SamplesAreWhatTheGeneratorWrites)
+{
+    const std::string out = MakeTempDir("presets");
+    ASSERT_EQ(std::system((Quoted(KV_KVPRESETS) + " " + Quoted(out)).c_str()), 0);
+    const auto written = FilesBelow(out);
+    EXPECT_EQ(written.size(), 8u);
+    EXPECT_TRUE(written == FilesBelow(KV_SAMPLE_PRESETS)) << "run kvpresets " << KV_SAMPLE_PRESETS;
+}
+
+TEST(ShippedPresets, InstalledWhereTheEffectLooks)
+{
+    const std::string prefix = MakeTempDir("prefix");
+    ASSERT_EQ(std::system((Quoted(KV_CMAKE) + " --install " + Quoted(KV_BINARY_DIR) + " --component presets --prefix " +
+                           Quoted(prefix) + " >/dev/null")
+                              .c_str()),
+              0);
+    ScopedEnv share("KESTROVANE_SHARE_DIR", prefix + "/share");
+
+    std::string lensFolder;
+    ASSERT_TRUE(GetLensPresetFolderPath(lensFolder));
+    std::list<std::string> lensPresets;
+    ASSERT_TRUE(ListPresetFiles(lensFolder, lensPresets, nullptr));
+    EXPECT_EQ(lensPresets, (std::list<std::string>{"Round Aperture", "Six Blades", "Turned Pentagon"}));
+    KVMainDialogModel lens(nullptr);
+    lens.FactoryDefaults();
+    ASSERT_EQ(lens.LoadLensPreset("Turned Pentagon"), 0);
+    EXPECT_EQ(lens.BlurShape2, 5);
+    EXPECT_EQ(lens.BlurRotation, 36);
+
+    const std::string presets = prefix + "/share/Lumak Works/Kestrovane 2/Presets";
+    struct Case {
+        const char* file;
+        int blurVersion, focusBugs;
+    } cases[] = {
+        {"Recently Used/Last Used 1.kvp", 2, 1}, {"Lens Blur/Iris Blades.kvp", 2, 1},
+        {"Box and Radial/Zoom Burst.kvp", 1, 1}, {"Vignette and Grain/Dark Edges, Fine Grain.kvp", 2, 1},
+        {"Focus Bugs/Three Zones.kvp", 2, 3},
+    };
+    for (const Case& c : cases) {
+        std::string bytes;
+        ASSERT_EQ(ReadPresetFile(presets + "/" + c.file, bytes), 0) << c.file;
+        KVMainDialogModel model(nullptr);
+        model.FactoryDefaults();
+        ASSERT_EQ(model.LoadFromXMLPreset(bytes, &model, false), 0) << c.file;
+        EXPECT_EQ(model.BlurVersion, c.blurVersion) << c.file;
+        EXPECT_EQ(model.focusBugCount, c.focusBugs) << c.file;
+    }
+}
+
+} // namespace
+} // namespace kvtest
