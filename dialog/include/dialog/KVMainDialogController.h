@@ -22,11 +22,13 @@
 #include "dialog/LumakMouse.h"
 #include "dialog/LumakNativeControls.h"
 #include "engine/LumakImageUtils.h"
+#include "hostbridge/KVDialogControllerSeam.h"
 #include "pluginapi/PITypes.h"
 
 class KVMainDialogModel;
+class LumakPSImageCache;
 
-class KVMainDialogController : public DialogBaseController {
+class KVMainDialogController : public DialogBaseController, public KVDialogControllerSeam {
 public:
     using Handler = long (KVMainDialogController::*)(int message, long value, double extra);
     struct DispatchRow {
@@ -47,6 +49,16 @@ public:
     long HandleMessage(int message, long value, double extra) override;
     // Restores the construction defaults of the fields.
     void Reset();
+
+    // The run: 1 applied, 2 otherwise; the persistent values are stored either way.
+    int Run() override;
+    // Playback without a modal loop: 0 applied, -128 otherwise.
+    int RunAutoPilot() override;
+    // Renders the whole image and writes it back to the host: 1, or 0 after a failure (alerted
+    // unless the user cancelled the render).
+    long OnApplyButton(int message, long value, double extra);
+    void HideMainDialog();
+    void BringToFront() override;
 
     KV2MainDialogMac* Window() const { return m_window.get(); }
     KVPreviewView& PreviewView() { return *m_previewView; }
@@ -206,6 +218,14 @@ private:
     LumakMouse m_lastDragMouse{-30000, -30000};
     // Lens preset names in folder order; pop-up item k (from 1) is name k.
     std::vector<std::string> m_lensPresetNames;
+
+    // The first refresh of the preview and then the navigator: 0 or the failing code.
+    int RefreshViewsFirst();
+    // The window object goes with its handler cleared, so nothing it still holds calls back.
+    void ReleaseWindow();
+    void DisposeViews();
+    // Writes the focus mask into the mask cache handed over for it; silent on every failure.
+    void WriteFocusMaskOutput();
 
     // ---- Controller core and pane handlers: private members
     // Binds every wrapper to its outlet with its range, and gives the lists their sources.
