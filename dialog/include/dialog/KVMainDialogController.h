@@ -76,7 +76,7 @@ public:
     // Builds the window and binds its controls; messages are ignored until it ends. 0, 1002
     // without a window, 1018 without shader support, or the code of the preview's or the
     // navigator's set-up.
-    int Init();
+    int Init() override;
     // The graphics hardware runs the effect's shaders; without, the user is told so.
     bool CanWeRun();
     // A copy whose alpha is halved (8-bit samples with alpha only); the look of a disabled button.
