@@ -132,6 +132,8 @@ const void* OwnSuite(const char* name)
 
 SPErr BridgeAcquireSuite(const char* name, int32_t version, const void** suite)
 {
+    if (EmulatedLayerHost* host = EmulatedLayerHost::Current(); host && name && host->refusedSuite == name)
+        return kSPSuiteNotFoundError;
     const void* own = OwnSuite(name);
     if (!own)
         return gSPBasicSuite.AcquireSuite(name, version, suite);
@@ -234,6 +236,9 @@ OSErr EmulatedLayerHost::Play(PIActionDescriptor* result, DescriptorEventID even
         *result = nullptr;
     if (PSEntryPoint::GetEntryPointFromTypeID(event))
         return PlayOnTargetLayer(result, event, descriptor, mode);
+    played.push_back(event);
+    if (auto refused = refusedEvents.find(event); refused != refusedEvents.end())
+        return refused->second;
     ScriptedAnswer answer = app_.Play(event, descriptor ? &descriptor->items : nullptr);
     if (answer.result == noErr && result && answer.descriptor)
         *result = new PIActionDescriptorRecord{std::move(*answer.descriptor)};
@@ -245,6 +250,9 @@ OSErr EmulatedLayerHost::Get(PIActionDescriptor* result, PIActionReference refer
     if (!result || !reference)
         return kNoHost;
     *result = nullptr;
+    if (!reference->elements.empty() && reference->elements.front().form == kReferenceFormProperty)
+        if (auto refused = refusedProperties.find(reference->elements.front().value); refused != refusedProperties.end())
+            return refused->second;
     ScriptedAnswer answer = app_.Get(*reference);
     if (answer.result == noErr)
         *result = new PIActionDescriptorRecord{answer.descriptor ? std::move(*answer.descriptor) : ActionItemList{}};

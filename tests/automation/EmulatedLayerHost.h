@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,13 @@ public:
     std::optional<OSErr> entryAnswer;
     // Events of loaded entries played so far.
     int entryPlays = 0;
+    // Events handed to the fake application, in order, and those it must refuse with a code.
+    std::vector<DescriptorEventID> played;
+    std::map<DescriptorEventID, OSErr> refusedEvents;
+    // Gets of these properties (the reference's leading property element) answer the code.
+    std::map<DescriptorKeyID, OSErr> refusedProperties;
+    // A suite the basic suite refuses (empty: none).
+    std::string refusedSuite;
 
     // Plays a loaded entry's event on the target layer, or hands the event to the fake application.
     OSErr Play(PIActionDescriptor* result, DescriptorEventID event, PIActionDescriptor descriptor, int32_t mode);
