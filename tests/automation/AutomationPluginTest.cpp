@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,10 @@
 #include "platform/ModifierKeys.h"
 #include "pluginapi/PIResultCodes.h"
 #include "pluginapi/PIUIHooksSuite.h"
+#include "automation/KVSessionPrefs.h"
+#include "platform/RunningApplications.h"
 #include "shared/KVPreferences.h"
+#include "support/TestFiles.h"
 #include "shared/LumakErrors.h"
 
 namespace kvtest {
@@ -89,7 +94,7 @@ protected:
     static constexpr uint32_t kHandOffKey = PI_FOURCC('K', 'V', '_', '2');
     const char* handOffSlot = "preset.kvp";
     AutomationHarness harness;
-    EmulatedLayerHost host{TestHost{.keepEventLog = true}};
+    EmulatedLayerHost host{TestHost{.keepEventLog = true, .moreSuites = true}};
 };
 
 TEST_F(AutomationPluginTest, EveryCallWritesTheBannerAndAnswersByCallerAndSelector)
@@ -379,6 +384,41 @@ TEST_F(AutomationPluginTest, AHostRefusingEachSuiteGetsAnAnswerAndSurvives)
     host.refusedSuite.clear();
     MakeDocument();
     EXPECT_EQ(harness.DoIt(host), 0);
+}
+
+TEST_F(AutomationPluginTest, TheDocumentGoesBackOnlyToAConduitWaitingForIt)
+{
+    constexpr DescriptorEventID kEventSave = PI_FOURCC('s', 'a', 'v', 'e');
+    const std::optional<int32_t> states[] = {std::nullopt, 0, 1, 3};
+    for (const bool registered : {false, true}) {
+        std::unique_ptr<plat::ApplicationRegistration> conduit;
+        if (registered)
+            conduit = plat::RegisterRunningApplication({std::string(KVSessionPrefs::kDomain), "KVPalette", "", 0, ""});
+        for (const std::optional<int32_t> state : states) {
+            for (const int64_t filterAnswer : {int64_t{0}, int64_t{userCanceledErr}, int64_t{-30}}) {
+                SCOPED_TRACE(std::to_string(registered) + " " + std::to_string(state.value_or(-1)) + " " +
+                             std::to_string(filterAnswer));
+                {
+                    KVSessionPrefs session;
+                    session.putPropertyList(KVSessionPrefs::kSessionState,
+                                            state ? plat::Plist::integer(*state) : plat::Plist());
+                    session.synchronize();
+                }
+                FakeDocument& document = MakeDocument();
+                const int32_t id = document.id;
+                document.path = MakeTempDir("handback") + "/photo.psd";
+                WriteFileText(document.path, "old");
+                harness.SetStandIn(kStandInAnswer, filterAnswer);
+                host.played.clear();
+
+                const int32_t result = harness.DoIt(host);
+                EXPECT_EQ(result == 0, filterAnswer == 0) << result;
+                const bool handedBack = registered && state == 1;
+                EXPECT_EQ(host.App().FindDocument(id) == nullptr, handedBack);
+                EXPECT_EQ(Played(kEventSave), handedBack && filterAnswer == 0) << LogText();
+            }
+        }
+    }
 }
 
 } // namespace

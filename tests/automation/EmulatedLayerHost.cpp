@@ -7,6 +7,7 @@
 #include "aperture/ActionSuites.h"
 #include "aperture/BasicSuite.h"
 #include "aperture/PSEntryPoint.h"
+#include "platform/Handle.h"
 #include "pluginapi/PIActions.h"
 #include "pluginapi/PIResultCodes.h"
 
@@ -118,11 +119,50 @@ const PSActionReferenceProcs kBridgeReferenceSuite = {
     },
 };
 
+// The emulator's descriptors with file aliases, which the layered document's paths need.
+const PSActionDescriptorProcs& BridgeDescriptorSuite()
+{
+    static const PSActionDescriptorProcs suite = [] {
+        PSActionDescriptorProcs procs = gPSActionDescriptorSuite;
+        procs.PutAlias = [](PIActionDescriptor descriptor, DescriptorKeyID key, Handle alias) -> OSErr {
+            if (!descriptor || !plat::IsLiveHandle(alias))
+                return kNoHost;
+            const auto* bytes = static_cast<const uint8_t*>(plat::LockHandle(alias));
+            std::vector<uint8_t> copy(bytes, bytes + plat::HandleSize(alias));
+            plat::UnlockHandle(alias);
+            descriptor->items.push_back(MakeAliasItem(key, std::move(copy)));
+            return noErr;
+        };
+        procs.GetAlias = [](PIActionDescriptor descriptor, DescriptorKeyID key, Handle* alias) -> OSErr {
+            if (!descriptor || !alias)
+                return kNoHost;
+            for (const _Descriptor& item : descriptor->items) {
+                if (item.key != key || item.type != typeAlias)
+                    continue;
+                Handle made = plat::NewHandle(static_cast<int64_t>(item.data.size()));
+                if (!made)
+                    return memFullErr;
+                if (!item.data.empty()) {
+                    std::memcpy(plat::LockHandle(made), item.data.data(), item.data.size());
+                    plat::UnlockHandle(made);
+                }
+                *alias = made;
+                return noErr;
+            }
+            return kNoHost;
+        };
+        return procs;
+    }();
+    return suite;
+}
+
 // The suites this host answers itself; every other comes from the emulator.
 const void* OwnSuite(const char* name)
 {
     if (!name)
         return nullptr;
+    if (std::string_view(name) == kPSActionDescriptorSuite)
+        return &BridgeDescriptorSuite();
     if (std::string_view(name) == kPSActionControlSuite)
         return &kBridgeControlSuite;
     if (std::string_view(name) == kPSActionReferenceSuite)
