@@ -72,7 +72,7 @@ int32_t AutomationHarness::Call(const char* caller, const char* selector, const 
     return answer;
 }
 
-int32_t AutomationHarness::DoIt(EmulatedLayerHost& host, PIActionDescriptor given)
+int32_t AutomationHarness::DoIt(EditorHost& host, PIActionDescriptor given)
 {
     if (recorded)
         gPSActionDescriptorSuite.Free(recorded);

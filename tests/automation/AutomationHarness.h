@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "EmulatedLayerHost.h"
+#include "InjectingEditorHost.h"
 #include "aperture/PSEntryPoint.h"
 #include "aperture/PSPlugin.h"
 #include "pluginapi/SPBasic.h"
@@ -32,7 +32,7 @@ public:
                  int32_t playInfo = plugInDialogSilent);
     // "Do It" with the layered host's basic suite, with `given` (which the call takes over) as the
     // action descriptor.
-    int32_t DoIt(EmulatedLayerHost& host, PIActionDescriptor given = nullptr);
+    int32_t DoIt(EditorHost& host, PIActionDescriptor given = nullptr);
 
     PIActionDescriptor recorded = nullptr;
 

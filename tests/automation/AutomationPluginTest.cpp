@@ -39,7 +39,7 @@ constexpr DescriptorEventID kEventDelete = PI_FOURCC('D', 'l', 't', ' ');
 
 std::vector<uint8_t> Opaque(uint8_t colour)
 {
-    std::vector<uint8_t> pixels(kWidth * kHeight * EmulatedLayerHost::kPlanes, colour);
+    std::vector<uint8_t> pixels(kWidth * kHeight * EditorHost::kPlanes, colour);
     for (size_t i = 3; i < pixels.size(); i += 4)
         pixels[i] = 255;
     return pixels;
@@ -75,9 +75,9 @@ protected:
     }
 
     // Background, then a layer above it; `targetBottom` makes the background the target.
-    FakeDocument& MakeDocument(bool targetBottom = false)
+    EditorDocument& MakeDocument(bool targetBottom = false)
     {
-        FakeDocument& document = host.AddDocument(kWidth, kHeight);
+        EditorDocument& document = host.AddDocument(kWidth, kHeight);
         host.SetLayerPixels(document.layers.front().id, Opaque(10));
         const int32_t upper = host.App().AddLayer(document, "Layer 1").id;
         host.SetLayerPixels(upper, Opaque(200));
@@ -94,7 +94,7 @@ protected:
     static constexpr uint32_t kHandOffKey = PI_FOURCC('K', 'V', '_', '2');
     const char* handOffSlot = "preset.kvp";
     AutomationHarness harness;
-    EmulatedLayerHost host{TestHost{.keepEventLog = true, .moreSuites = true}};
+    InjectingEditorHost host{TestHost{.keepEventLog = true, .moreSuites = true}};
 };
 
 TEST_F(AutomationPluginTest, EveryCallWritesTheBannerAndAnswersByCallerAndSelector)
@@ -145,7 +145,7 @@ TEST_F(AutomationPluginTest, TheDocumentIsCheckedByModeFirstThenByTargetChannel)
     for (const Mode& mode : modes) {
         for (const std::string channel : {"", "RVB", "Red"}) {
             SCOPED_TRACE(std::string(mode.name) + " '" + channel + "'");
-            FakeDocument& document = MakeDocument();
+            EditorDocument& document = MakeDocument();
             document.mode = mode.mode;
             document.depth = mode.depth;
             document.targetChannel = channel;
@@ -262,14 +262,14 @@ TEST_F(AutomationPluginTest, ASmartObjectIsEditedInPlaceAndAGroupDuplicateIsMerg
 {
     for (const int32_t mode : {0, 1, 2}) {
         SetApplyTo(mode);
-        FakeDocument& document = MakeDocument();
-        document.TargetLayer()->kind = FakeLayer::Kind::Smart;
+        EditorDocument& document = MakeDocument();
+        document.TargetLayer()->kind = EditorLayer::Kind::Smart;
         ASSERT_EQ(harness.DoIt(host), 0);
         EXPECT_EQ(host.App().documents.back().LayerNames(), (std::vector<std::string>{"Background", "Layer 1"}));
     }
     SetApplyTo(1);
-    FakeDocument& document = MakeDocument();
-    host.App().AddLayer(document, "Group", FakeLayer::Kind::GroupStart);
+    EditorDocument& document = MakeDocument();
+    host.App().AddLayer(document, "Group", EditorLayer::Kind::GroupStart);
     host.played.clear();
     host.refusedEvents[host.TypeID("rasterizeLayer")] = -25920;
     EXPECT_EQ(harness.DoIt(host), 0);
@@ -280,13 +280,13 @@ TEST_F(AutomationPluginTest, ASmartObjectIsEditedInPlaceAndAGroupDuplicateIsMerg
 TEST_F(AutomationPluginTest, ANewTopLayerTakesTheEffectOfTheMergedLayersBelowIt)
 {
     SetApplyTo(0);
-    FakeDocument& document = MakeDocument();
+    EditorDocument& document = MakeDocument();
     host.App().AddLayer(document, "Layer 2");
     host.SetLayerPixels(document.layers.back().id, Opaque(90));
     harness.SetStandIn(kStandInAmount, 0x0F);
 
     ASSERT_EQ(harness.DoIt(host), 0);
-    FakeDocument& after = host.App().documents.front();
+    EditorDocument& after = host.App().documents.front();
     ASSERT_EQ(after.LayerNames().back(), "Kestrovane");
     std::vector<uint8_t> expected = Opaque(90);
     for (size_t i = 0; i < expected.size(); ++i)
@@ -323,7 +323,7 @@ TEST_F(AutomationPluginTest, AWrittenMaskGoesIntoTheFirstFreeMaskChannel)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.added);
-        FakeDocument& document = MakeDocument();
+        EditorDocument& document = MakeDocument();
         document.channels = row.channels;
         harness.SetStandIn(kStandInWriteMask, row.writeMask);
         ASSERT_EQ(harness.DoIt(host), 0);
@@ -341,7 +341,7 @@ TEST_F(AutomationPluginTest, ARecordedStepReplaysWithTheSameSettings)
     const int32_t firstID = MakeDocument().id;
     harness.SetStandIn(kStandInAmount, 0x33);
     ASSERT_EQ(harness.DoIt(host), 0);
-    FakeDocument& first = *host.App().FindDocument(firstID);
+    EditorDocument& first = *host.App().FindDocument(firstID);
     const std::vector<uint8_t> firstPixels = host.LayerPixels(first, *first.TargetLayer());
     ASSERT_NE(harness.recorded, nullptr);
 
@@ -351,7 +351,7 @@ TEST_F(AutomationPluginTest, ARecordedStepReplaysWithTheSameSettings)
     harness.recorded = nullptr;
     ASSERT_EQ(harness.DoIt(host, replayed), 0);
     EXPECT_EQ(harness.StandIn(kStandInAmountUsed), 0x33);
-    FakeDocument& again = *host.App().FindDocument(againID);
+    EditorDocument& again = *host.App().FindDocument(againID);
     EXPECT_EQ(host.LayerPixels(again, *again.TargetLayer()), firstPixels);
 }
 
@@ -404,7 +404,7 @@ TEST_F(AutomationPluginTest, TheDocumentGoesBackOnlyToAConduitWaitingForIt)
                                             state ? plat::Plist::integer(*state) : plat::Plist());
                     session.synchronize();
                 }
-                FakeDocument& document = MakeDocument();
+                EditorDocument& document = MakeDocument();
                 const int32_t id = document.id;
                 document.path = MakeTempDir("handback") + "/photo.psd";
                 WriteFileText(document.path, "old");

@@ -1,5 +1,5 @@
 #pragma once
-// The state of the test host's fake documents: layers (bottom first), the target layers, alpha
+// The state of the editor's documents: layers (bottom first), the target layers, alpha
 // channels, selection and history, as the events of the host change them.
 
 #include <cstdint>
@@ -10,9 +10,9 @@
 
 #include "aperture/ActionDescriptor.h"
 
-namespace kvtest {
+namespace kveditor {
 
-struct FakeLayer {
+struct EditorLayer {
     enum class Kind { Pixel, Text, Smart, Video, GroupStart, GroupEnd, ClippingPath };
     int32_t id = 0;
     std::string name;
@@ -29,7 +29,7 @@ struct FakeLayer {
     std::vector<int32_t> mergedIDs;
 };
 
-struct FakeDocument {
+struct EditorDocument {
     int32_t id = 0;
     std::string title;
     std::string path; // empty: never saved
@@ -41,7 +41,7 @@ struct FakeDocument {
     std::string profile;                // the colour profile assigned or converted to
     int32_t depth = 8;
     bool dirty = false;
-    std::vector<FakeLayer> layers;      // bottom first
+    std::vector<EditorLayer> layers;      // bottom first
     std::vector<int32_t> targetLayers;  // identifiers; the first is the target layer
     std::vector<std::string> channels;  // alpha channels, after the mode's components
     std::map<std::string, _Descriptor> savedSelections; // alpha channels holding a selection
@@ -57,19 +57,19 @@ struct FakeDocument {
     int32_t currentHistory = -1;        // index into `history`
     bool closed = false;
 
-    FakeLayer* FindLayer(int32_t id);
-    const FakeLayer* FindLayer(int32_t id) const;
-    FakeLayer* TargetLayer();
-    FakeLayer* Background();
+    EditorLayer* FindLayer(int32_t id);
+    const EditorLayer* FindLayer(int32_t id) const;
+    EditorLayer* TargetLayer();
+    EditorLayer* Background();
     // The stack position (0 = bottom) of a layer; -1 when it is not in the document.
     int32_t PositionOf(int32_t id) const;
     // The layer at a layer index of the host: with a background layer, index 0 is the background
     // and 1 the layer above it; without one, 1 is the bottom layer. Null past the stack.
-    FakeLayer* LayerAtIndex(int64_t index);
+    EditorLayer* LayerAtIndex(int64_t index);
     // The number of layers the host reports: the background does not count.
     int32_t LayerCount() const;
     // Layer names, bottom first.
     std::vector<std::string> LayerNames() const;
 };
 
-} // namespace kvtest
+} // namespace kveditor

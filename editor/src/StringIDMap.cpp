@@ -1,6 +1,6 @@
-#include "hosttest/StringIDMap.h"
+#include "editor/StringIDMap.h"
 
-namespace kvtest {
+namespace kveditor {
 
 DescriptorTypeID StringIDMap::TypeID(std::string_view stringID)
 {
@@ -20,4 +20,4 @@ std::optional<std::string> StringIDMap::StringID(DescriptorTypeID typeID) const
     return found->second;
 }
 
-} // namespace kvtest
+} // namespace kveditor

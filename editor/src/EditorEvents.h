@@ -1,5 +1,5 @@
 #pragma once
-// The fake application's answers to Play: each event it knows changes the documents as the host
+// The editor's answers to Play: each event it knows changes the documents as the host
 // would; an event or a reference it cannot follow is refused and noted in `unhandled`.
 //
 //   'slct'  layers (alone, or "selectionModifier" "addToSelection"/"removeFromSelection"),
@@ -12,7 +12,7 @@
 //   'Dlt '  layers, channels (by index or name), layer and vector masks, snapshots, the current history state;
 //           without a descriptor the selected pixels of the target layer
 //   'Dplc'  layers (above, named 'Nm  ' or "<name> copy"), documents (with their selection), the
-//           selection into a new alpha channel 'Nm  ' of the document 'T   ' (kFakeNoSelection
+//           selection into a new alpha channel 'Nm  ' of the document 'T   ' (kEditorNoSelection
 //           without one)
 //   'setd'  the selection ('Chnl' prop 'fsel'; 'T   ' may name an alpha channel), layer properties ('Nm  ', 'Opct' percent,
 //           'Vsbl'; a background made a layer), history preferences
@@ -24,19 +24,19 @@
 //           'past'; 'CnvM' depth; 'CnvS' canvas; 'ImgS' image size; 'Cler' history;
 //           "convertToProfile", "assignProfile"; filters, fills and transforms (noted in `edits`)
 
-#include "hosttest/FakeApplication.h"
+#include "editor/EditorApplication.h"
 
-namespace kvtest {
+namespace kveditor {
 
-class FakeEvents {
+class EditorEvents {
 public:
-    explicit FakeEvents(FakeApplication& app) : app_(app) {}
-    ScriptedAnswer Play(DescriptorEventID event, const ActionItemList* descriptor);
+    explicit EditorEvents(EditorApplication& app) : app_(app) {}
+    EditorAnswer Play(DescriptorEventID event, const ActionItemList* descriptor);
 
 private:
     OSErr Dispatch(DescriptorEventID event, const ActionItemList& items);
     OSErr Select(const ActionItemList& items);
-    OSErr SelectLayer(FakeDocument& document, const FakeLayer& layer, const ActionItemList& items);
+    OSErr SelectLayer(EditorDocument& document, const EditorLayer& layer, const ActionItemList& items);
     OSErr Make(const ActionItemList& items);
     OSErr MakeLayer(const ActionItemList& items);
     OSErr MakeGroup(const ActionItemList& items);
@@ -45,7 +45,7 @@ private:
     OSErr Duplicate(const ActionItemList& items);
     OSErr SaveSelection(const ActionItemList& items);
     OSErr Set(const ActionItemList& items);
-    OSErr SetLayer(FakeLayer& layer, const ActionItemList& items);
+    OSErr SetLayer(EditorLayer& layer, const ActionItemList& items);
     OSErr Show(const ActionItemList& items, bool visible);
     OSErr Move(const ActionItemList& items);
     OSErr MergeSelected();
@@ -55,13 +55,13 @@ private:
     OSErr Open(const ActionItemList& items);
     OSErr Save(const ActionItemList& items);
     OSErr Edit(DescriptorEventID event, const ActionItemList& items);
-    void ApplyDocumentChange(FakeDocument& document, DescriptorEventID event, const ActionItemList& items);
+    void ApplyDocumentChange(EditorDocument& document, DescriptorEventID event, const ActionItemList& items);
 
-    FakeDocument* Document() { return app_.TargetDocument(); }
+    EditorDocument* Document() { return app_.TargetDocument(); }
     const PIActionReferenceRecord* Reference(const ActionItemList& items, DescriptorKeyID key) const;
     OSErr Refuse(const std::string& why);
 
-    FakeApplication& app_;
+    EditorApplication& app_;
 };
 
-} // namespace kvtest
+} // namespace kveditor

@@ -1,9 +1,9 @@
-#include "hosttest/DescriptorText.h"
+#include "editor/DescriptorText.h"
 
 #include <cstdio>
 #include <string>
 
-namespace kvtest {
+namespace kveditor {
 namespace {
 
 std::string NumberText(double value)
@@ -127,13 +127,4 @@ std::string ReferenceText(const PIActionReferenceRecord& reference, const String
     return text + "]";
 }
 
-std::string CallText(const HostCall& call, const StringIDMap* strings)
-{
-    if (call.kind == HostCall::Kind::Get)
-        return "Get " + (call.reference ? ReferenceText(*call.reference, strings) : std::string("null"));
-    return "Play " + CodeText(call.event, strings) + " " +
-           (call.descriptor ? ItemsText(*call.descriptor, strings) : std::string("null")) + " option " +
-           std::to_string(call.dialogOption);
-}
-
-} // namespace kvtest
+} // namespace kveditor

@@ -1,10 +1,10 @@
 #pragma once
-// The four-character codes of the events, classes, keys and enumerations the fake application
+// The four-character codes of the events, classes, keys and enumerations the editor
 // understands.
 
 #include "pluginapi/PIActions.h"
 
-namespace kvtest::fake {
+namespace kveditor::codes {
 
 inline constexpr uint32_t Code(const char (&text)[5])
 {
@@ -77,4 +77,4 @@ inline constexpr uint32_t kUnitPoints = Code("#Rlt");
 inline constexpr uint32_t kUnitPixels = Code("#Pxl");
 inline constexpr uint32_t kUnitResolution = Code("#Rsl");
 
-} // namespace kvtest::fake
+} // namespace kveditor::codes

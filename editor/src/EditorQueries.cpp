@@ -1,10 +1,10 @@
-#include "FakeQueries.h"
+#include "EditorQueries.h"
 
-#include "FakeCodes.h"
+#include "EditorCodes.h"
 
-namespace kvtest {
+namespace kveditor {
 
-using namespace fake;
+using namespace codes;
 
 namespace {
 
@@ -12,24 +12,24 @@ _Descriptor IntegerItem(DescriptorKeyID key, int32_t value) { return MakeInteger
 
 } // namespace
 
-ScriptedAnswer FakeQueries::Get(const PIActionReferenceRecord& reference)
+EditorAnswer EditorQueries::Get(const PIActionReferenceRecord& reference)
 {
     const bool property = !reference.elements.empty() && reference.elements.front().desiredClass == kProperty &&
                           reference.elements.front().form == kReferenceFormProperty;
     std::optional<ActionItemList> items = ObjectAt(reference, property ? 1 : 0);
     if (!items) {
         app_.unhandled.push_back("Get of an unknown object");
-        return {kFakeNoSuchObject, std::nullopt};
+        return {kEditorNoSuchObject, std::nullopt};
     }
     if (!property)
         return {noErr, std::move(items)};
     const _Descriptor* found = FindItem(*items, reference.elements.front().value);
     if (!found)
-        return {kFakeNoSuchObject, std::nullopt};
+        return {kEditorNoSuchObject, std::nullopt};
     return {noErr, ActionItemList{*found}};
 }
 
-std::optional<ActionItemList> FakeQueries::ObjectAt(const PIActionReferenceRecord& reference, size_t at)
+std::optional<ActionItemList> EditorQueries::ObjectAt(const PIActionReferenceRecord& reference, size_t at)
 {
     if (at >= reference.elements.size())
         return std::nullopt;
@@ -37,11 +37,11 @@ std::optional<ActionItemList> FakeQueries::ObjectAt(const PIActionReferenceRecor
     if (desiredClass == kApplication)
         return ApplicationItems();
     if (desiredClass == kDocument) {
-        FakeDocument* document = app_.ResolveDocument(reference, at);
+        EditorDocument* document = app_.ResolveDocument(reference, at);
         return document ? std::optional(DocumentItems(*document)) : std::nullopt;
     }
     if (desiredClass == kLayer) {
-        FakeLayer* layer = app_.ResolveLayer(reference, at);
+        EditorLayer* layer = app_.ResolveLayer(reference, at);
         return layer ? std::optional(LayerItems(*app_.ContainerDocument(reference, at + 1), *layer)) : std::nullopt;
     }
     if (desiredClass == kChannel) {
@@ -51,7 +51,7 @@ std::optional<ActionItemList> FakeQueries::ObjectAt(const PIActionReferenceRecor
     return std::nullopt;
 }
 
-ActionItemList FakeQueries::ApplicationItems()
+ActionItemList EditorQueries::ApplicationItems()
 {
     ActionItemList version{IntegerItem(Code("VrsM"), app_.versionMajor), IntegerItem(Code("VrsN"), app_.versionMinor),
                            IntegerItem(Code("VrsF"), app_.versionFix)};
@@ -64,7 +64,7 @@ ActionItemList FakeQueries::ApplicationItems()
     };
 }
 
-ActionItemList FakeQueries::DocumentItems(const FakeDocument& document)
+ActionItemList EditorQueries::DocumentItems(const EditorDocument& document)
 {
     ActionItemList items{
         MakeStringItem(kTitle, document.title),
@@ -91,11 +91,11 @@ ActionItemList FakeQueries::DocumentItems(const FakeDocument& document)
     return items;
 }
 
-ActionItemList FakeQueries::LayerItems(FakeDocument& document, const FakeLayer& layer)
+ActionItemList EditorQueries::LayerItems(EditorDocument& document, const EditorLayer& layer)
 {
     StringIDMap& strings = app_.strings_;
-    const char* section = layer.kind == FakeLayer::Kind::GroupStart ? "layerSectionStart"
-                          : layer.kind == FakeLayer::Kind::GroupEnd ? "layerSectionEnd"
+    const char* section = layer.kind == EditorLayer::Kind::GroupStart ? "layerSectionStart"
+                          : layer.kind == EditorLayer::Kind::GroupEnd ? "layerSectionEnd"
                                                                     : "layerSectionContent";
     ActionItemList items{
         MakeStringItem(kName, layer.name),
@@ -109,11 +109,11 @@ ActionItemList FakeQueries::LayerItems(FakeDocument& document, const FakeLayer& 
     };
     if (layer.hasMask)
         items.push_back(MakeBooleanItem(kUserMask, layer.maskEnabled));
-    if (layer.kind == FakeLayer::Kind::Smart)
+    if (layer.kind == EditorLayer::Kind::Smart)
         items.push_back(MakeObjectItem(strings.TypeID("smartObject"), typeObject, strings.TypeID("smartObject"), {}));
-    if (layer.kind == FakeLayer::Kind::Video)
+    if (layer.kind == EditorLayer::Kind::Video)
         items.push_back(MakeObjectItem(strings.TypeID("videoLayer"), typeObject, strings.TypeID("videoLayer"), {}));
     return items;
 }
 
-} // namespace kvtest
+} // namespace kveditor

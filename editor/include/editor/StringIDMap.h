@@ -1,5 +1,5 @@
 #pragma once
-// The test host's string identifiers: every string gets a type ID on first sight, from a counter,
+// The editor's string identifiers: every string gets a type ID on first sight, from a counter,
 // so the same calls give the same IDs in every run; the map answers both ways.
 
 #include <map>
@@ -9,7 +9,7 @@
 
 #include "pluginapi/PIActions.h"
 
-namespace kvtest {
+namespace kveditor {
 
 class StringIDMap {
 public:
@@ -27,4 +27,4 @@ private:
     std::map<DescriptorTypeID, std::string> toString_;
 };
 
-} // namespace kvtest
+} // namespace kveditor

@@ -1,15 +1,15 @@
-#include "FakeEvents.h"
+#include "EditorEvents.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
-#include "FakeCodes.h"
-#include "hosttest/DescriptorText.h"
+#include "EditorCodes.h"
+#include "editor/DescriptorText.h"
 
-namespace kvtest {
+namespace kveditor {
 
-using namespace fake;
+using namespace codes;
 
 namespace {
 
@@ -92,7 +92,7 @@ bool IsSelection(const ActionReferenceElement& element)
     return element.desiredClass == kChannel && element.form == kReferenceFormProperty && element.value == kSelection;
 }
 
-void RemoveLayer(FakeDocument& document, int32_t layerID)
+void RemoveLayer(EditorDocument& document, int32_t layerID)
 {
     const int32_t position = document.PositionOf(layerID);
     document.layers.erase(document.layers.begin() + position);
@@ -102,10 +102,10 @@ void RemoveLayer(FakeDocument& document, int32_t layerID)
 }
 
 // The layers named by the target, bottom first.
-std::vector<int32_t> TargetsInStackOrder(const FakeDocument& document)
+std::vector<int32_t> TargetsInStackOrder(const EditorDocument& document)
 {
     std::vector<int32_t> ids;
-    for (const FakeLayer& layer : document.layers) {
+    for (const EditorLayer& layer : document.layers) {
         if (std::ranges::find(document.targetLayers, layer.id) != document.targetLayers.end())
             ids.push_back(layer.id);
     }
@@ -113,13 +113,13 @@ std::vector<int32_t> TargetsInStackOrder(const FakeDocument& document)
 }
 
 // Merges `ids` (bottom first) into the layer `into`, which stays; the others go.
-void MergeInto(FakeDocument& document, int32_t into, const std::vector<int32_t>& ids)
+void MergeInto(EditorDocument& document, int32_t into, const std::vector<int32_t>& ids)
 {
     for (int32_t id : ids) {
         if (id != into)
             RemoveLayer(document, id);
     }
-    FakeLayer* kept = document.FindLayer(into);
+    EditorLayer* kept = document.FindLayer(into);
     kept->mergedIDs = ids;
     document.targetLayers = {into};
     document.dirty = true;
@@ -127,14 +127,14 @@ void MergeInto(FakeDocument& document, int32_t into, const std::vector<int32_t>&
 
 } // namespace
 
-ScriptedAnswer FakeEvents::Play(DescriptorEventID event, const ActionItemList* descriptor)
+EditorAnswer EditorEvents::Play(DescriptorEventID event, const ActionItemList* descriptor)
 {
     static const ActionItemList kNoItems;
     const OSErr result = Dispatch(event, descriptor ? *descriptor : kNoItems);
     return {result, result == noErr ? std::optional(ActionItemList{}) : std::nullopt};
 }
 
-OSErr FakeEvents::Dispatch(DescriptorEventID event, const ActionItemList& items)
+OSErr EditorEvents::Dispatch(DescriptorEventID event, const ActionItemList& items)
 {
     if (event != kOpen && event != kMake && !Document())
         return Refuse("no document for " + CodeText(event));
@@ -172,9 +172,9 @@ OSErr FakeEvents::Dispatch(DescriptorEventID event, const ActionItemList& items)
     return Edit(event, items);
 }
 
-OSErr FakeEvents::Edit(DescriptorEventID event, const ActionItemList& items)
+OSErr EditorEvents::Edit(DescriptorEventID event, const ActionItemList& items)
 {
-    FakeDocument& document = *Document();
+    EditorDocument& document = *Document();
     StringIDMap& strings = app_.strings_;
     if (event == kInvert) {
         document.selectionInverted = !document.selectionInverted;
@@ -191,7 +191,7 @@ OSErr FakeEvents::Edit(DescriptorEventID event, const ActionItemList& items)
         return noErr;
     }
     if (event == kClip) {
-        FakeLayer* layer = document.TargetLayer();
+        EditorLayer* layer = document.TargetLayer();
         if (!layer)
             return Refuse("clipping mask without a target layer");
         layer->clipped = true;
@@ -203,10 +203,10 @@ OSErr FakeEvents::Edit(DescriptorEventID event, const ActionItemList& items)
         return noErr;
     }
     if (event == strings.TypeID("rasterizeLayer")) {
-        FakeLayer* layer = document.TargetLayer();
+        EditorLayer* layer = document.TargetLayer();
         if (!layer)
             return Refuse("rasterize without a target layer");
-        layer->kind = FakeLayer::Kind::Pixel;
+        layer->kind = EditorLayer::Kind::Pixel;
         return noErr;
     }
     const bool pixelEvent = std::ranges::find(kPixelEvents, event) != std::end(kPixelEvents) ||
@@ -222,7 +222,7 @@ OSErr FakeEvents::Edit(DescriptorEventID event, const ActionItemList& items)
     return noErr;
 }
 
-void FakeEvents::ApplyDocumentChange(FakeDocument& document, DescriptorEventID event, const ActionItemList& items)
+void EditorEvents::ApplyDocumentChange(EditorDocument& document, DescriptorEventID event, const ActionItemList& items)
 {
     StringIDMap& strings = app_.strings_;
     if (event == kConvertMode) {
@@ -240,13 +240,13 @@ void FakeEvents::ApplyDocumentChange(FakeDocument& document, DescriptorEventID e
     }
 }
 
-OSErr FakeEvents::Refuse(const std::string& why)
+OSErr EditorEvents::Refuse(const std::string& why)
 {
     app_.unhandled.push_back(why);
-    return why.starts_with("event ") ? kFakeEventNotHandled : kFakeNoSuchObject;
+    return why.starts_with("event ") ? kEditorEventNotHandled : kEditorNoSuchObject;
 }
 
-const PIActionReferenceRecord* FakeEvents::Reference(const ActionItemList& items, DescriptorKeyID key) const
+const PIActionReferenceRecord* EditorEvents::Reference(const ActionItemList& items, DescriptorKeyID key) const
 {
     const _Descriptor* item = FindItem(items, key, typeActionReference);
     if (!item || item->reference.elements.empty())
@@ -256,29 +256,29 @@ const PIActionReferenceRecord* FakeEvents::Reference(const ActionItemList& items
 
 // ---- select ----
 
-OSErr FakeEvents::Select(const ActionItemList& items)
+OSErr EditorEvents::Select(const ActionItemList& items)
 {
     const PIActionReferenceRecord* reference = Reference(items, kNull);
     if (!reference)
         return Refuse("select without a reference");
     const ActionReferenceElement& first = reference->elements.front();
     if (first.desiredClass == kLayer) {
-        FakeLayer* layer = app_.ResolveLayer(*reference, 0);
+        EditorLayer* layer = app_.ResolveLayer(*reference, 0);
         if (!layer)
             return Refuse("select of an unknown layer " + ReferenceText(*reference));
         return SelectLayer(*app_.ContainerDocument(*reference, 1), *layer, items);
     }
     if (first.desiredClass == kDocument) {
-        FakeDocument* document = app_.ResolveDocument(*reference, 0);
+        EditorDocument* document = app_.ResolveDocument(*reference, 0);
         if (!document)
             return Refuse("select of an unknown document " + ReferenceText(*reference));
         app_.targetDocument = document->id;
         return noErr;
     }
-    FakeDocument& document = *Document();
+    EditorDocument& document = *Document();
     if (first.desiredClass == kChannel) {
         if (first.form == kReferenceFormEnumerated && first.value == kMask) {
-            const FakeLayer* layer = document.TargetLayer();
+            const EditorLayer* layer = document.TargetLayer();
             if (!layer || !layer->hasMask)
                 return Refuse("select of a missing layer mask");
             document.maskTargeted = true;
@@ -310,7 +310,7 @@ OSErr FakeEvents::Select(const ActionItemList& items)
     return Refuse("select of " + ReferenceText(*reference, &app_.strings_));
 }
 
-OSErr FakeEvents::SelectLayer(FakeDocument& document, const FakeLayer& layer, const ActionItemList& items)
+OSErr EditorEvents::SelectLayer(EditorDocument& document, const EditorLayer& layer, const ActionItemList& items)
 {
     StringIDMap& strings = app_.strings_;
     const _Descriptor* modifier = FindItem(items, strings.TypeID("selectionModifier"), typeEnumerated);
@@ -333,13 +333,13 @@ OSErr FakeEvents::SelectLayer(FakeDocument& document, const FakeLayer& layer, co
 
 // ---- make ----
 
-OSErr FakeEvents::Make(const ActionItemList& items)
+OSErr EditorEvents::Make(const ActionItemList& items)
 {
     if (const _Descriptor* made = FindItem(items, kNew)) {
         if (made->type == typeType && made->LowCode() == kChannel)
             return MakeMask(items);
         if (made->type == typeObject && made->LowCode() == kDocument) {
-            FakeDocument& document = app_.AddDocument(StringOf(made->object, kName).value_or("Untitled"), true);
+            EditorDocument& document = app_.AddDocument(StringOf(made->object, kName).value_or("Untitled"), true);
             if (auto resolution = UnitValue(made->object, kResolution, kUnitResolution))
                 document.resolution = *resolution;
             document.width = PixelSize(made->object, kWidth, document.resolution).value_or(document.width);
@@ -351,7 +351,7 @@ OSErr FakeEvents::Make(const ActionItemList& items)
             return noErr;
         }
         if (made->type == typeObject && made->LowCode() == kChannel && Document()) {
-            FakeDocument& document = *Document();
+            EditorDocument& document = *Document();
             const std::string name = StringOf(made->object, kName)
                                          .value_or("Alpha " + std::to_string(document.channels.size() + 1));
             document.channels.push_back(name);
@@ -364,7 +364,7 @@ OSErr FakeEvents::Make(const ActionItemList& items)
     if (!reference || !Document())
         return Refuse("make without a reference or a document");
     const DescriptorClassID made = reference->elements.front().desiredClass;
-    FakeDocument& document = *Document();
+    EditorDocument& document = *Document();
     if (made == kLayer)
         return MakeLayer(items);
     if (made == app_.strings_.TypeID("layerSection"))
@@ -376,10 +376,10 @@ OSErr FakeEvents::Make(const ActionItemList& items)
         return noErr;
     }
     if (made == kBackgroundLayer) {
-        FakeLayer* layer = document.TargetLayer();
+        EditorLayer* layer = document.TargetLayer();
         if (!layer || document.Background())
             return Refuse("background from a layer when there is one");
-        FakeLayer moved = *layer;
+        EditorLayer moved = *layer;
         RemoveLayer(document, moved.id);
         moved.background = true;
         moved.name = "Background";
@@ -391,15 +391,15 @@ OSErr FakeEvents::Make(const ActionItemList& items)
 }
 
 // A new layer above the target layer.
-OSErr FakeEvents::MakeLayer(const ActionItemList& items)
+OSErr EditorEvents::MakeLayer(const ActionItemList& items)
 {
-    FakeDocument& document = *Document();
+    EditorDocument& document = *Document();
     const ActionItemList* properties = ObjectOf(items, kUsing);
     const std::string name = (properties ? StringOf(*properties, kName) : std::nullopt)
                                  .value_or("Layer " + std::to_string(app_.nextLayerID_));
-    const FakeLayer* target = document.TargetLayer();
+    const EditorLayer* target = document.TargetLayer();
     const auto position = target ? document.PositionOf(target->id) + 1 : static_cast<int32_t>(document.layers.size());
-    FakeLayer layer;
+    EditorLayer layer;
     layer.id = app_.NewLayerID();
     layer.name = name;
     document.layers.insert(document.layers.begin() + position, layer);
@@ -409,29 +409,29 @@ OSErr FakeEvents::MakeLayer(const ActionItemList& items)
 
 // The selected layers, gathered at the topmost of them, between a group's end marker (below) and
 // its start (above).
-OSErr FakeEvents::MakeGroup(const ActionItemList& items)
+OSErr EditorEvents::MakeGroup(const ActionItemList& items)
 {
-    FakeDocument& document = *Document();
+    EditorDocument& document = *Document();
     const ActionItemList* properties = ObjectOf(items, kUsing);
     const std::optional<std::string> name = properties ? StringOf(*properties, kName) : std::nullopt;
     const std::vector<int32_t> ids = TargetsInStackOrder(document);
     if (!name || ids.empty())
         return Refuse("group without a name or layers");
-    std::vector<FakeLayer> grouped;
-    FakeLayer end;
+    std::vector<EditorLayer> grouped;
+    EditorLayer end;
     end.id = app_.NewLayerID();
     end.name = "</Layer group>";
-    end.kind = FakeLayer::Kind::GroupEnd;
+    end.kind = EditorLayer::Kind::GroupEnd;
     grouped.push_back(end);
     int32_t position = 0;
     for (int32_t id : ids) {
         position = document.PositionOf(id);
         grouped.push_back(document.layers[static_cast<size_t>(position)]);
     }
-    FakeLayer start;
+    EditorLayer start;
     start.id = app_.NewLayerID();
     start.name = *name;
-    start.kind = FakeLayer::Kind::GroupStart;
+    start.kind = EditorLayer::Kind::GroupStart;
     grouped.push_back(start);
     for (int32_t id : ids)
         RemoveLayer(document, id);
@@ -444,16 +444,16 @@ OSErr FakeEvents::MakeGroup(const ActionItemList& items)
 
 // A layer mask ('Nw  ' class 'Chnl') or vector mask ('null' class 'Path') for the target layer,
 // new ('Usng' an enumeration) or copied from another layer's ('Usng' a reference to it).
-OSErr FakeEvents::MakeMask(const ActionItemList& items)
+OSErr EditorEvents::MakeMask(const ActionItemList& items)
 {
-    FakeDocument& document = *Document();
-    FakeLayer* target = document.TargetLayer();
+    EditorDocument& document = *Document();
+    EditorLayer* target = document.TargetLayer();
     const bool vector = Reference(items, kNull) != nullptr;
     if (!target || !Reference(items, kAt))
         return Refuse("mask without a target layer or 'At  '");
     bool& hasMask = vector ? target->hasVectorMask : target->hasMask;
     if (const PIActionReferenceRecord* source = Reference(items, kUsing)) {
-        const FakeLayer* from = app_.ResolveLayer(*source, 1);
+        const EditorLayer* from = app_.ResolveLayer(*source, 1);
         if (!from || !(vector ? from->hasVectorMask : from->hasMask))
             return Refuse("copy of a missing mask " + ReferenceText(*source));
         hasMask = true;
@@ -468,9 +468,9 @@ OSErr FakeEvents::MakeMask(const ActionItemList& items)
 
 // ---- delete, duplicate ----
 
-OSErr FakeEvents::Delete(const ActionItemList& items, bool hasDescriptor)
+OSErr EditorEvents::Delete(const ActionItemList& items, bool hasDescriptor)
 {
-    FakeDocument& document = *Document();
+    EditorDocument& document = *Document();
     if (!hasDescriptor) {
         document.edits.push_back(CodeText(Code("Dlt ")));
         document.dirty = true;
@@ -481,14 +481,14 @@ OSErr FakeEvents::Delete(const ActionItemList& items, bool hasDescriptor)
         return Refuse("delete without a reference");
     const ActionReferenceElement& first = reference->elements.front();
     if (first.desiredClass == kLayer) {
-        FakeLayer* layer = app_.ResolveLayer(*reference, 0);
+        EditorLayer* layer = app_.ResolveLayer(*reference, 0);
         if (!layer || document.layers.size() < 2)
             return Refuse("delete of an unknown or the last layer " + ReferenceText(*reference));
         RemoveLayer(*app_.ContainerDocument(*reference, 1), layer->id);
         return noErr;
     }
     if (first.desiredClass == kChannel && first.form == kReferenceFormEnumerated && first.value == kMask) {
-        FakeLayer* layer = reference->elements.size() > 1 ? app_.ResolveLayer(*reference, 1) : document.TargetLayer();
+        EditorLayer* layer = reference->elements.size() > 1 ? app_.ResolveLayer(*reference, 1) : document.TargetLayer();
         if (!layer || !layer->hasMask)
             return Refuse("delete of a missing layer mask");
         layer->hasMask = false;
@@ -505,7 +505,7 @@ OSErr FakeEvents::Delete(const ActionItemList& items, bool hasDescriptor)
         return noErr;
     }
     if (first.desiredClass == kPath) {
-        FakeLayer* layer = reference->elements.size() > 1 ? app_.ResolveLayer(*reference, 1) : document.TargetLayer();
+        EditorLayer* layer = reference->elements.size() > 1 ? app_.ResolveLayer(*reference, 1) : document.TargetLayer();
         if (!layer || !layer->hasVectorMask)
             return Refuse("delete of a missing vector mask");
         layer->hasVectorMask = false;
@@ -529,18 +529,18 @@ OSErr FakeEvents::Delete(const ActionItemList& items, bool hasDescriptor)
     return Refuse("delete of " + ReferenceText(*reference, &app_.strings_));
 }
 
-OSErr FakeEvents::Duplicate(const ActionItemList& items)
+OSErr EditorEvents::Duplicate(const ActionItemList& items)
 {
     const PIActionReferenceRecord* reference = Reference(items, kNull);
     if (reference && IsSelection(reference->elements.front()))
         return SaveSelection(items);
     const std::optional<std::string> name = StringOf(items, kName);
     if (reference && reference->elements.front().desiredClass == kLayer) {
-        FakeDocument& document = *app_.ContainerDocument(*reference, 1);
-        const FakeLayer* source = app_.ResolveLayer(*reference, 0);
+        EditorDocument& document = *app_.ContainerDocument(*reference, 1);
+        const EditorLayer* source = app_.ResolveLayer(*reference, 0);
         if (!source)
             return Refuse("duplicate of an unknown layer " + ReferenceText(*reference));
-        FakeLayer copy = *source;
+        EditorLayer copy = *source;
         copy.id = app_.NewLayerID();
         copy.name = name.value_or(source->name + " copy");
         copy.background = false;
@@ -548,10 +548,10 @@ OSErr FakeEvents::Duplicate(const ActionItemList& items)
         document.targetLayers = {copy.id};
         return noErr;
     }
-    FakeDocument* source = reference ? app_.ResolveDocument(*reference, 0) : Document();
+    EditorDocument* source = reference ? app_.ResolveDocument(*reference, 0) : Document();
     if (!source)
         return Refuse("duplicate of " + (reference ? ReferenceText(*reference) : std::string("nothing")));
-    FakeDocument copy = *source;
+    EditorDocument copy = *source;
     copy.id = app_.NewDocumentID();
     copy.title = name.value_or(source->title + " copy");
     copy.path.clear();
@@ -561,13 +561,13 @@ OSErr FakeEvents::Duplicate(const ActionItemList& items)
     return noErr;
 }
 
-OSErr FakeEvents::SaveSelection(const ActionItemList& items)
+OSErr EditorEvents::SaveSelection(const ActionItemList& items)
 {
-    const FakeDocument& source = *Document();
+    const EditorDocument& source = *Document();
     if (!source.selection)
-        return kFakeNoSelection;
+        return kEditorNoSelection;
     const PIActionReferenceRecord* to = Reference(items, kTo);
-    FakeDocument* destination = to ? app_.ResolveDocument(*to, 0) : Document();
+    EditorDocument* destination = to ? app_.ResolveDocument(*to, 0) : Document();
     if (!destination)
         return Refuse("selection saved into an unknown document " + ReferenceText(*to));
     const std::string name = StringOf(items, kName).value_or("Alpha " + std::to_string(destination->channels.size() + 1));
@@ -578,13 +578,13 @@ OSErr FakeEvents::SaveSelection(const ActionItemList& items)
 
 // ---- set, show, move ----
 
-OSErr FakeEvents::Set(const ActionItemList& items)
+OSErr EditorEvents::Set(const ActionItemList& items)
 {
     const PIActionReferenceRecord* reference = Reference(items, kNull);
     if (!reference)
         return Refuse("set without a reference");
     const ActionReferenceElement& first = reference->elements.front();
-    FakeDocument& document = *Document();
+    EditorDocument& document = *Document();
     if (IsSelection(first)) {
         const _Descriptor* to = FindItem(items, kTo);
         if (!to)
@@ -601,7 +601,7 @@ OSErr FakeEvents::Set(const ActionItemList& items)
         return noErr;
     }
     if (first.desiredClass == kLayer) {
-        FakeLayer* layer = app_.ResolveLayer(*reference, 0);
+        EditorLayer* layer = app_.ResolveLayer(*reference, 0);
         const ActionItemList* properties = ObjectOf(items, kTo);
         if (!layer || !properties)
             return Refuse("set of an unknown layer or without 'T   ' " + ReferenceText(*reference));
@@ -621,7 +621,7 @@ OSErr FakeEvents::Set(const ActionItemList& items)
 }
 
 // A background layer given properties becomes an ordinary layer.
-OSErr FakeEvents::SetLayer(FakeLayer& layer, const ActionItemList& properties)
+OSErr EditorEvents::SetLayer(EditorLayer& layer, const ActionItemList& properties)
 {
     if (auto name = StringOf(properties, kName))
         layer.name = *name;
@@ -633,23 +633,23 @@ OSErr FakeEvents::SetLayer(FakeLayer& layer, const ActionItemList& properties)
     return noErr;
 }
 
-OSErr FakeEvents::Show(const ActionItemList& items, bool visible)
+OSErr EditorEvents::Show(const ActionItemList& items, bool visible)
 {
     const PIActionReferenceRecord* reference = Reference(items, kNull);
-    FakeLayer* layer = reference ? app_.ResolveLayer(*reference, 0) : nullptr;
+    EditorLayer* layer = reference ? app_.ResolveLayer(*reference, 0) : nullptr;
     if (!layer)
         return Refuse("show or hide of an unknown layer");
     layer->visible = visible;
     return noErr;
 }
 
-OSErr FakeEvents::Move(const ActionItemList& items)
+OSErr EditorEvents::Move(const ActionItemList& items)
 {
     const PIActionReferenceRecord* reference = Reference(items, kNull);
-    FakeLayer* layer = reference ? app_.ResolveLayer(*reference, 0) : nullptr;
+    EditorLayer* layer = reference ? app_.ResolveLayer(*reference, 0) : nullptr;
     if (!layer)
         return Refuse("move of an unknown layer");
-    FakeDocument& document = *app_.ContainerDocument(*reference, 1);
+    EditorDocument& document = *app_.ContainerDocument(*reference, 1);
     if (ObjectOf(items, kTo)) {
         document.edits.push_back(CodeText(kMoveEvent));
         document.dirty = true;
@@ -667,7 +667,7 @@ OSErr FakeEvents::Move(const ActionItemList& items)
         position = document.Background() ? where.value : int64_t{where.value} - 1;
     if (position < 0 || position >= size || layer->background)
         return Refuse("move to " + ReferenceText(*to));
-    FakeLayer moved = *layer;
+    EditorLayer moved = *layer;
     document.layers.erase(document.layers.begin() + document.PositionOf(moved.id));
     document.layers.insert(document.layers.begin() + position, moved);
     return noErr;
@@ -675,9 +675,9 @@ OSErr FakeEvents::Move(const ActionItemList& items)
 
 // ---- merge, flatten ----
 
-OSErr FakeEvents::MergeSelected()
+OSErr EditorEvents::MergeSelected()
 {
-    FakeDocument& document = *Document();
+    EditorDocument& document = *Document();
     std::vector<int32_t> ids = TargetsInStackOrder(document);
     if (ids.size() == 1) {
         const int32_t position = document.PositionOf(ids.front());
@@ -693,17 +693,17 @@ OSErr FakeEvents::MergeSelected()
     return noErr;
 }
 
-OSErr FakeEvents::MergeVisible(const ActionItemList& items)
+OSErr EditorEvents::MergeVisible(const ActionItemList& items)
 {
-    FakeDocument& document = *Document();
+    EditorDocument& document = *Document();
     std::vector<int32_t> visible;
-    for (const FakeLayer& layer : document.layers) {
+    for (const EditorLayer& layer : document.layers) {
         if (layer.visible)
             visible.push_back(layer.id);
     }
     const _Descriptor* stamp = FindItem(items, kDuplicate, typeBoolean);
     if (stamp && stamp->value != 0) {
-        FakeLayer* target = document.TargetLayer();
+        EditorLayer* target = document.TargetLayer();
         if (!target)
             return Refuse("stamp without a target layer");
         std::erase(visible, target->id);
@@ -717,14 +717,14 @@ OSErr FakeEvents::MergeVisible(const ActionItemList& items)
     return noErr;
 }
 
-OSErr FakeEvents::Flatten()
+OSErr EditorEvents::Flatten()
 {
-    FakeDocument& document = *Document();
-    FakeLayer flat;
+    EditorDocument& document = *Document();
+    EditorLayer flat;
     flat.id = app_.NewLayerID();
     flat.name = "Background";
     flat.background = true;
-    for (const FakeLayer& layer : document.layers) {
+    for (const EditorLayer& layer : document.layers) {
         if (layer.visible)
             flat.mergedIDs.push_back(layer.id);
     }
@@ -736,35 +736,35 @@ OSErr FakeEvents::Flatten()
 
 // ---- documents ----
 
-OSErr FakeEvents::Close()
+OSErr EditorEvents::Close()
 {
     const int32_t closed = app_.targetDocument;
-    std::erase_if(app_.documents, [closed](const FakeDocument& document) { return document.id == closed; });
+    std::erase_if(app_.documents, [closed](const EditorDocument& document) { return document.id == closed; });
     app_.targetDocument = app_.documents.empty() ? 0 : app_.documents.back().id;
     return noErr;
 }
 
 // An open file is made the target again; no second document is made for it.
-OSErr FakeEvents::Open(const ActionItemList& items)
+OSErr EditorEvents::Open(const ActionItemList& items)
 {
     const _Descriptor* alias = FindItem(items, kNull, typeAlias);
     const std::optional<std::string> path = alias && app_.aliasPath ? app_.aliasPath(alias->data) : std::nullopt;
     if (!path)
         return Refuse("open without a readable alias");
-    auto open = std::ranges::find(app_.documents, *path, &FakeDocument::path);
+    auto open = std::ranges::find(app_.documents, *path, &EditorDocument::path);
     if (open != app_.documents.end()) {
         app_.targetDocument = open->id;
         return noErr;
     }
-    FakeDocument& document = app_.AddDocument(path->substr(path->rfind('/') + 1), true);
+    EditorDocument& document = app_.AddDocument(path->substr(path->rfind('/') + 1), true);
     document.path = *path;
     return noErr;
 }
 
 // A save without 'In  ' writes the document where it is (an unsaved one is accepted too).
-OSErr FakeEvents::Save(const ActionItemList& items)
+OSErr EditorEvents::Save(const ActionItemList& items)
 {
-    FakeDocument& document = *Document();
+    EditorDocument& document = *Document();
     if (const _Descriptor* alias = FindItem(items, kIn, typeAlias)) {
         const std::optional<std::string> path = app_.aliasPath ? app_.aliasPath(alias->data) : std::nullopt;
         if (!path)
@@ -777,4 +777,4 @@ OSErr FakeEvents::Save(const ActionItemList& items)
     return noErr;
 }
 
-} // namespace kvtest
+} // namespace kveditor

@@ -1,4 +1,4 @@
-#include "EmulatedLayerHost.h"
+#include "editor/EditorHost.h"
 
 #include <cstring>
 #include <string_view>
@@ -11,9 +11,9 @@
 #include "pluginapi/PIActions.h"
 #include "pluginapi/PIResultCodes.h"
 
-namespace kvtest {
+namespace kveditor {
 
-EmulatedLayerHost* EmulatedLayerHost::sCurrent = nullptr;
+EditorHost* EditorHost::sCurrent = nullptr;
 
 namespace {
 
@@ -22,25 +22,25 @@ constexpr OSErr kNoHost = -1;
 template <typename Body>
 OSErr WithHost(Body&& body)
 {
-    EmulatedLayerHost* host = EmulatedLayerHost::Current();
+    EditorHost* host = EditorHost::Current();
     return host ? body(*host) : kNoHost;
 }
 
 OSErr BridgePlay(PIActionDescriptor* result, DescriptorEventID event, PIActionDescriptor descriptor, int32_t mode)
 {
-    return WithHost([&](EmulatedLayerHost& host) { return host.Play(result, event, descriptor, mode); });
+    return WithHost([&](EditorHost& host) { return host.Play(result, event, descriptor, mode); });
 }
 
 OSErr BridgeGet(PIActionDescriptor* result, PIActionReference reference)
 {
-    return WithHost([&](EmulatedLayerHost& host) { return host.Get(result, reference); });
+    return WithHost([&](EditorHost& host) { return host.Get(result, reference); });
 }
 
 OSErr BridgeStringIDToTypeID(const char* stringID, DescriptorTypeID* typeID)
 {
     if (!stringID || !typeID)
         return kNoHost;
-    return WithHost([&](EmulatedLayerHost& host) {
+    return WithHost([&](EditorHost& host) {
         *typeID = host.TypeID(stringID);
         return OSErr{noErr};
     });
@@ -57,7 +57,7 @@ const PSActionControlProcs kBridgeControlSuite = {
     .MakeStringAlias = gPSActionControlSuite.MakeStringAlias,
 };
 
-// References of several elements, in the order put, as the fake application reads them (the
+// References of several elements, in the order put, as the editor reads them (the
 // emulator's own suite keeps one element). Reading references back is not offered.
 OSErr AppendElement(PIActionReference reference, ActionReferenceElement element)
 {
@@ -172,7 +172,7 @@ const void* OwnSuite(const char* name)
 
 SPErr BridgeAcquireSuite(const char* name, int32_t version, const void** suite)
 {
-    if (EmulatedLayerHost* host = EmulatedLayerHost::Current(); host && name && host->refusedSuite == name)
+    if (EditorHost* host = EditorHost::Current(); host && name && !host->OffersSuite(name))
         return kSPSuiteNotFoundError;
     const void* own = OwnSuite(name);
     if (!own)
@@ -200,8 +200,8 @@ ImageInfo LayerInfo(int16_t mode, int32_t width, int32_t height)
 {
     ImageInfo info;
     info.mode = mode;
-    info.planes = EmulatedLayerHost::kPlanes;
-    info.bytesPerPixel = EmulatedLayerHost::kPlanes;
+    info.planes = EditorHost::kPlanes;
+    info.bytesPerPixel = EditorHost::kPlanes;
     info.rowBytes = info.bytesPerPixel * width;
     info.bounds = Rect16{0, 0, static_cast<int16_t>(height), static_cast<int16_t>(width)};
     info.resolutionUnit = 1;
@@ -209,14 +209,14 @@ ImageInfo LayerInfo(int16_t mode, int32_t width, int32_t height)
     return info;
 }
 
-size_t PixelBytes(const FakeDocument& document)
+size_t PixelBytes(const EditorDocument& document)
 {
-    return static_cast<size_t>(document.width) * static_cast<size_t>(document.height) * EmulatedLayerHost::kPlanes;
+    return static_cast<size_t>(document.width) * static_cast<size_t>(document.height) * EditorHost::kPlanes;
 }
 
 } // namespace
 
-EmulatedLayerHost::EmulatedLayerHost(::TestHost switches)
+EditorHost::EditorHost(::TestHost switches)
     : emulator_(nullptr, [&] {
           switches.inMemoryDocuments = true;
           switches.transparencyPlane = true;
@@ -227,24 +227,24 @@ EmulatedLayerHost::EmulatedLayerHost(::TestHost switches)
     sCurrent = this;
 }
 
-EmulatedLayerHost::~EmulatedLayerHost() { sCurrent = previous_; }
+EditorHost::~EditorHost() { sCurrent = previous_; }
 
-const SPBasicSuite* EmulatedLayerHost::BasicSuite() const { return &kBridgeBasicSuite; }
+const SPBasicSuite* EditorHost::BasicSuite() const { return &kBridgeBasicSuite; }
 
-FakeDocument& EmulatedLayerHost::AddDocument(int32_t width, int32_t height, bool withBackground)
+EditorDocument& EditorHost::AddDocument(int32_t width, int32_t height, bool withBackground)
 {
-    FakeDocument& document = app_.AddDocument("Layers", withBackground);
+    EditorDocument& document = app_.AddDocument("Layers", withBackground);
     document.width = width;
     document.height = height;
     return document;
 }
 
-void EmulatedLayerHost::SetLayerPixels(int32_t layerID, std::vector<uint8_t> pixels)
+void EditorHost::SetLayerPixels(int32_t layerID, std::vector<uint8_t> pixels)
 {
     layerPixels_[layerID] = std::move(pixels);
 }
 
-std::vector<uint8_t> EmulatedLayerHost::LayerPixels(const FakeDocument& document, const FakeLayer& layer) const
+std::vector<uint8_t> EditorHost::LayerPixels(const EditorDocument& document, const EditorLayer& layer) const
 {
     if (auto found = written_.find({document.id, layer.id}); found != written_.end())
         return found->second;
@@ -255,7 +255,7 @@ std::vector<uint8_t> EmulatedLayerHost::LayerPixels(const FakeDocument& document
     return std::vector<uint8_t>(PixelBytes(document), 0);
 }
 
-std::vector<uint8_t> EmulatedLayerHost::Composite(const FakeDocument& document, const std::vector<int32_t>& ids) const
+std::vector<uint8_t> EditorHost::Composite(const EditorDocument& document, const std::vector<int32_t>& ids) const
 {
     std::vector<uint8_t> result(PixelBytes(document), 0);
     for (const int32_t id : ids) {
@@ -269,37 +269,31 @@ std::vector<uint8_t> EmulatedLayerHost::Composite(const FakeDocument& document, 
     return result;
 }
 
-OSErr EmulatedLayerHost::Play(PIActionDescriptor* result, DescriptorEventID event, PIActionDescriptor descriptor,
+OSErr EditorHost::Play(PIActionDescriptor* result, DescriptorEventID event, PIActionDescriptor descriptor,
                               int32_t mode)
 {
     if (result)
         *result = nullptr;
     if (PSEntryPoint::GetEntryPointFromTypeID(event))
         return PlayOnTargetLayer(result, event, descriptor, mode);
-    played.push_back(event);
-    if (auto refused = refusedEvents.find(event); refused != refusedEvents.end())
-        return refused->second;
-    ScriptedAnswer answer = app_.Play(event, descriptor ? &descriptor->items : nullptr);
+    EditorAnswer answer = app_.Play(event, descriptor ? &descriptor->items : nullptr);
     if (answer.result == noErr && result && answer.descriptor)
         *result = new PIActionDescriptorRecord{std::move(*answer.descriptor)};
     return answer.result;
 }
 
-OSErr EmulatedLayerHost::Get(PIActionDescriptor* result, PIActionReference reference)
+OSErr EditorHost::Get(PIActionDescriptor* result, PIActionReference reference)
 {
     if (!result || !reference)
         return kNoHost;
     *result = nullptr;
-    if (!reference->elements.empty() && reference->elements.front().form == kReferenceFormProperty)
-        if (auto refused = refusedProperties.find(reference->elements.front().value); refused != refusedProperties.end())
-            return refused->second;
-    ScriptedAnswer answer = app_.Get(*reference);
+    EditorAnswer answer = app_.Get(*reference);
     if (answer.result == noErr)
         *result = new PIActionDescriptorRecord{answer.descriptor ? std::move(*answer.descriptor) : ActionItemList{}};
     return answer.result;
 }
 
-DescriptorTypeID EmulatedLayerHost::TypeID(const char* stringID)
+DescriptorTypeID EditorHost::TypeID(const char* stringID)
 {
     const DescriptorTypeID entry = PSEntryPoint::GetDescriptorTypeID(stringID);
     return entry != 0 ? entry : strings_.TypeID(stringID);
@@ -307,13 +301,13 @@ DescriptorTypeID EmulatedLayerHost::TypeID(const char* stringID)
 
 // The target layer becomes the emulator's document for the call, and what the call left in the
 // document becomes the layer's pixels in this document.
-OSErr EmulatedLayerHost::PlayOnTargetLayer(PIActionDescriptor* result, DescriptorEventID event,
+OSErr EditorHost::PlayOnTargetLayer(PIActionDescriptor* result, DescriptorEventID event,
                                            PIActionDescriptor descriptor, int32_t mode)
 {
-    FakeDocument* document = app_.TargetDocument();
-    FakeLayer* layer = document ? document->TargetLayer() : nullptr;
+    EditorDocument* document = app_.TargetDocument();
+    EditorLayer* layer = document ? document->TargetLayer() : nullptr;
     if (!layer)
-        return kFakeNoSuchObject;
+        return kEditorNoSuchObject;
     ++entryPlays;
     if (!runEntries)
         return entryAnswer.value_or(noErr);
@@ -332,4 +326,4 @@ OSErr EmulatedLayerHost::PlayOnTargetLayer(PIActionDescriptor* result, Descripto
     return entryAnswer.value_or(answer);
 }
 
-} // namespace kvtest
+} // namespace kveditor

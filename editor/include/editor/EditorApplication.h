@@ -1,5 +1,5 @@
 #pragma once
-// The test host's fake application: its documents and the answers to the events and queries that
+// The image editor's application: its documents and the answers to the events and queries that
 // the host-scripting library plays. Events change the documents so that tests check outcomes;
 // events and references it does not understand are answered with an error and noted.
 //
@@ -14,21 +14,21 @@
 #include <string>
 #include <vector>
 
-#include "hosttest/FakeDocument.h"
-#include "hosttest/HostCallLog.h"
-#include "hosttest/StringIDMap.h"
+#include "editor/EditorDocument.h"
+#include "editor/EditorAnswer.h"
+#include "editor/StringIDMap.h"
 
-namespace kvtest {
+namespace kveditor {
 
-// What the fake application answers for what it does not have or understand.
-inline constexpr OSErr kFakeNoSuchObject = -1728;
-inline constexpr OSErr kFakeEventNotHandled = -1708;
+// What the editor answers for what it does not have or understand.
+inline constexpr OSErr kEditorNoSuchObject = -1728;
+inline constexpr OSErr kEditorEventNotHandled = -1708;
 // What the host answers when an event needs a selection and there is none.
-inline constexpr OSErr kFakeNoSelection = -25920;
+inline constexpr OSErr kEditorNoSelection = -25920;
 
-class FakeApplication {
+class EditorApplication {
 public:
-    explicit FakeApplication(StringIDMap& strings);
+    explicit EditorApplication(StringIDMap& strings);
 
     std::string hostName = "Kestrovane Test Host";
     int32_t versionMajor = 12;
@@ -36,7 +36,7 @@ public:
     int32_t versionFix = 1;
     int32_t maxHistory = 20;
     bool nonLinearHistory = false;
-    std::vector<FakeDocument> documents; // in the order opened
+    std::vector<EditorDocument> documents; // in the order opened
     int32_t targetDocument = 0;          // identifier; 0: none
     std::string clipboard;               // what was copied: "image"
     // How alias bytes turn into paths and back: the platform's alias records, of existing files
@@ -47,25 +47,25 @@ public:
     std::vector<std::string> unhandled;
 
     // A new document made the target, with a background layer when asked.
-    FakeDocument& AddDocument(const std::string& title, bool withBackground = true);
+    EditorDocument& AddDocument(const std::string& title, bool withBackground = true);
     // A new layer on top of the document's stack, made the target layer.
-    FakeLayer& AddLayer(FakeDocument& document, const std::string& name,
-                        FakeLayer::Kind kind = FakeLayer::Kind::Pixel);
-    FakeDocument* TargetDocument();
-    FakeDocument* FindDocument(int32_t id);
+    EditorLayer& AddLayer(EditorDocument& document, const std::string& name,
+                        EditorLayer::Kind kind = EditorLayer::Kind::Pixel);
+    EditorDocument* TargetDocument();
+    EditorDocument* FindDocument(int32_t id);
 
     // The objects a reference names, starting at element `at` (the elements after it are its
     // containers; without a document element the target document is meant). Null when none.
-    FakeDocument* ResolveDocument(const PIActionReferenceRecord& reference, size_t at);
-    FakeLayer* ResolveLayer(const PIActionReferenceRecord& reference, size_t at);
+    EditorDocument* ResolveDocument(const PIActionReferenceRecord& reference, size_t at);
+    EditorLayer* ResolveLayer(const PIActionReferenceRecord& reference, size_t at);
     // A channel's name ("Red", ..., an alpha channel's name, "Mask" for the target layer's mask);
     // nullopt when there is none.
     std::optional<std::string> ResolveChannel(const PIActionReferenceRecord& reference, size_t at);
     // The names of the target document's channels: the mode's components, then alpha channels.
-    std::vector<std::string> ChannelNames(const FakeDocument& document) const;
+    std::vector<std::string> ChannelNames(const EditorDocument& document) const;
 
-    ScriptedAnswer Play(DescriptorEventID event, const ActionItemList* descriptor);
-    ScriptedAnswer Get(const PIActionReferenceRecord& reference);
+    EditorAnswer Play(DescriptorEventID event, const ActionItemList* descriptor);
+    EditorAnswer Get(const PIActionReferenceRecord& reference);
 
 private:
     StringIDMap& strings_;
@@ -75,10 +75,10 @@ private:
     int32_t NewLayerID() { return nextLayerID_++; }
     int32_t NewDocumentID() { return nextDocumentID_++; }
     // The document named by the first 'Dcmn' element at or after `at`, else the target document.
-    FakeDocument* ContainerDocument(const PIActionReferenceRecord& reference, size_t at);
+    EditorDocument* ContainerDocument(const PIActionReferenceRecord& reference, size_t at);
 
-    friend class FakeEvents;
-    friend class FakeQueries;
+    friend class EditorEvents;
+    friend class EditorQueries;
 };
 
-} // namespace kvtest
+} // namespace kveditor

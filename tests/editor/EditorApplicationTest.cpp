@@ -1,11 +1,11 @@
-// The fake application's own logic: what its events do to the documents and what its queries
+// The editor's application logic: what its events do to the documents and what its queries
 // answer. The suites around it are the emulated host's core and are tested there.
 
 #include <gtest/gtest.h>
 
-#include "hosttest/FakeApplication.h"
+#include "editor/EditorApplication.h"
 
-namespace kvtest {
+namespace kveditor {
 namespace {
 
 constexpr uint32_t C(const char (&text)[5]) { return PI_FOURCC(text[0], text[1], text[2], text[3]); }
@@ -31,17 +31,17 @@ PIActionReferenceRecord Ref(std::vector<ActionReferenceElement> elements)
 
 _Descriptor Null(std::vector<ActionReferenceElement> elements) { return MakeReferenceItem(C("null"), Ref(std::move(elements))); }
 
-class FakeApplicationTest : public ::testing::Test {
+class EditorApplicationTest : public ::testing::Test {
 protected:
-    FakeApplicationTest()
+    EditorApplicationTest()
     {
-        FakeDocument& document = app.AddDocument("Photo");
+        EditorDocument& document = app.AddDocument("Photo");
         a = app.AddLayer(document, "A").id;
         b = app.AddLayer(document, "B").id;
         background = document.layers.front().id;
     }
 
-    FakeDocument& Doc() { return *app.TargetDocument(); }
+    EditorDocument& Doc() { return *app.TargetDocument(); }
     OSErr Play(const char (&event)[5], ActionItemList items) { return app.Play(C(event), &items).result; }
     OSErr Play(DescriptorEventID event, ActionItemList items) { return app.Play(event, &items).result; }
     OSErr SelectLayer(int32_t id, const char* modifier = nullptr)
@@ -55,13 +55,13 @@ protected:
     }
 
     StringIDMap strings;
-    FakeApplication app{strings};
+    EditorApplication app{strings};
     int32_t background = 0;
     int32_t a = 0;
     int32_t b = 0;
 };
 
-TEST_F(FakeApplicationTest, SelectsLayersAloneAddingAndRemoving)
+TEST_F(EditorApplicationTest, SelectsLayersAloneAddingAndRemoving)
 {
     ASSERT_EQ(SelectLayer(a), noErr);
     EXPECT_EQ(Doc().targetLayers, (std::vector<int32_t>{a}));
@@ -69,12 +69,12 @@ TEST_F(FakeApplicationTest, SelectsLayersAloneAddingAndRemoving)
     EXPECT_EQ(Doc().targetLayers, (std::vector<int32_t>{a, b}));
     ASSERT_EQ(SelectLayer(a, "removeFromSelection"), noErr);
     EXPECT_EQ(Doc().targetLayers, (std::vector<int32_t>{b}));
-    EXPECT_EQ(SelectLayer(999), kFakeNoSuchObject);
+    EXPECT_EQ(SelectLayer(999), kEditorNoSuchObject);
     EXPECT_EQ(Doc().targetLayers, (std::vector<int32_t>{b}));
     EXPECT_EQ(app.unhandled.size(), 1u);
 }
 
-TEST_F(FakeApplicationTest, MakesNamedLayersAboveTheTarget)
+TEST_F(EditorApplicationTest, MakesNamedLayersAboveTheTarget)
 {
     ASSERT_EQ(SelectLayer(a), noErr);
     ASSERT_EQ(Play("Mk  ", {Null({{C("Lyr "), kReferenceFormClass, 0, 0, {}}}), MakeObjectItem(C("Usng"), typeObject, C("Lyr "), {MakeStringItem(C("Nm  "), "New")})}), noErr);
@@ -82,7 +82,7 @@ TEST_F(FakeApplicationTest, MakesNamedLayersAboveTheTarget)
     EXPECT_EQ(Doc().TargetLayer()->name, "New");
 }
 
-TEST_F(FakeApplicationTest, DeletesAndDuplicatesLayers)
+TEST_F(EditorApplicationTest, DeletesAndDuplicatesLayers)
 {
     ASSERT_EQ(Play("Dplc", {Null({Target("Lyr ")}), MakeStringItem(C("Nm  "), "B2")}), noErr);
     EXPECT_EQ(Doc().LayerNames(), (std::vector<std::string>{"Background", "A", "B", "B2"}));
@@ -93,7 +93,7 @@ TEST_F(FakeApplicationTest, DeletesAndDuplicatesLayers)
     EXPECT_EQ(Doc().TargetLayer()->id, a) << "the target falls to the layer below";
 }
 
-TEST_F(FakeApplicationTest, MergesTheSelectedLayersIntoTheTopmost)
+TEST_F(EditorApplicationTest, MergesTheSelectedLayersIntoTheTopmost)
 {
     ASSERT_EQ(SelectLayer(a), noErr);
     ASSERT_EQ(SelectLayer(b, "addToSelection"), noErr);
@@ -102,33 +102,33 @@ TEST_F(FakeApplicationTest, MergesTheSelectedLayersIntoTheTopmost)
     EXPECT_EQ(Doc().TargetLayer()->mergedIDs, (std::vector<int32_t>{a, b}));
 }
 
-TEST_F(FakeApplicationTest, MergesASingleTargetDownAndRefusesTheBottomLayer)
+TEST_F(EditorApplicationTest, MergesASingleTargetDownAndRefusesTheBottomLayer)
 {
     ASSERT_EQ(SelectLayer(b), noErr);
     ASSERT_EQ(Play("Mrg2", {}), noErr);
     EXPECT_EQ(Doc().LayerNames(), (std::vector<std::string>{"Background", "A"}));
     EXPECT_EQ(Doc().TargetLayer()->mergedIDs, (std::vector<int32_t>{a, b}));
     ASSERT_EQ(SelectLayer(background), noErr);
-    EXPECT_EQ(Play("Mrg2", {}), kFakeNoSuchObject);
+    EXPECT_EQ(Play("Mrg2", {}), kEditorNoSuchObject);
 }
 
-TEST_F(FakeApplicationTest, StampsTheVisibleLayersIntoTheTarget)
+TEST_F(EditorApplicationTest, StampsTheVisibleLayersIntoTheTarget)
 {
     Doc().FindLayer(a)->visible = false;
-    FakeLayer& stamp = app.AddLayer(Doc(), "Stamp");
+    EditorLayer& stamp = app.AddLayer(Doc(), "Stamp");
     const int32_t stampID = stamp.id;
     ASSERT_EQ(Play("MrgV", {MakeBooleanItem(C("Dplc"), true), MakeStringItem(C("Nm  "), "x")}), noErr);
     EXPECT_EQ(Doc().FindLayer(stampID)->mergedIDs, (std::vector<int32_t>{background, b}));
     EXPECT_EQ(Doc().layers.size(), 4u);
 }
 
-TEST_F(FakeApplicationTest, SetsLayerPropertiesAndTurnsTheBackgroundIntoALayer)
+TEST_F(EditorApplicationTest, SetsLayerPropertiesAndTurnsTheBackgroundIntoALayer)
 {
     ActionItemList properties{MakeUnitFloatItem(C("Opct"), C("#Prc"), 50.0), MakeStringItem(C("Nm  "), "Base")};
     ASSERT_EQ(Play("setd", {Null({{C("Lyr "), kReferenceFormProperty, C("Bckg"), 0, {}}}),
                             MakeObjectItem(C("T   "), typeObject, C("Lyr "), properties)}),
               noErr);
-    const FakeLayer& layer = *Doc().FindLayer(background);
+    const EditorLayer& layer = *Doc().FindLayer(background);
     EXPECT_EQ(layer.name, "Base");
     EXPECT_EQ(layer.opacity, 128);
     EXPECT_FALSE(layer.background);
@@ -138,7 +138,7 @@ TEST_F(FakeApplicationTest, SetsLayerPropertiesAndTurnsTheBackgroundIntoALayer)
     EXPECT_TRUE(Doc().FindLayer(a)->visible);
 }
 
-TEST_F(FakeApplicationTest, SetsInvertsAndDropsTheSelection)
+TEST_F(EditorApplicationTest, SetsInvertsAndDropsTheSelection)
 {
     const auto selection = [] { return Null({{C("Chnl"), kReferenceFormProperty, C("fsel"), 0, {}}}); };
     const auto hasSelection = [&] {
@@ -153,22 +153,22 @@ TEST_F(FakeApplicationTest, SetsInvertsAndDropsTheSelection)
     EXPECT_FALSE(hasSelection());
 }
 
-TEST_F(FakeApplicationTest, AnswersOnePropertyOrTheWholeObject)
+TEST_F(EditorApplicationTest, AnswersOnePropertyOrTheWholeObject)
 {
-    ScriptedAnswer name = app.Get(Ref({Property(C("Nm  ")), LayerID(a)}));
+    EditorAnswer name = app.Get(Ref({Property(C("Nm  ")), LayerID(a)}));
     ASSERT_EQ(name.result, noErr);
     ASSERT_EQ(name.descriptor->size(), 1u);
     EXPECT_EQ(name.descriptor->front().text, "A");
-    EXPECT_EQ(app.Get(Ref({Property(C("UsrM")), LayerID(a)})).result, kFakeNoSuchObject) << "no mask";
-    EXPECT_EQ(app.Get(Ref({Property(C("Nm  ")), LayerID(999)})).result, kFakeNoSuchObject);
+    EXPECT_EQ(app.Get(Ref({Property(C("UsrM")), LayerID(a)})).result, kEditorNoSuchObject) << "no mask";
+    EXPECT_EQ(app.Get(Ref({Property(C("Nm  ")), LayerID(999)})).result, kEditorNoSuchObject);
     EXPECT_GT(app.Get(Ref({Target("Lyr ")})).descriptor->size(), 5u);
 }
 
 // With a background, index 0 is the background and the count leaves it out.
-TEST_F(FakeApplicationTest, CountsAndIndexesLayersAsTheHostDoes)
+TEST_F(EditorApplicationTest, CountsAndIndexesLayersAsTheHostDoes)
 {
     const auto idAt = [&](uint32_t index) {
-        ScriptedAnswer answer = app.Get(Ref({Property(C("LyrI")), {C("Lyr "), kReferenceFormIndex, index, 0, {}}}));
+        EditorAnswer answer = app.Get(Ref({Property(C("LyrI")), {C("Lyr "), kReferenceFormIndex, index, 0, {}}}));
         return answer.result == noErr ? static_cast<int32_t>(answer.descriptor->front().LowCode()) : -1;
     };
     EXPECT_EQ(idAt(0), background);
@@ -181,7 +181,7 @@ TEST_F(FakeApplicationTest, CountsAndIndexesLayersAsTheHostDoes)
     EXPECT_EQ(idAt(1), a);
 }
 
-TEST_F(FakeApplicationTest, AddsCopiesAndDeletesLayerMasks)
+TEST_F(EditorApplicationTest, AddsCopiesAndDeletesLayerMasks)
 {
     const ActionReferenceElement mask{C("Chnl"), kReferenceFormEnumerated, C("Msk "), C("Chnl"), {}};
     const auto addMask = [&] {
@@ -191,7 +191,7 @@ TEST_F(FakeApplicationTest, AddsCopiesAndDeletesLayerMasks)
     ASSERT_EQ(SelectLayer(a), noErr);
     ASSERT_EQ(addMask(), noErr);
     EXPECT_TRUE(Doc().FindLayer(a)->hasMask);
-    EXPECT_EQ(addMask(), kFakeNoSuchObject) << "a second mask";
+    EXPECT_EQ(addMask(), kEditorNoSuchObject) << "a second mask";
     ASSERT_EQ(SelectLayer(b), noErr);
     const ActionReferenceElement below{C("Lyr "), kReferenceFormEnumerated, C("Bckw"), C("Ordn"), {}};
     ASSERT_EQ(Play("Mk  ", {MakeClassItem(C("Nw  "), typeType, C("Chnl")), MakeReferenceItem(C("At  "), Ref({mask, Target("Lyr ")})),
@@ -202,7 +202,7 @@ TEST_F(FakeApplicationTest, AddsCopiesAndDeletesLayerMasks)
     EXPECT_FALSE(Doc().FindLayer(b)->hasMask);
 }
 
-TEST_F(FakeApplicationTest, DuplicatesClosesAndOpensDocuments)
+TEST_F(EditorApplicationTest, DuplicatesClosesAndOpensDocuments)
 {
     Doc().selection = MakeEnumeratedItem(C("T   "), C("Ordn"), C("Al  "));
     ASSERT_EQ(Play("Dplc", {Null({Target("Dcmn")})}), noErr);
@@ -213,7 +213,7 @@ TEST_F(FakeApplicationTest, DuplicatesClosesAndOpensDocuments)
     EXPECT_EQ(Doc().title, "Photo");
 
     const std::vector<uint8_t> alias{'/', 'a', '/', 'x', '.', 't', 'i', 'f'};
-    EXPECT_EQ(Play("Opn ", {MakeAliasItem(C("null"), alias)}), kFakeNoSuchObject) << "no alias reader";
+    EXPECT_EQ(Play("Opn ", {MakeAliasItem(C("null"), alias)}), kEditorNoSuchObject) << "no alias reader";
     app.aliasPath = [](const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); };
     ASSERT_EQ(Play("Opn ", {MakeAliasItem(C("null"), alias)}), noErr);
     ASSERT_EQ(Play("Opn ", {MakeAliasItem(C("null"), alias)}), noErr);
@@ -221,7 +221,7 @@ TEST_F(FakeApplicationTest, DuplicatesClosesAndOpensDocuments)
     EXPECT_EQ(Doc().title, "x.tif");
 }
 
-TEST_F(FakeApplicationTest, GroupsTheSelectedLayers)
+TEST_F(EditorApplicationTest, GroupsTheSelectedLayers)
 {
     ASSERT_EQ(SelectLayer(a), noErr);
     ASSERT_EQ(SelectLayer(b, "addToSelection"), noErr);
@@ -230,16 +230,16 @@ TEST_F(FakeApplicationTest, GroupsTheSelectedLayers)
                             MakeObjectItem(C("Usng"), typeObject, section, {MakeStringItem(C("Nm  "), "G")})}),
               noErr);
     EXPECT_EQ(Doc().LayerNames(), (std::vector<std::string>{"Background", "</Layer group>", "A", "B", "G"}));
-    EXPECT_EQ(Doc().TargetLayer()->kind, FakeLayer::Kind::GroupStart);
+    EXPECT_EQ(Doc().TargetLayer()->kind, EditorLayer::Kind::GroupStart);
 }
 
-TEST_F(FakeApplicationTest, RefusesAndNotesWhatItDoesNotKnow)
+TEST_F(EditorApplicationTest, RefusesAndNotesWhatItDoesNotKnow)
 {
-    EXPECT_EQ(Play("Xyzw", {}), kFakeEventNotHandled);
+    EXPECT_EQ(Play("Xyzw", {}), kEditorEventNotHandled);
     ASSERT_EQ(app.unhandled.size(), 1u);
     EXPECT_NE(app.unhandled.front().find("'Xyzw'"), std::string::npos);
     ASSERT_EQ(Play(strings.TypeID("rasterizeLayer"), {Null({Target("Lyr ")})}), noErr);
 }
 
 } // namespace
-} // namespace kvtest
+} // namespace kveditor

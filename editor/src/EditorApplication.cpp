@@ -1,18 +1,18 @@
-#include "hosttest/FakeApplication.h"
+#include "editor/EditorApplication.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "FakeCodes.h"
-#include "FakeEvents.h"
-#include "FakeQueries.h"
+#include "EditorCodes.h"
+#include "EditorEvents.h"
+#include "EditorQueries.h"
 #include "platform/Alias.h"
 #include "platform/UnicodeText.h"
 
-namespace kvtest {
+namespace kveditor {
 namespace {
 
-using namespace fake;
+using namespace codes;
 
 bool IsTarget(const ActionReferenceElement& element)
 {
@@ -20,9 +20,9 @@ bool IsTarget(const ActionReferenceElement& element)
 }
 
 // The layer below ('Bckw') or above ('Frwr') the target layer.
-FakeLayer* Neighbour(FakeDocument& document, uint32_t direction)
+EditorLayer* Neighbour(EditorDocument& document, uint32_t direction)
 {
-    const FakeLayer* target = document.TargetLayer();
+    const EditorLayer* target = document.TargetLayer();
     if (!target || (direction != Code("Bckw") && direction != Code("Frwr")))
         return nullptr;
     const int64_t position = document.PositionOf(target->id) + (direction == Code("Bckw") ? -1 : 1);
@@ -69,24 +69,24 @@ std::vector<uint8_t> AliasOfPath(const std::string& path)
 
 } // namespace
 
-FakeApplication::FakeApplication(StringIDMap& strings) : aliasPath(PathOfAlias), pathAlias(AliasOfPath), strings_(strings) {}
+EditorApplication::EditorApplication(StringIDMap& strings) : aliasPath(PathOfAlias), pathAlias(AliasOfPath), strings_(strings) {}
 
-FakeDocument& FakeApplication::AddDocument(const std::string& title, bool withBackground)
+EditorDocument& EditorApplication::AddDocument(const std::string& title, bool withBackground)
 {
-    FakeDocument& document = documents.emplace_back();
+    EditorDocument& document = documents.emplace_back();
     document.id = NewDocumentID();
     document.title = title;
     targetDocument = document.id;
     if (withBackground) {
-        FakeLayer& background = AddLayer(document, "Background");
+        EditorLayer& background = AddLayer(document, "Background");
         background.background = true;
     }
     return document;
 }
 
-FakeLayer& FakeApplication::AddLayer(FakeDocument& document, const std::string& name, FakeLayer::Kind kind)
+EditorLayer& EditorApplication::AddLayer(EditorDocument& document, const std::string& name, EditorLayer::Kind kind)
 {
-    FakeLayer& layer = document.layers.emplace_back();
+    EditorLayer& layer = document.layers.emplace_back();
     layer.id = NewLayerID();
     layer.name = name;
     layer.kind = kind;
@@ -94,15 +94,15 @@ FakeLayer& FakeApplication::AddLayer(FakeDocument& document, const std::string& 
     return layer;
 }
 
-FakeDocument* FakeApplication::TargetDocument() { return FindDocument(targetDocument); }
+EditorDocument* EditorApplication::TargetDocument() { return FindDocument(targetDocument); }
 
-FakeDocument* FakeApplication::FindDocument(int32_t id)
+EditorDocument* EditorApplication::FindDocument(int32_t id)
 {
-    auto found = std::ranges::find(documents, id, &FakeDocument::id);
+    auto found = std::ranges::find(documents, id, &EditorDocument::id);
     return found == documents.end() ? nullptr : &*found;
 }
 
-FakeDocument* FakeApplication::ContainerDocument(const PIActionReferenceRecord& reference, size_t at)
+EditorDocument* EditorApplication::ContainerDocument(const PIActionReferenceRecord& reference, size_t at)
 {
     for (size_t i = at; i < reference.elements.size(); ++i) {
         if (reference.elements[i].desiredClass == kDocument)
@@ -111,7 +111,7 @@ FakeDocument* FakeApplication::ContainerDocument(const PIActionReferenceRecord& 
     return TargetDocument();
 }
 
-FakeDocument* FakeApplication::ResolveDocument(const PIActionReferenceRecord& reference, size_t at)
+EditorDocument* EditorApplication::ResolveDocument(const PIActionReferenceRecord& reference, size_t at)
 {
     if (at >= reference.elements.size())
         return nullptr;
@@ -125,15 +125,15 @@ FakeDocument* FakeApplication::ResolveDocument(const PIActionReferenceRecord& re
     if (element.form == kReferenceFormIndex && element.value >= 1 && element.value <= documents.size())
         return &documents[element.value - 1];
     if (element.form == kReferenceFormName) {
-        auto found = std::ranges::find(documents, element.name, &FakeDocument::title);
+        auto found = std::ranges::find(documents, element.name, &EditorDocument::title);
         return found == documents.end() ? nullptr : &*found;
     }
     return nullptr;
 }
 
-FakeLayer* FakeApplication::ResolveLayer(const PIActionReferenceRecord& reference, size_t at)
+EditorLayer* EditorApplication::ResolveLayer(const PIActionReferenceRecord& reference, size_t at)
 {
-    FakeDocument* document = ContainerDocument(reference, at + 1);
+    EditorDocument* document = ContainerDocument(reference, at + 1);
     if (!document || at >= reference.elements.size())
         return nullptr;
     const ActionReferenceElement& element = reference.elements[at];
@@ -153,7 +153,7 @@ FakeLayer* FakeApplication::ResolveLayer(const PIActionReferenceRecord& referenc
     case kReferenceFormIndex:
         return document->LayerAtIndex(element.value);
     case kReferenceFormName: {
-        auto found = std::ranges::find(document->layers, element.name, &FakeLayer::name);
+        auto found = std::ranges::find(document->layers, element.name, &EditorLayer::name);
         return found == document->layers.end() ? nullptr : &*found;
     }
     case kReferenceFormProperty:
@@ -163,7 +163,7 @@ FakeLayer* FakeApplication::ResolveLayer(const PIActionReferenceRecord& referenc
     }
 }
 
-std::vector<std::string> FakeApplication::ChannelNames(const FakeDocument& document) const
+std::vector<std::string> EditorApplication::ChannelNames(const EditorDocument& document) const
 {
     std::vector<std::string> names;
     switch (document.mode) {
@@ -184,9 +184,9 @@ std::vector<std::string> FakeApplication::ChannelNames(const FakeDocument& docum
     return names;
 }
 
-std::optional<std::string> FakeApplication::ResolveChannel(const PIActionReferenceRecord& reference, size_t at)
+std::optional<std::string> EditorApplication::ResolveChannel(const PIActionReferenceRecord& reference, size_t at)
 {
-    FakeDocument* document = ContainerDocument(reference, at + 1);
+    EditorDocument* document = ContainerDocument(reference, at + 1);
     if (!document || at >= reference.elements.size() || reference.elements[at].desiredClass != kChannel)
         return std::nullopt;
     const ActionReferenceElement& element = reference.elements[at];
@@ -204,7 +204,7 @@ std::optional<std::string> FakeApplication::ResolveChannel(const PIActionReferen
         if (IsTarget(element))
             return document->targetChannel.empty() ? std::string("RGB") : document->targetChannel;
         if (element.value == kMask) {
-            const FakeLayer* layer = document->TargetLayer();
+            const EditorLayer* layer = document->TargetLayer();
             return layer && layer->hasMask ? std::optional<std::string>("Mask") : std::nullopt;
         }
         return std::nullopt;
@@ -213,14 +213,14 @@ std::optional<std::string> FakeApplication::ResolveChannel(const PIActionReferen
     }
 }
 
-ScriptedAnswer FakeApplication::Play(DescriptorEventID event, const ActionItemList* descriptor)
+EditorAnswer EditorApplication::Play(DescriptorEventID event, const ActionItemList* descriptor)
 {
-    return FakeEvents(*this).Play(event, descriptor);
+    return EditorEvents(*this).Play(event, descriptor);
 }
 
-ScriptedAnswer FakeApplication::Get(const PIActionReferenceRecord& reference)
+EditorAnswer EditorApplication::Get(const PIActionReferenceRecord& reference)
 {
-    return FakeQueries(*this).Get(reference);
+    return EditorQueries(*this).Get(reference);
 }
 
-} // namespace kvtest
+} // namespace kveditor
