@@ -7,6 +7,7 @@
 #include "aperture/ActionSuites.h"
 #include "aperture/BasicSuite.h"
 #include "aperture/PSEntryPoint.h"
+#include "aperture/ZStringSuite.h"
 #include "platform/Handle.h"
 #include "pluginapi/PIActions.h"
 #include "pluginapi/PIResultCodes.h"
@@ -46,6 +47,11 @@ OSErr BridgeStringIDToTypeID(const char* stringID, DescriptorTypeID* typeID)
     });
 }
 
+OSErr BridgeSuspendHistory(PIActionReference, PIHistoryProc proc, void* data, ASZString name)
+{
+    return WithHost([&](EditorHost& host) { return host.SuspendHistory(proc, data, name); });
+}
+
 const PSActionControlProcs kBridgeControlSuite = {
     .Play = BridgePlay,
     .Get = BridgeGet,
@@ -53,7 +59,7 @@ const PSActionControlProcs kBridgeControlSuite = {
     .TypeIDToStringID = gPSActionControlSuite.TypeIDToStringID,
     .AddNotify = gPSActionControlSuite.AddNotify,
     .RemoveNotify = gPSActionControlSuite.RemoveNotify,
-    .SuspendHistory = gPSActionControlSuite.SuspendHistory,
+    .SuspendHistory = BridgeSuspendHistory,
     .MakeStringAlias = gPSActionControlSuite.MakeStringAlias,
 };
 
@@ -280,6 +286,25 @@ OSErr EditorHost::Play(PIActionDescriptor* result, DescriptorEventID event, PIAc
     if (answer.result == noErr && result && answer.descriptor)
         *result = new PIActionDescriptorRecord{std::move(*answer.descriptor)};
     return answer.result;
+}
+
+// The procedure's edit becomes one history state of the target document, named as the plug-in
+// asked; its result is the answer, cut to 16 bits as the host does.
+OSErr EditorHost::SuspendHistory(PIHistoryProc proc, void* data, ASZString name)
+{
+    if (!proc)
+        return kNoHost;
+    const EditorDocument* target = app_.TargetDocument();
+    const int32_t documentID = target ? target->id : 0;
+    const OSErr result = gPSActionControlSuite.SuspendHistory(nullptr, proc, data, name);
+    char text[256] = {};
+    if (!name || gASZStringSuite.AsCString(name, text, sizeof text, false) != 0)
+        text[0] = 0;
+    if (EditorDocument* document = app_.FindDocument(documentID)) {
+        document->history.emplace_back(text);
+        document->currentHistory = static_cast<int32_t>(document->history.size()) - 1;
+    }
+    return result;
 }
 
 OSErr EditorHost::Get(PIActionDescriptor* result, PIActionReference reference)

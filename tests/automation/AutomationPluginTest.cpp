@@ -288,6 +288,8 @@ TEST_F(AutomationPluginTest, ANewTopLayerTakesTheEffectOfTheMergedLayersBelowIt)
     ASSERT_EQ(harness.DoIt(host), 0);
     EditorDocument& after = host.App().documents.front();
     ASSERT_EQ(after.LayerNames().back(), "Kestrovane");
+    // The whole edit is one history state bearing the plug-in's name.
+    EXPECT_EQ(after.history, (std::vector<std::string>{"Kestrovane 2..."}));
     std::vector<uint8_t> expected = Opaque(90);
     for (size_t i = 0; i < expected.size(); ++i)
         if (i % 4 != 3)

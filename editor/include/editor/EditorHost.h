@@ -60,6 +60,8 @@ public:
     virtual OSErr Play(PIActionDescriptor* result, DescriptorEventID event, PIActionDescriptor descriptor,
                        int32_t mode);
     virtual OSErr Get(PIActionDescriptor* result, PIActionReference reference);
+    // Runs the procedure as one history state of the target document, named `name`.
+    OSErr SuspendHistory(PIHistoryProc proc, void* data, ASZString name);
     // Whether the basic suite gives the suite of that name.
     virtual bool OffersSuite(const char*) const { return true; }
     DescriptorTypeID TypeID(const char* stringID);
