@@ -8,6 +8,7 @@
 #include "aperture/BasicSuite.h"
 #include "aperture/PSEntryPoint.h"
 #include "aperture/ZStringSuite.h"
+#include "shared/LumakErrors.h"
 #include "platform/Handle.h"
 #include "pluginapi/PIActions.h"
 #include "pluginapi/PIResultCodes.h"
@@ -19,6 +20,10 @@ EditorHost* EditorHost::sCurrent = nullptr;
 namespace {
 
 constexpr OSErr kNoHost = -1;
+constexpr DescriptorEventID kEventMergeSelected = PI_FOURCC('M', 'r', 'g', '2');
+constexpr DescriptorEventID kEventMergeVisible = PI_FOURCC('M', 'r', 'g', 'V');
+constexpr DescriptorEventID kEventFlatten = PI_FOURCC('F', 'l', 't', 'I');
+constexpr DescriptorEventID kEventSave = PI_FOURCC('s', 'a', 'v', 'e');
 
 template <typename Body>
 OSErr WithHost(Body&& body)
@@ -265,14 +270,69 @@ std::vector<uint8_t> EditorHost::Composite(const EditorDocument& document, const
 {
     std::vector<uint8_t> result(PixelBytes(document), 0);
     for (const int32_t id : ids) {
-        const auto found = layerPixels_.find(id);
-        if (found == layerPixels_.end() || found->second.size() != result.size())
+        const std::vector<uint8_t>* part = nullptr;
+        if (auto written = written_.find({document.id, id}); written != written_.end())
+            part = &written->second;
+        else if (auto own = layerPixels_.find(id); own != layerPixels_.end())
+            part = &own->second;
+        if (!part || part->size() != result.size())
             continue;
         for (size_t pixel = 0; pixel < result.size(); pixel += kPlanes)
-            if (found->second[pixel + kPlanes - 1] != 0)
-                std::memcpy(&result[pixel], &found->second[pixel], kPlanes);
+            if ((*part)[pixel + kPlanes - 1] != 0)
+                std::memcpy(&result[pixel], &(*part)[pixel], kPlanes);
     }
     return result;
+}
+
+std::vector<uint8_t> EditorHost::FlattenedPixels(const EditorDocument& document) const
+{
+    std::vector<uint8_t> flat(PixelBytes(document), 0);
+    for (const EditorLayer& layer : document.layers) {
+        if (!layer.visible || layer.kind == EditorLayer::Kind::GroupStart || layer.kind == EditorLayer::Kind::GroupEnd)
+            continue;
+        const std::vector<uint8_t> upper = LayerPixels(document, layer);
+        for (size_t at = 0; at + kPlanes <= flat.size() && at + kPlanes <= upper.size(); at += kPlanes) {
+            const unsigned alpha = upper[at + 3];
+            for (int plane = 0; plane < 3; ++plane)
+                flat[at + plane] = static_cast<uint8_t>((upper[at + plane] * alpha + flat[at + plane] * (255 - alpha) + 127) / 255);
+            flat[at + 3] = static_cast<uint8_t>(alpha + flat[at + 3] * (255 - alpha) / 255);
+        }
+    }
+    return flat;
+}
+
+void EditorHost::SetDocumentFile(int32_t documentID, EditorImage file) { files_[documentID] = std::move(file); }
+
+// A merged layer shows its parts; before an event merges it in turn, its pixels are fixed, as the
+// parts it shows may go.
+void EditorHost::KeepPixelsOfTarget()
+{
+    const EditorDocument* document = app_.TargetDocument();
+    if (!document)
+        return;
+    for (const EditorLayer& layer : document->layers)
+        if (!layer.mergedIDs.empty() && !written_.count({document->id, layer.id}))
+            written_[{document->id, layer.id}] = LayerPixels(*document, layer);
+}
+
+// After the editor's save: the flattened document goes into the file the save named, in its
+// format, with the profile and metadata of the file the document came from.
+OSErr EditorHost::WriteSavedDocument()
+{
+    const EditorDocument* document = app_.TargetDocument();
+    if (!document || document->path.empty())
+        return kEditorNoSuchObject;
+    EditorImage like;
+    if (auto found = files_.find(document->id); found != files_.end())
+        like = found->second;
+    like.width = document->width;
+    like.height = document->height;
+    std::string error;
+    if (!WriteEditorImage(document->path, FlattenedPixels(*document), like, error)) {
+        LumakErrors::LogEntry("Save> %s\n", error.c_str());
+        return kEditorWriteFailed;
+    }
+    return noErr;
 }
 
 OSErr EditorHost::Play(PIActionDescriptor* result, DescriptorEventID event, PIActionDescriptor descriptor,
@@ -282,7 +342,11 @@ OSErr EditorHost::Play(PIActionDescriptor* result, DescriptorEventID event, PIAc
         *result = nullptr;
     if (PSEntryPoint::GetEntryPointFromTypeID(event))
         return PlayOnTargetLayer(result, event, descriptor, mode);
+    if (event == kEventMergeSelected || event == kEventMergeVisible || event == kEventFlatten)
+        KeepPixelsOfTarget();
     EditorAnswer answer = app_.Play(event, descriptor ? &descriptor->items : nullptr);
+    if (answer.result == noErr && event == kEventSave)
+        answer.result = WriteSavedDocument();
     if (answer.result == noErr && result && answer.descriptor)
         *result = new PIActionDescriptorRecord{std::move(*answer.descriptor)};
     return answer.result;

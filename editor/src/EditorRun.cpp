@@ -19,7 +19,6 @@ namespace kveditor {
 namespace {
 
 constexpr DescriptorKeyID kKeyPath = PI_FOURCC('P', 'a', 't', 'h');
-constexpr int kPlanes = EditorHost::kPlanes;
 
 int Fail(std::string& error, std::string reason)
 {
@@ -50,27 +49,6 @@ PSEntryPoint* AutomationEntry()
     return PSEntryPoint::FindFirst([](const PSEntryPoint& entry) {
         return entry.kind == kPSAutomationKind && entry.scope == kKestrovaneAutomationScope;
     });
-}
-
-std::vector<uint8_t> Over(std::vector<uint8_t> lower, const std::vector<uint8_t>& upper)
-{
-    for (size_t at = 0; at + kPlanes <= lower.size() && at + kPlanes <= upper.size(); at += kPlanes) {
-        const unsigned alpha = upper[at + 3];
-        for (int plane = 0; plane < 3; ++plane)
-            lower[at + plane] = static_cast<uint8_t>((upper[at + plane] * alpha + lower[at + plane] * (255 - alpha) + 127) / 255);
-        lower[at + 3] = static_cast<uint8_t>(alpha + lower[at + 3] * (255 - alpha) / 255);
-    }
-    return lower;
-}
-
-// The visible pixel layers composited, bottom first.
-std::vector<uint8_t> Flattened(const EditorHost& host, const EditorDocument& document)
-{
-    std::vector<uint8_t> flat(size_t(document.width) * document.height * kPlanes, 0);
-    for (const EditorLayer& layer : document.layers)
-        if (layer.visible && layer.kind != EditorLayer::Kind::GroupStart && layer.kind != EditorLayer::Kind::GroupEnd)
-            flat = Over(std::move(flat), host.LayerPixels(document, layer));
-    return flat;
 }
 
 // Plays the menu item: Reload, Do It, Unload, as the editor calls an automation plug-in.
@@ -123,6 +101,7 @@ int RunEditor(const EditorRunOptions& options, const std::string& pluginFolder, 
     document.mode = image->mode;
     document.depth = image->depth;
     host.SetLayerPixels(document.layers.front().id, image->rgba);
+    host.SetDocumentFile(documentID, *image);
     for (size_t index = 0; index < layers.size(); ++index) {
         const int32_t id = host.App().AddLayer(document, "Layer " + std::to_string(index + 1)).id;
         host.SetLayerPixels(id, std::move(layers[index].rgba));
@@ -142,7 +121,7 @@ int RunEditor(const EditorRunOptions& options, const std::string& pluginFolder, 
     const EditorDocument* edited = host.App().FindDocument(documentID);
     if (!edited)
         return Fail(error, "the plug-in closed the document");
-    return WriteEditorImage(options.output, Flattened(host, *edited), *image, error) ? 0 : 1;
+    return WriteEditorImage(options.output, host.FlattenedPixels(*edited), *image, error) ? 0 : 1;
 }
 
 } // namespace kveditor

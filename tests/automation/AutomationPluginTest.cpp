@@ -18,6 +18,8 @@
 #include "pluginapi/PIResultCodes.h"
 #include "pluginapi/PIUIHooksSuite.h"
 #include "automation/KVSessionPrefs.h"
+#include "platform/ImageProperties.h"
+#include "platform/ImageSource.h"
 #include "platform/RunningApplications.h"
 #include "shared/KVPreferences.h"
 #include "support/TestFiles.h"
@@ -420,6 +422,40 @@ TEST_F(AutomationPluginTest, TheDocumentGoesBackOnlyToAConduitWaitingForIt)
                 EXPECT_EQ(Played(kEventSave), handedBack && filterAnswer == 0) << LogText();
             }
         }
+    }
+}
+
+TEST_F(AutomationPluginTest, TheDocumentGoesBackIntoItsFileInTheFormatOfTheExtension)
+{
+    auto conduit = plat::RegisterRunningApplication({std::string(KVSessionPrefs::kDomain), "KVPalette", "", 0, ""});
+    {
+        KVSessionPrefs session;
+        session.putInt(KVSessionPrefs::kSessionState, KVSessionPrefs::kStateProcessing);
+        session.synchronize();
+    }
+    const std::pair<const char*, const char*> rows[] = {
+        {"a.jpg", plat::kImageTypeJPEG}, {"a.JPG", plat::kImageTypeJPEG}, {"a.psd", plat::kImageTypeLayeredDocument},
+        {"a.tif", plat::kImageTypeTIFF}, {"a.TIF", plat::kImageTypeTIFF}, {"a.tiff", plat::kImageTypeTIFF},
+        {"a.jpeg", plat::kImageTypeJPEG}, {"a.Jpg", plat::kImageTypeJPEG},
+    };
+    for (const auto& [name, type] : rows) {
+        SCOPED_TRACE(name);
+        EditorDocument& document = MakeDocument();
+        const int32_t id = document.id;
+        const std::string path = MakeTempDir("handback") + "/" + name;
+        document.path = path;
+        WriteFileText(path, "old");
+        harness.SetStandIn(kStandInAmount, 0x0F);
+
+        ASSERT_EQ(harness.DoIt(host), 0);
+        EXPECT_EQ(host.App().FindDocument(id), nullptr);
+        std::string error;
+        auto written = plat::ImageSource::CreateWithFile(path, &error);
+        ASSERT_NE(written, nullptr) << error;
+        EXPECT_EQ(written->Type(), type);
+        // The top layer, opaque, carries the effect.
+        const uint8_t red = written->Raster().samples[0];
+        EXPECT_NEAR(red, 200 ^ 0x0F, std::string(type) == plat::kImageTypeJPEG ? 3 : 0);
     }
 }
 

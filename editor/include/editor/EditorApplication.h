@@ -25,6 +25,8 @@ inline constexpr OSErr kEditorNoSuchObject = -1728;
 inline constexpr OSErr kEditorEventNotHandled = -1708;
 // What the host answers when an event needs a selection and there is none.
 inline constexpr OSErr kEditorNoSelection = -25920;
+// What a save answers when its file cannot be written.
+inline constexpr OSErr kEditorWriteFailed = -36;
 
 class EditorApplication {
 public:

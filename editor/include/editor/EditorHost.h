@@ -19,6 +19,7 @@
 #include "aperture/PSEmulator.h"
 #include "aperture/TestHost.h"
 #include "editor/EditorApplication.h"
+#include "editor/EditorImageFile.h"
 #include "editor/StringIDMap.h"
 #include "pluginapi/SPBasic.h"
 
@@ -60,6 +61,11 @@ public:
     virtual OSErr Play(PIActionDescriptor* result, DescriptorEventID event, PIActionDescriptor descriptor,
                        int32_t mode);
     virtual OSErr Get(PIActionDescriptor* result, PIActionReference reference);
+    // The visible layers composited, bottom first.
+    std::vector<uint8_t> FlattenedPixels(const EditorDocument& document) const;
+    // The file a document was opened from: its profile and metadata go into every save.
+    void SetDocumentFile(int32_t documentID, EditorImage file);
+
     // Runs the procedure as one history state of the target document, named `name`.
     OSErr SuspendHistory(PIHistoryProc proc, void* data, ASZString name);
     // Whether the basic suite gives the suite of that name.
@@ -72,12 +78,15 @@ private:
     OSErr PlayOnTargetLayer(PIActionDescriptor* result, DescriptorEventID event, PIActionDescriptor descriptor,
                             int32_t mode);
     std::vector<uint8_t> Composite(const EditorDocument& document, const std::vector<int32_t>& ids) const;
+    void KeepPixelsOfTarget();
+    OSErr WriteSavedDocument();
 
     StringIDMap strings_;
     EditorApplication app_{strings_};
     PSEmulator emulator_;
     std::map<int32_t, std::vector<uint8_t>> layerPixels_;
     std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> written_; // by document and layer
+    std::map<int32_t, EditorImage> files_;                                  // by document
     std::vector<uint8_t> mask_;
     EditorHost* previous_;
     static EditorHost* sCurrent;
