@@ -1,5 +1,6 @@
 #include "editor/EditorHost.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -207,12 +208,15 @@ const SPBasicSuite kBridgeBasicSuite = {
     .Undefined = gSPBasicSuite.Undefined,
 };
 
-ImageInfo LayerInfo(int16_t mode, int32_t width, int32_t height)
+// An alpha channel is shown to a filter as gray with an opaque transparency plane.
+constexpr int kChannelPlanes = 2;
+
+ImageInfo LayerInfo(int16_t mode, int32_t width, int32_t height, int planes = EditorHost::kPlanes)
 {
     ImageInfo info;
     info.mode = mode;
-    info.planes = EditorHost::kPlanes;
-    info.bytesPerPixel = EditorHost::kPlanes;
+    info.planes = static_cast<int16_t>(planes);
+    info.bytesPerPixel = static_cast<int16_t>(planes);
     info.rowBytes = info.bytesPerPixel * width;
     info.bounds = Rect16{0, 0, static_cast<int16_t>(height), static_cast<int16_t>(width)};
     info.resolutionUnit = 1;
@@ -400,6 +404,8 @@ OSErr EditorHost::PlayOnTargetLayer(PIActionDescriptor* result, DescriptorEventI
     ++entryPlays;
     if (!runEntries)
         return entryAnswer.value_or(noErr);
+    if (IsAlphaChannel(*document, document->targetChannel))
+        return PlayOnChannel(result, event, descriptor, mode, *document);
     const std::vector<uint8_t> pixels = LayerPixels(*document, *layer);
     if (const int16_t loaded = emulator_.LoadPixels(LayerInfo(documentMode, document->width, document->height), pixels.data(),
                                                     static_cast<int64_t>(pixels.size())))
@@ -412,6 +418,40 @@ OSErr EditorHost::PlayOnTargetLayer(PIActionDescriptor* result, DescriptorEventI
     std::vector<uint8_t> after = emulator_.DocumentPixels();
     if (after != pixels)
         written_[{document->id, layer->id}] = std::move(after);
+    return entryAnswer.value_or(answer);
+}
+
+bool EditorHost::IsAlphaChannel(const EditorDocument& document, const std::string& name)
+{
+    return !name.empty() && std::find(document.channels.begin(), document.channels.end(), name) != document.channels.end();
+}
+
+std::vector<uint8_t> EditorHost::ChannelPixels(const EditorDocument& document, const std::string& name) const
+{
+    if (auto found = channelPixels_.find({document.id, name}); found != channelPixels_.end())
+        return found->second;
+    return std::vector<uint8_t>(size_t(document.width) * document.height, 0);
+}
+
+// The selected alpha channel becomes the emulator's document for the call, and what the call left
+// in its gray plane becomes the channel's pixels.
+OSErr EditorHost::PlayOnChannel(PIActionDescriptor* result, DescriptorEventID event, PIActionDescriptor descriptor,
+                                int32_t mode, const EditorDocument& document)
+{
+    const std::vector<uint8_t> channel = ChannelPixels(document, document.targetChannel);
+    std::vector<uint8_t> pixels(channel.size() * kChannelPlanes, 255);
+    for (size_t at = 0; at < channel.size(); ++at)
+        pixels[at * kChannelPlanes] = channel[at];
+    if (const int16_t loaded = emulator_.LoadPixels(
+            LayerInfo(plugInModeGrayScale, document.width, document.height, kChannelPlanes), pixels.data(),
+            static_cast<int64_t>(pixels.size())))
+        return loaded;
+    const OSErr answer = emulator_.PlayEvent(result, event, descriptor, mode);
+    const std::vector<uint8_t> after = emulator_.DocumentPixels();
+    std::vector<uint8_t>& kept = channelPixels_[{document.id, document.targetChannel}];
+    kept.assign(channel.size(), 0);
+    for (size_t at = 0; at < kept.size() && at * kChannelPlanes < after.size(); ++at)
+        kept[at] = after[at * kChannelPlanes];
     return entryAnswer.value_or(answer);
 }
 

@@ -331,10 +331,14 @@ TEST_F(AutomationPluginTest, AWrittenMaskGoesIntoTheFirstFreeMaskChannel)
         document.channels = row.channels;
         harness.SetStandIn(kStandInWriteMask, row.writeMask);
         ASSERT_EQ(harness.DoIt(host), 0);
-        const std::vector<std::string>& channels = host.App().documents.back().channels;
-        EXPECT_EQ(channels.size(), row.channels.size() + (row.added.empty() ? 0 : 1));
+        const EditorDocument& after = host.App().documents.back();
+        EXPECT_EQ(after.channels.size(), row.channels.size() + (row.added.empty() ? 0 : 1));
         if (!row.added.empty()) {
-            EXPECT_EQ(channels.back(), row.added);
+            EXPECT_EQ(after.channels.back(), row.added);
+            // The hidden transfer wrote the filter's mask into the new channel, and the composite
+            // is the target again.
+            EXPECT_EQ(host.ChannelPixels(after, row.added), std::vector<uint8_t>(kWidth * kHeight, 77));
+            EXPECT_EQ(after.targetChannel, "");
         }
     }
 }

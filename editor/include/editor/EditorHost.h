@@ -63,6 +63,8 @@ public:
     virtual OSErr Get(PIActionDescriptor* result, PIActionReference reference);
     // The visible layers composited, bottom first.
     std::vector<uint8_t> FlattenedPixels(const EditorDocument& document) const;
+    // An alpha channel's pixels, one byte a pixel; black until a filter wrote it.
+    std::vector<uint8_t> ChannelPixels(const EditorDocument& document, const std::string& name) const;
     // The file a document was opened from: its profile and metadata go into every save.
     void SetDocumentFile(int32_t documentID, EditorImage file);
 
@@ -79,6 +81,9 @@ private:
                             int32_t mode);
     std::vector<uint8_t> Composite(const EditorDocument& document, const std::vector<int32_t>& ids) const;
     void KeepPixelsOfTarget();
+    static bool IsAlphaChannel(const EditorDocument& document, const std::string& name);
+    OSErr PlayOnChannel(PIActionDescriptor* result, DescriptorEventID event, PIActionDescriptor descriptor,
+                        int32_t mode, const EditorDocument& document);
     OSErr WriteSavedDocument();
 
     StringIDMap strings_;
@@ -87,6 +92,7 @@ private:
     std::map<int32_t, std::vector<uint8_t>> layerPixels_;
     std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> written_; // by document and layer
     std::map<int32_t, EditorImage> files_;                                  // by document
+    std::map<std::pair<int32_t, std::string>, std::vector<uint8_t>> channelPixels_; // by document and name
     std::vector<uint8_t> mask_;
     EditorHost* previous_;
     static EditorHost* sCurrent;
