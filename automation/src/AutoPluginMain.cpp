@@ -43,6 +43,7 @@ constexpr int kRefused = userCanceledErr;
 
 struct EditRun : SuspendHistoryData {
     int mode = kEditModeCurrentLayer;
+    PIActionParameters* parameters = nullptr;
 };
 
 void WriteLaunchBanner(const char* selector)
@@ -80,11 +81,11 @@ int32_t ResultOfException() noexcept
 }
 
 // The run's edit: the destination layer, the filter event with its caches, the mask channel.
-int32_t Edit(int mode)
+int32_t Edit(int mode, PIActionParameters& parameters)
 {
 #if KV_APERTURE_AUTOMATION
     (void)mode;
-    return PlayKestrovaneFilterEvent(*gMessage->actionParameters, {});
+    return PlayKestrovaneFilterEvent(parameters, {});
 #else
     int depth = 8;
     if (LumakUtils::isHostPhotoshopElements() && GetImageDepth(depth) == 0 && depth != 8) {
@@ -102,7 +103,7 @@ int32_t Edit(int mode)
     caches.below = below;
     LumakPSImageCache* mask = LumakUtils::isHostPhotoshopElements() ? nullptr : new LumakPSImageCache(-1, false);
     caches.mask = mask;
-    const int result = PlayKestrovaneFilterEvent(*gMessage->actionParameters, caches);
+    const int result = PlayKestrovaneFilterEvent(parameters, caches);
     if (result == 0 && mask && mask->GetData(0))
         StoreMaskChannel(*mask);
     if (mask)
@@ -116,7 +117,7 @@ int32_t DoKestrovane(void* data)
 {
     auto* run = static_cast<EditRun*>(data);
     try {
-        run->result = Edit(run->mode);
+        run->result = Edit(run->mode, *run->parameters);
     } catch (...) {
         run->result = ResultOfException();
     }
@@ -165,12 +166,14 @@ int32_t DoIt()
     try {
         result = CheckDocumentForKestrovane();
         if (result == 0) {
+            // A host that gives no action parameters records nothing: the filter's answer goes.
+            PIActionParameters unrecorded{plugInDialogDisplay, 0, nullptr};
             EditRun run;
             run.mode = EditMode();
-            if (gMessage->actionParameters)
-                result = SuspendHistory(DoKestrovane, &run);
-            else
-                result = kLumakErrFailed;
+            run.parameters = gMessage->actionParameters ? gMessage->actionParameters : &unrecorded;
+            result = SuspendHistory(DoKestrovane, &run);
+            if (unrecorded.descriptor)
+                sPSActionDescriptor->Free(unrecorded.descriptor);
         }
     } catch (...) {
         result = ResultOfException();

@@ -463,5 +463,27 @@ TEST_F(AutomationPluginTest, TheDocumentGoesBackIntoItsFileInTheFormatOfTheExten
     }
 }
 
+TEST_F(AutomationPluginTest, InAnElementsHostSixteenBitsAreRefusedAndNoMaskIsAskedFor)
+{
+    host.App().hostName = "Photoshop Elements";
+    for (const int32_t depth : {16, 8}) {
+        SCOPED_TRACE(depth);
+        EditorDocument& document = MakeDocument();
+        document.depth = depth;
+        harness.SetStandIn(kStandInStarts, 0);
+        harness.SetStandIn(kStandInMask, -1);
+        LumakErrors::ClearErrorLog();
+        const int32_t result = harness.DoIt(host);
+        if (depth == 16) {
+            EXPECT_EQ(result, userCanceledErr);
+            EXPECT_EQ(harness.StandIn(kStandInStarts), 0);
+            EXPECT_NE(LogText().find("8 bits per channel"), std::string::npos) << LogText();
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(harness.StandIn(kStandInMask), 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace kvtest
