@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <type_traits>
 
@@ -80,35 +81,44 @@ int32_t ResultOfException() noexcept
     }
 }
 
-// The run's edit: the destination layer, the filter event with its caches, the mask channel.
+#if !KV_APERTURE_AUTOMATION
+struct CacheRelease {
+    void operator()(LumakPSImageCache* cache) const { LumakPSImageCache::Release(cache); }
+};
+using OwnedCache = std::unique_ptr<LumakPSImageCache, CacheRelease>;
+
+// The filter event with the merged layers around the target and, unless the host is Elements, a
+// cache for the focus mask; a mask the filter wrote is kept in a new channel.
+int32_t PlayWithCaches(PIActionParameters& parameters, bool elements)
+{
+    LumakModel model(nullptr);
+    LumakPSImageCache* above = nullptr;
+    LumakPSImageCache* below = nullptr;
+    model.GetSurroundingLayers(above, below);
+    OwnedCache mask(elements ? nullptr : new LumakPSImageCache(-1, false));
+    const int result = PlayKestrovaneFilterEvent(parameters, {above, below, mask.get()});
+    if (result == 0 && mask && mask->GetData(0))
+        StoreMaskChannel(*mask);
+    return result;
+}
+#endif
+
+// The run's edit: the destination layer, then the filter event.
 int32_t Edit(int mode, PIActionParameters& parameters)
 {
 #if KV_APERTURE_AUTOMATION
     (void)mode;
     return PlayKestrovaneFilterEvent(parameters, {});
 #else
+    const bool elements = LumakUtils::isHostPhotoshopElements();
     int depth = 8;
-    if (LumakUtils::isHostPhotoshopElements() && GetImageDepth(depth) == 0 && depth != 8) {
+    if (elements && GetImageDepth(depth) == 0 && depth != 8) {
         KVErrorDialog::DoAlert(AutomationText("(STR_PS_ELEMENTS_NO_16_BIT)").c_str());
         return kRefused;
     }
     if (const int prepared = PrepareDestinationLayer(mode))
         return prepared;
-    LumakModel model(nullptr);
-    KVFilterEventCaches caches;
-    LumakPSImageCache* above = nullptr;
-    LumakPSImageCache* below = nullptr;
-    model.GetSurroundingLayers(above, below);
-    caches.above = above;
-    caches.below = below;
-    LumakPSImageCache* mask = LumakUtils::isHostPhotoshopElements() ? nullptr : new LumakPSImageCache(-1, false);
-    caches.mask = mask;
-    const int result = PlayKestrovaneFilterEvent(parameters, caches);
-    if (result == 0 && mask && mask->GetData(0))
-        StoreMaskChannel(*mask);
-    if (mask)
-        LumakPSImageCache::Release(mask);
-    return result;
+    return PlayWithCaches(parameters, elements);
 #endif
 }
 
