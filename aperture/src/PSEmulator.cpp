@@ -276,12 +276,16 @@ int32_t PSEmulator::CallEntryPoint(const PSEntryPoint* entry, PIActionDescriptor
     return 1;
 }
 
-int32_t PSEmulator::CallAutomationPlugin(const PSEntryPoint* entry, PIActionDescriptor*,
+int32_t PSEmulator::CallAutomationPlugin(const PSEntryPoint* entry, PIActionDescriptor* result,
                                          PIActionDescriptor descriptor, int32_t playMode)
 {
+    if (result)
+        *result = nullptr;
     if (!entry)
         return kPSEntryNotFound;
-    PIActionParameters parameters{playMode, 0, descriptor};
+    // The plug-in owns the descriptor it is given and may replace it by the one it recorded; the
+    // caller keeps its own.
+    PIActionParameters parameters{playMode, 0, descriptor ? new PIActionDescriptorRecord{*descriptor} : nullptr};
     PSActionsPlugInMessage message{};
     message.d.checksum = static_cast<int32_t>(kSPMessageDataChecksum);
     message.d.self = reinterpret_cast<SPPluginRef>(const_cast<PSEntryPoint*>(entry));
@@ -293,6 +297,10 @@ int32_t PSEmulator::CallAutomationPlugin(const PSEntryPoint* entry, PIActionDesc
         answer = entry->CallAutomationPlugin(kPSPhotoshopCaller, kPSDoIt, &message);
         entry->CallAutomationPlugin(kSPAccessCaller, kSPAccessUnloadSelector, &message);
     }
+    if (result)
+        *result = parameters.descriptor;
+    else
+        delete parameters.descriptor;
     EndProgress();
     return answer;
 }

@@ -13,7 +13,6 @@
 #include "shared/LumakResultCodes.h"
 
 const SPBasicSuite* sSPBasic = nullptr;
-SPPluginRef gPluginRef = nullptr;
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "pluginapi/PIResultCodes.h"
 
 const SPBasicSuite* gSPBasicSuite = nullptr;
+SPPluginRef gPluginRef = nullptr;
 
 PIUSuite<PSActionDescriptorProcs> sPSActionDescriptor{kPSActionDescriptorSuite,
                                                       kPSActionDescriptorSuiteVersion2};

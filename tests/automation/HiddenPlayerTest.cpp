@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "EmulatedLayerHost.h"
+#include "InjectingEditorHost.h"
 #include "HiddenTransferFixture.h"
 #include "pluginapi/PIResultCodes.h"
 #include "shared/LumakResultCodes.h"
@@ -75,7 +75,7 @@ constexpr size_t kPixels = kWidth * kHeight;
 // Opaque pixels of one colour on the given columns, transparent elsewhere.
 std::vector<uint8_t> Stripe(uint8_t colour, int firstColumn, int lastColumn)
 {
-    std::vector<uint8_t> pixels(kPixels * EmulatedLayerHost::kPlanes, 0);
+    std::vector<uint8_t> pixels(kPixels * EditorHost::kPlanes, 0);
     for (size_t i = 0; i < kPixels; ++i) {
         const int column = static_cast<int>(i % kWidth);
         if (column < firstColumn || column > lastColumn)
@@ -113,9 +113,9 @@ protected:
     }
 
     // A document whose layers, bottom first, get the given pixels; the last is the target.
-    FakeDocument& MakeDocument(const std::vector<std::vector<uint8_t>>& layers, bool withBackground = true)
+    EditorDocument& MakeDocument(const std::vector<std::vector<uint8_t>>& layers, bool withBackground = true)
     {
-        FakeDocument& document = host.AddDocument(kWidth, kHeight, withBackground);
+        EditorDocument& document = host.AddDocument(kWidth, kHeight, withBackground);
         for (size_t i = 0; i < layers.size(); ++i) {
             const int32_t id = (i == 0 && withBackground)
                                    ? document.layers.front().id
@@ -125,9 +125,9 @@ protected:
         return document;
     }
 
-    FakeDocument& UserDocument() { return host.App().documents.front(); }
+    EditorDocument& UserDocument() { return host.App().documents.front(); }
 
-    EmulatedLayerHost host{TestHost{.layerMask = true}};
+    EditorHost host{TestHost{.layerMask = true}};
 };
 
 TEST_F(HiddenPlayerTest, ReadsAndWritesTheTargetLayerThroughTheHiddenFilter)
@@ -146,15 +146,15 @@ TEST_F(HiddenPlayerTest, ReadsAndWritesTheTargetLayerThroughTheHiddenFilter)
     for (int y = 0; y < kHeight; ++y)
         std::fill_n(cache->GetData(y), cache->rowBytes, uint8_t{77});
     ASSERT_EQ(Probe().putImage(host.BasicSuite(), cache.address()), 0);
-    FakeDocument& document = UserDocument();
+    EditorDocument& document = UserDocument();
     EXPECT_EQ(host.LayerPixels(document, *document.TargetLayer()),
-              std::vector<uint8_t>(kPixels * EmulatedLayerHost::kPlanes, 77));
+              std::vector<uint8_t>(kPixels * EditorHost::kPlanes, 77));
     EXPECT_EQ(host.entryPlays, 2);
 }
 
 TEST_F(HiddenPlayerTest, AnEnabledLayerMaskOfTheTargetIsReadWithIt)
 {
-    FakeDocument& document = MakeDocument({Stripe(10, 0, 3)});
+    EditorDocument& document = MakeDocument({Stripe(10, 0, 3)});
     document.TargetLayer()->hasMask = true;
     std::vector<uint8_t> mask(kPixels);
     for (size_t i = 0; i < kPixels; ++i)
@@ -205,7 +205,7 @@ TEST_F(HiddenPlayerTest, AReadTheHostAnswersWithTheTransferAnswerCodeIsASuccess)
 
 TEST_F(HiddenPlayerTest, TheSelectionIsMadeThroughTheHiddenSelectionPlugin)
 {
-    EmulatedLayerHost selecting{TestHost{.selectionModules = true}};
+    EditorHost selecting{TestHost{.selectionModules = true}};
     selecting.AddDocument(kWidth, kHeight);
     ASSERT_NE(HiddenEntry(kHiddenSelectionName), nullptr);
 
@@ -263,12 +263,12 @@ TEST_F(ModelTest, MergesTheVisibleLayersBelowAndAboveTheTargetInADuplicate)
 {
     const auto background = Stripe(10, 0, 3), lower = Stripe(20, 1, 1), hidden = Stripe(30, 0, 3);
     const auto upper1 = Stripe(40, 0, 1), upper2 = Stripe(50, 1, 2);
-    FakeDocument& document = MakeDocument({background, lower, hidden});
-    FakeApplication& app = host.App();
+    EditorDocument& document = MakeDocument({background, lower, hidden});
+    EditorApplication& app = host.App();
     document.layers.back().visible = false;
-    app.AddLayer(document, "Group", FakeLayer::Kind::GroupStart);
+    app.AddLayer(document, "Group", EditorLayer::Kind::GroupStart);
     const int32_t target = app.AddLayer(document, "Target").id;
-    app.AddLayer(document, "Group end", FakeLayer::Kind::GroupEnd);
+    app.AddLayer(document, "Group end", EditorLayer::Kind::GroupEnd);
     host.SetLayerPixels(app.AddLayer(document, "Upper 1").id, upper1);
     host.SetLayerPixels(app.AddLayer(document, "Upper 2").id, upper2);
     document.targetLayers = {target};
@@ -315,7 +315,7 @@ TEST_F(ModelTest, LayerCasesAroundTheTarget)
         SCOPED_TRACE(c.name);
         host.App().documents.clear();
         host.App().unhandled.clear();
-        FakeDocument& document = MakeDocument(c.layers, c.withBackground);
+        EditorDocument& document = MakeDocument(c.layers, c.withBackground);
         if (c.targetHidden) {
             // The target sits in the middle: the layer above it counts below as well.
             std::swap(document.layers[1], document.layers[2]);
@@ -344,7 +344,7 @@ TEST_F(ModelTest, LayerCasesAroundTheTarget)
 TEST_F(ModelTest, ASingleLayerAboveIsMergedWithATemporaryLayerInTheDuplicate)
 {
     const auto upper = Stripe(90, 1, 3);
-    FakeDocument& document = MakeDocument({Stripe(10, 0, 3)});
+    EditorDocument& document = MakeDocument({Stripe(10, 0, 3)});
     const int32_t target = document.TargetLayer()->id;
     host.SetLayerPixels(host.App().AddLayer(document, "Upper").id, upper);
     document.targetLayers = {target};
@@ -362,7 +362,7 @@ TEST_F(ModelTest, ASingleLayerAboveIsMergedWithATemporaryLayerInTheDuplicate)
 
 TEST_F(ModelTest, AFailedPassClosesTheDuplicateAndIsTriedAgain)
 {
-    FakeDocument& document = MakeDocument({Stripe(10, 0, 3), Stripe(20, 0, 3)});
+    EditorDocument& document = MakeDocument({Stripe(10, 0, 3), Stripe(20, 0, 3)});
     (void)document;
     const auto before = UserLayers();
     host.documentMode = plugInModeCMYKColor;
@@ -391,7 +391,7 @@ TEST_F(ModelTest, AFailedReadOfTheOriginalImageIsReadAgainNextTime)
 
 TEST_F(ModelTest, TheSelectionMaskIsTheOriginalImagesSelectionAsAGreyImage)
 {
-    EmulatedLayerHost selected{TestHost{.selectionMask = true}};
+    EditorHost selected{TestHost{.selectionMask = true}};
     selected.AddDocument(kWidth, kHeight);
     std::vector<uint8_t> mask(kPixels);
     for (size_t i = 0; i < kPixels; ++i)

@@ -172,7 +172,7 @@ TEST(PSActionsDocumentFiles, DuplicateAndResizeRequests)
     });
 }
 
-bool HasTempChannel(const kvtest::FakeDocument& document)
+bool HasTempChannel(const kvtest::EditorDocument& document)
 {
     return std::find(document.channels.begin(), document.channels.end(), kTempChannelName) !=
            document.channels.end();
@@ -180,9 +180,9 @@ bool HasTempChannel(const kvtest::FakeDocument& document)
 
 class PSActionsDocumentFilesHost : public kvtest::TestHostFixture {
 protected:
-    kvtest::FakeDocument& DocumentWithSelection()
+    kvtest::EditorDocument& DocumentWithSelection()
     {
-        kvtest::FakeDocument& document = host.App().AddDocument("source");
+        kvtest::EditorDocument& document = host.App().AddDocument("source");
         document.selection = MakeEnumeratedItem(PIFourCC("T   "), PIFourCC("Ordn"), PIFourCC("Al  "));
         return document;
     }
@@ -192,7 +192,7 @@ TEST_F(PSActionsDocumentFilesHost, DuplicateCarriesTheSelectionAndBecomesTheTarg
 {
     const int32_t sourceID = DocumentWithSelection().id;
     ASSERT_EQ(DuplicateDocument(), 0) << testing::PrintToString(host.App().unhandled);
-    kvtest::FakeDocument* duplicate = host.App().TargetDocument();
+    kvtest::EditorDocument* duplicate = host.App().TargetDocument();
     ASSERT_NE(duplicate, nullptr);
     EXPECT_NE(duplicate->id, sourceID);
     EXPECT_TRUE(duplicate->selection.has_value());
@@ -211,7 +211,7 @@ TEST_F(PSActionsDocumentFilesHost, DuplicateWithoutSelectionStillMakesTheTarget)
 
 TEST_F(PSActionsDocumentFilesHost, ResizeKeepsTheSelection)
 {
-    kvtest::FakeDocument& document = DocumentWithSelection();
+    kvtest::EditorDocument& document = DocumentWithSelection();
     ASSERT_EQ(ResizeDocument(200, 160, 144.0), 0) << testing::PrintToString(host.App().unhandled);
     EXPECT_EQ(document.width, 200);
     EXPECT_EQ(document.height, 160);
@@ -222,7 +222,7 @@ TEST_F(PSActionsDocumentFilesHost, ResizeKeepsTheSelection)
 
 TEST_F(PSActionsDocumentFilesHost, JpegSaveLeavesTheDocumentAt8Bits)
 {
-    kvtest::FakeDocument& document = host.App().AddDocument("deep");
+    kvtest::EditorDocument& document = host.App().AddDocument("deep");
     document.depth = 16;
     kvtest::WriteFileText(SaveFile(), "");
     ASSERT_EQ(SaveDocument(SaveFile().c_str(), kSaveFormatJPEG, 12, 1), 0);

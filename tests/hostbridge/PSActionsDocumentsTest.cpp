@@ -3,7 +3,7 @@
 #include "PSActionsRequestTable.h"
 #include "support/TestFiles.h"
 #include "hostbridge/PSActionsDocuments.h"
-#include "hosttest/DescriptorText.h"
+#include "hosttest/CallText.h"
 #include "hosttest/MemberSweep.h"
 #include "hosttest/TestHostFixture.h"
 
@@ -192,7 +192,7 @@ TEST_F(PSActionsDocumentsHost, OpenOfAPathWithoutFolderPlaysNothing)
 
 TEST_F(PSActionsDocumentsHost, DocumentEventsChangeTheHostsDocuments)
 {
-    kvtest::FakeDocument& first = host.App().AddDocument("first");
+    kvtest::EditorDocument& first = host.App().AddDocument("first");
     const int32_t firstID = first.id;
     host.App().AddDocument("second");
     ASSERT_EQ(SetCurrentDocumentID(firstID), 0);
@@ -219,7 +219,7 @@ TEST_F(PSActionsDocumentsHost, DocumentEventsChangeTheHostsDocuments)
 TEST_F(PSActionsDocumentsHost, DocumentPathComesFromTheAlias)
 {
     const std::string folder = kvtest::MakeTempDir("saved");
-    kvtest::FakeDocument& document = host.App().AddDocument("saved");
+    kvtest::EditorDocument& document = host.App().AddDocument("saved");
     document.path = folder + "/saved.tif";
     kvtest::WriteFileText(document.path, "x");
     std::string path;

@@ -143,7 +143,7 @@ TEST_F(PSActionsHistoryHost, GeneratedSnapshotNamesCount)
 
 TEST_F(PSActionsHistoryHost, HistoryOptionsRoundTrip)
 {
-    kvtest::FakeDocument& document = host.App().AddDocument("history");
+    kvtest::EditorDocument& document = host.App().AddDocument("history");
     document.history = {"Open", "Brush", "Blur"};
     document.currentHistory = 2;
     ASSERT_EQ(SetMaxHistory(33), 0);

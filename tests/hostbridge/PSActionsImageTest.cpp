@@ -158,7 +158,7 @@ TEST_F(PSActionsImageHost, SelectionCommandsChangeTheDocumentsSelection)
 
 TEST_F(PSActionsImageHost, MergeLayersLeavesOneLayerOfTheSelectedOnes)
 {
-    kvtest::FakeDocument& document = host.Document();
+    kvtest::EditorDocument& document = host.Document();
     const int32_t below = host.App().AddLayer(document, "below").id;
     const int32_t above = host.App().AddLayer(document, "above").id;
     document.targetLayers = {above, below};

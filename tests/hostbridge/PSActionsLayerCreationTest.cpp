@@ -39,10 +39,10 @@ TEST(PSActionsLayerCreation, RequestsFollowTheirPart)
         // The host refuses to move the background; the requests are what matter here.
         LayeredRow("BringToFront background 0", [] { return BringToFront(0); },
             {PlayLine("'move'", "{'null': [" + kBackground + "], 'T   ': ['Lyr ' 'Ordn' 'Frnt']}")},
-            kvtest::kFakeNoSuchObject),
+            kvtest::kEditorNoSuchObject),
         LayeredRow("BringToFront background 1", [] { return BringToFront(1); },
             {PlayLine("'move'", "{'null': [" + kBackground + "], 'T   ': ['Lyr ' 'Ordn' 'Frnt']}")},
-            kvtest::kFakeNoSuchObject),
+            kvtest::kEditorNoSuchObject),
         LayeredRow("StampVisible", StampVisible, {PlayLine("'MrgV'", "{'Dplc': true, 'Nm  ': \"jfdljaf\"}")}),
         LayeredRow("RasterizeLayer", RasterizeLayer, {PlayLine("\"rasterizeLayer\"", "{" + kNullTargetLayer + "}")}),
         LayeredRow("GroupLayers", [] { return GroupLayers("group"); },
@@ -56,7 +56,7 @@ TEST(PSActionsLayerCreation, RequestsFollowTheirPart)
              PlayLine("'setd'", "{'null': [" + kBackground + "], 'T   ': 'Lyr ' {'Opct': '#Prc' 100, "
                             "'Md  ': 'BlnM' 'Nrml', 'Nm  ': \"Background\"}}")}),
         {"IsSmartObject",
-         [](kvtest::TestHost& host) { host.App().AddLayer(host.Document(), "smart", kvtest::FakeLayer::Kind::Smart); },
+         [](kvtest::TestHost& host) { host.App().AddLayer(host.Document(), "smart", kvtest::EditorLayer::Kind::Smart); },
          [] { bool v; return IsSmartObject(v); }, {PropertyGet("\"smartObject\"", kTargetLayer)}},
         LayeredRow("GetLayerName", [] { std::string v; return GetLayerName(v, 3); }, {PropertyGet("'Nm  '", "'Lyr ' id 3")}),
         LayeredRow("GetChannelName", [] { std::string v; return GetChannelName(2, v); },
@@ -148,7 +148,7 @@ TEST(PSActionsLayerCreation, ReadersConvertTheHostsAnswers)
 class PSActionsLayerCreationHost : public kvtest::TestHostFixture {
 protected:
     void SetUp() override { LayeredDocument(host); }
-    kvtest::FakeDocument& Document() { return host.Document(); }
+    kvtest::EditorDocument& Document() { return host.Document(); }
 };
 
 TEST_F(PSActionsLayerCreationHost, LayerNumbersAddressTargetBackgroundAndIdentifiers)

@@ -17,7 +17,7 @@ using kvtest::LayeredRow;
 using kvtest::LayeredSweep;
 using kvtest::PlayLine;
 using kvtest::Failure;
-using kvtest::FakeLayer;
+using kvtest::EditorLayer;
 using kvtest::kTargetDocument;
 using kvtest::kTargetLayer;
 using kvtest::PropertyGet;
@@ -197,15 +197,15 @@ TEST(PSActionsLayerProperties, ReadersConvertTheHostsAnswers)
 class PSActionsLayerPropertiesHost : public kvtest::TestHostFixture {
 protected:
     void SetUp() override { LayeredDocument(host); }
-    kvtest::FakeDocument& Document() { return host.Document(); }
-    FakeLayer& Layer(int32_t id) { return *Document().FindLayer(id); }
+    kvtest::EditorDocument& Document() { return host.Document(); }
+    EditorLayer& Layer(int32_t id) { return *Document().FindLayer(id); }
 };
 
 TEST_F(PSActionsLayerPropertiesHost, GroupFlagIsSetForBothEndsOfAGroupOnly)
 {
-    const int32_t start = host.App().AddLayer(Document(), "group", FakeLayer::Kind::GroupStart).id;
+    const int32_t start = host.App().AddLayer(Document(), "group", EditorLayer::Kind::GroupStart).id;
     const int32_t inside = host.App().AddLayer(Document(), "inside").id;
-    const int32_t end = host.App().AddLayer(Document(), "</group>", FakeLayer::Kind::GroupEnd).id;
+    const int32_t end = host.App().AddLayer(Document(), "</group>", EditorLayer::Kind::GroupEnd).id;
     const std::pair<int32_t, unsigned char> cases[] = {{start, 1}, {end, 1}, {inside, 0}, {3, 0}};
     for (const auto& [layer, expected] : cases) {
         unsigned char group = 9;
@@ -297,7 +297,7 @@ TEST_F(PSActionsLayerPropertiesHost, InvertingALayerByIdentifier)
 // target, walk the layers reading visibility and group status, select the visible ones around the
 // target, merge them into a temporary layer found by name, and make the remembered layer the
 // target again.
-TEST_F(PSActionsLayerPropertiesHost, SurroundingLayersPassRunsAgainstTheFakeDocument)
+TEST_F(PSActionsLayerPropertiesHost, SurroundingLayersPassRunsAgainstTheEditorDocument)
 {
     host.App().AddLayer(Document(), "c");
     ASSERT_EQ(SelectSingleLayer(4), 0);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 
-#include "hosttest/DescriptorText.h"
+#include "hosttest/CallText.h"
 
 namespace kvtest {
 

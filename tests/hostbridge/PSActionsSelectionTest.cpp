@@ -147,7 +147,7 @@ class PSActionsSelectionHost : public kvtest::TestHostFixture {};
 
 TEST_F(PSActionsSelectionHost, ChannelEventsChangeTheDocument)
 {
-    kvtest::FakeDocument& document = host.App().AddDocument("channels");
+    kvtest::EditorDocument& document = host.App().AddDocument("channels");
     ASSERT_EQ(NewChannel("Focus"), 0);
     ASSERT_EQ(document.channels, std::vector<std::string>{"Focus"});
     ASSERT_EQ(SelectChannel("Focus"), 0);
@@ -164,8 +164,8 @@ TEST_F(PSActionsSelectionHost, ChannelEventsChangeTheDocument)
 
 TEST_F(PSActionsSelectionHost, MaskStatusOfTheTargetLayer)
 {
-    kvtest::FakeDocument& document = host.App().AddDocument("masks");
-    kvtest::FakeLayer& layer = host.App().AddLayer(document, "masked");
+    kvtest::EditorDocument& document = host.App().AddDocument("masks");
+    kvtest::EditorLayer& layer = host.App().AddLayer(document, "masked");
     layer.hasMask = true;
     layer.maskEnabled = false;
     unsigned char hasMask = 0, enabled = 1;

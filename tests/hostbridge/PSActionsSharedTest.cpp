@@ -5,7 +5,7 @@
 #include "PSActionsRequestTable.h"
 #include "support/TestFiles.h"
 #include "hostbridge/PSActionsShared.h"
-#include "hosttest/DescriptorText.h"
+#include "hosttest/CallText.h"
 #include "hosttest/MemberSweep.h"
 #include "hosttest/TestHostFixture.h"
 #include "platform/Handle.h"

@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "aperture/ActionDescriptor.h"
+#include "editor/EditorAnswer.h"
 #include "pluginapi/PIResultCodes.h"
 
 namespace kvtest {
+
+// The tests address the editor's documents and answers by their own names.
+using namespace kveditor;
 
 // One Play or Get, as the plug-in made it. Descriptors are deep copies taken at the call; nullopt
 // stands for a null descriptor (or reference), which is not the same as an empty one.
@@ -25,12 +29,8 @@ struct HostCall {
     OSErr answer = 0;                              // what the host answered
 };
 
-// An answer of the host: a result code and, on success, the result descriptor (nullopt: none,
-// the result stays null).
-struct ScriptedAnswer {
-    OSErr result = 0;
-    std::optional<ActionItemList> descriptor;
-};
+// An answer of the host, as the editor gives one.
+using ScriptedAnswer = kveditor::EditorAnswer;
 
 // Answers queued by the test, taken in order, one per matching call. An event or property of 0
 // matches every call.

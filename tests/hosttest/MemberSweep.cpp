@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "hosttest/DescriptorText.h"
+#include "hosttest/CallText.h"
 
 namespace kvtest {
 namespace {

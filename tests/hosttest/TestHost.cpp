@@ -171,9 +171,9 @@ void TestHost::ScriptGet(DescriptorKeyID property, ScriptedAnswer answer)
     getScripts_.Add(property, std::move(answer));
 }
 
-FakeDocument& TestHost::Document()
+EditorDocument& TestHost::Document()
 {
-    if (FakeDocument* document = app_.TargetDocument())
+    if (EditorDocument* document = app_.TargetDocument())
         return *document;
     return app_.AddDocument("Untitled-1");
 }
@@ -210,7 +210,7 @@ ScriptedAnswer TestHost::AnswerGet(PIActionReference reference)
         call.reference = *reference;
     std::optional<ScriptedAnswer> answer = getScripts_.Take(reference ? PropertyOf(*reference) : 0);
     if (!answer)
-        answer = reference ? app_.Get(*reference) : ScriptedAnswer{kFakeNoSuchObject, std::nullopt};
+        answer = reference ? app_.Get(*reference) : ScriptedAnswer{kEditorNoSuchObject, std::nullopt};
     call.answer = answer->result;
     calls_.push_back(std::move(call));
     return std::move(*answer);

@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
-#include "hosttest/FakeApplication.h"
+#include "editor/EditorApplication.h"
 #include "hosttest/HostCallGate.h"
 #include "hosttest/HostCallLog.h"
-#include "hosttest/StringIDMap.h"
+#include "editor/StringIDMap.h"
 #include "aperture/ActionDescriptor.h"
 #include "pluginapi/ASZStringSuite.h"
 #include "pluginapi/PIActions.h"
@@ -77,10 +77,10 @@ public:
     // ---- State ----
     StringIDMap& Strings() { return strings_; }
     DescriptorTypeID TypeID(std::string_view stringID) { return strings_.TypeID(stringID); }
-    FakeApplication& App() { return app_; }
+    EditorApplication& App() { return app_; }
     // The target document of the fake application; a new one ("Untitled-1", with a background
     // layer) is made when there is none.
-    FakeDocument& Document();
+    EditorDocument& Document();
 
     LiveCounts Live() const;
     // Misuses seen: frees of unknown or already freed objects, null suite arguments the library
@@ -123,7 +123,7 @@ private:
     ScriptedAnswers playScripts_;
     ScriptedAnswers getScripts_;
     StringIDMap strings_;
-    FakeApplication app_{strings_};
+    EditorApplication app_{strings_};
     std::vector<std::string> misuses_;
     size_t handleBaseline_;
 };

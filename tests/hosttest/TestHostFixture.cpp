@@ -1,6 +1,6 @@
 #include "hosttest/TestHostFixture.h"
 
-#include "hosttest/DescriptorText.h"
+#include "hosttest/CallText.h"
 
 namespace kvtest {
 

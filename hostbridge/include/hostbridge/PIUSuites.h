@@ -16,6 +16,8 @@
 // The host's basic suite for the current call: set by the plug-in entry from the filter record's
 // sSPBasic or from the automation message; null when the host offers none.
 extern const SPBasicSuite* gSPBasicSuite;
+// The plug-in reference of the current call, which the host's name of the plug-in is asked with.
+extern SPPluginRef gPluginRef;
 
 class PIUSuiteHolder {
 public:

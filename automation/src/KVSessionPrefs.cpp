@@ -1,0 +1,5 @@
+#include "automation/KVSessionPrefs.h"
+
+KVSessionPrefs::KVSessionPrefs() : LumakPreferences(kDomain) {}
+
+KVSessionPrefs::~KVSessionPrefs() = default;

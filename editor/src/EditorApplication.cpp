@@ -1,0 +1,226 @@
+#include "editor/EditorApplication.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "EditorCodes.h"
+#include "EditorEvents.h"
+#include "EditorQueries.h"
+#include "platform/Alias.h"
+#include "platform/UnicodeText.h"
+
+namespace kveditor {
+namespace {
+
+using namespace codes;
+
+bool IsTarget(const ActionReferenceElement& element)
+{
+    return element.form == kReferenceFormEnumerated && element.enumType == kOrdinal && element.value == kTarget;
+}
+
+// The layer below ('Bckw') or above ('Frwr') the target layer.
+EditorLayer* Neighbour(EditorDocument& document, uint32_t direction)
+{
+    const EditorLayer* target = document.TargetLayer();
+    if (!target || (direction != Code("Bckw") && direction != Code("Frwr")))
+        return nullptr;
+    const int64_t position = document.PositionOf(target->id) + (direction == Code("Bckw") ? -1 : 1);
+    if (position < 0 || position >= static_cast<int64_t>(document.layers.size()))
+        return nullptr;
+    return &document.layers[static_cast<size_t>(position)];
+}
+
+std::optional<std::string> PathOfAlias(const std::vector<uint8_t>& bytes)
+{
+    PIHandleRecord* alias = plat::NewHandle(static_cast<int64_t>(bytes.size()));
+    if (!alias)
+        return std::nullopt;
+    if (!bytes.empty()) {
+        std::memcpy(plat::LockHandle(alias), bytes.data(), bytes.size());
+        plat::UnlockHandle(alias);
+    }
+    plat::FileRef target;
+    const int result = plat::ResolveAlias(alias, target);
+    plat::DisposeHandle(alias);
+    return result == plat::kFileRefOK ? std::optional(target.path()) : std::nullopt;
+}
+
+// Empty when no alias can be made.
+std::vector<uint8_t> AliasOfPath(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    plat::FileRef folder;
+    std::u16string name;
+    if (plat::FileRef::Make(slash == 0 ? "/" : path.substr(0, slash), folder) != plat::kFileRefOK ||
+        !plat::UTF8ToUTF16Strict(path.substr(slash + 1), name))
+        return {};
+    PIHandleRecord* alias = nullptr;
+    plat::NewAliasMinimal(folder, name, alias); // a missing file still gets its alias
+    if (!plat::IsLiveHandle(alias))
+        return {};
+    const auto* first = static_cast<const uint8_t*>(plat::LockHandle(alias));
+    std::vector<uint8_t> bytes(first, first + plat::HandleSize(alias));
+    plat::DisposeHandle(alias);
+    return bytes;
+}
+
+} // namespace
+
+EditorApplication::EditorApplication(StringIDMap& strings) : aliasPath(PathOfAlias), pathAlias(AliasOfPath), strings_(strings) {}
+
+EditorDocument& EditorApplication::AddDocument(const std::string& title, bool withBackground)
+{
+    EditorDocument& document = documents.emplace_back();
+    document.id = NewDocumentID();
+    document.title = title;
+    targetDocument = document.id;
+    if (withBackground) {
+        EditorLayer& background = AddLayer(document, "Background");
+        background.background = true;
+    }
+    return document;
+}
+
+EditorLayer& EditorApplication::AddLayer(EditorDocument& document, const std::string& name, EditorLayer::Kind kind)
+{
+    EditorLayer& layer = document.layers.emplace_back();
+    layer.id = NewLayerID();
+    layer.name = name;
+    layer.kind = kind;
+    document.targetLayers = {layer.id};
+    return layer;
+}
+
+EditorDocument* EditorApplication::TargetDocument() { return FindDocument(targetDocument); }
+
+EditorDocument* EditorApplication::FindDocument(int32_t id)
+{
+    auto found = std::ranges::find(documents, id, &EditorDocument::id);
+    return found == documents.end() ? nullptr : &*found;
+}
+
+EditorDocument* EditorApplication::ContainerDocument(const PIActionReferenceRecord& reference, size_t at)
+{
+    for (size_t i = at; i < reference.elements.size(); ++i) {
+        if (reference.elements[i].desiredClass == kDocument)
+            return ResolveDocument(reference, i);
+    }
+    return TargetDocument();
+}
+
+EditorDocument* EditorApplication::ResolveDocument(const PIActionReferenceRecord& reference, size_t at)
+{
+    if (at >= reference.elements.size())
+        return nullptr;
+    const ActionReferenceElement& element = reference.elements[at];
+    if (element.desiredClass != kDocument)
+        return nullptr;
+    if (IsTarget(element))
+        return TargetDocument();
+    if (element.form == kReferenceFormIdentifier)
+        return FindDocument(static_cast<int32_t>(element.value));
+    if (element.form == kReferenceFormIndex && element.value >= 1 && element.value <= documents.size())
+        return &documents[element.value - 1];
+    if (element.form == kReferenceFormName) {
+        auto found = std::ranges::find(documents, element.name, &EditorDocument::title);
+        return found == documents.end() ? nullptr : &*found;
+    }
+    return nullptr;
+}
+
+EditorLayer* EditorApplication::ResolveLayer(const PIActionReferenceRecord& reference, size_t at)
+{
+    EditorDocument* document = ContainerDocument(reference, at + 1);
+    if (!document || at >= reference.elements.size())
+        return nullptr;
+    const ActionReferenceElement& element = reference.elements[at];
+    if (element.desiredClass != kLayer)
+        return nullptr;
+    switch (element.form) {
+    case kReferenceFormEnumerated:
+        if (IsTarget(element))
+            return document->TargetLayer();
+        if (element.enumType == kOrdinal && element.value == kFront && !document->layers.empty())
+            return &document->layers.back();
+        if (element.enumType == kOrdinal && element.value == kBack && !document->layers.empty())
+            return &document->layers.front();
+        return Neighbour(*document, element.value);
+    case kReferenceFormIdentifier:
+        return document->FindLayer(static_cast<int32_t>(element.value));
+    case kReferenceFormIndex:
+        return document->LayerAtIndex(element.value);
+    case kReferenceFormName: {
+        auto found = std::ranges::find(document->layers, element.name, &EditorLayer::name);
+        return found == document->layers.end() ? nullptr : &*found;
+    }
+    case kReferenceFormProperty:
+        return element.value == kBackground ? document->Background() : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+std::vector<std::string> EditorApplication::ChannelNames(const EditorDocument& document) const
+{
+    std::vector<std::string> names;
+    switch (document.mode) {
+    case PI_FOURCC('G', 'r', 'y', 'c'):
+        names = {"Gray"};
+        break;
+    case PI_FOURCC('E', 'C', 'M', 'Y'):
+        names = {"Cyan", "Magenta", "Yellow", "Black"};
+        break;
+    case PI_FOURCC('L', 'b', 'C', 'l'):
+        names = {"Lightness", "a", "b"};
+        break;
+    default:
+        names = {"Red", "Green", "Blue"};
+        break;
+    }
+    names.insert(names.end(), document.channels.begin(), document.channels.end());
+    return names;
+}
+
+std::optional<std::string> EditorApplication::ResolveChannel(const PIActionReferenceRecord& reference, size_t at)
+{
+    EditorDocument* document = ContainerDocument(reference, at + 1);
+    if (!document || at >= reference.elements.size() || reference.elements[at].desiredClass != kChannel)
+        return std::nullopt;
+    const ActionReferenceElement& element = reference.elements[at];
+    const std::vector<std::string> names = ChannelNames(*document);
+    switch (element.form) {
+    case kReferenceFormIndex:
+        if (element.value >= 1 && element.value <= names.size())
+            return names[element.value - 1];
+        return std::nullopt;
+    case kReferenceFormName:
+        if (std::ranges::find(names, element.name) != names.end())
+            return element.name;
+        return std::nullopt;
+    case kReferenceFormEnumerated:
+        if (IsTarget(element))
+            return document->targetChannel.empty() ? std::string("RGB") : document->targetChannel;
+        if (element.value == kMask) {
+            const EditorLayer* layer = document->TargetLayer();
+            return layer && layer->hasMask ? std::optional<std::string>("Mask") : std::nullopt;
+        }
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+EditorAnswer EditorApplication::Play(DescriptorEventID event, const ActionItemList* descriptor)
+{
+    return EditorEvents(*this).Play(event, descriptor);
+}
+
+EditorAnswer EditorApplication::Get(const PIActionReferenceRecord& reference)
+{
+    return EditorQueries(*this).Get(reference);
+}
+
+} // namespace kveditor

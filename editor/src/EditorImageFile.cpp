@@ -1,0 +1,140 @@
+#include "editor/EditorImageFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/ImageDestination.h"
+#include "platform/ImageProperties.h"
+#include "platform/ImageSource.h"
+#include "platform/RasterImage.h"
+
+namespace kveditor {
+
+namespace {
+
+constexpr int kPlanes = 4;
+
+DescriptorEnumID ModeOf(int colourMode)
+{
+    switch (colourMode) {
+    case plat::kColourModeGray:
+        return PI_FOURCC('G', 'r', 'y', 'c');
+    case plat::kColourModeCMYK:
+        return PI_FOURCC('E', 'C', 'M', 'Y');
+    case plat::kColourModeLab:
+        return PI_FOURCC('L', 'b', 'C', 'l');
+    default:
+        return PI_FOURCC('R', 'G', 'B', 'C');
+    }
+}
+
+uint8_t Sample8(const plat::RasterImage& raster, size_t index)
+{
+    if (raster.depth == 16) {
+        uint16_t value;
+        std::memcpy(&value, &raster.samples[index * 2], 2);
+        return static_cast<uint8_t>(value >> 8);
+    }
+    return raster.samples[index];
+}
+
+// Gray and RGB with or without alpha; the other modes keep no colour here (their documents are
+// refused before any pixel is used).
+std::vector<uint8_t> RGBAOf(const plat::RasterImage& raster)
+{
+    const size_t pixels = size_t(raster.width) * raster.height;
+    std::vector<uint8_t> rgba(pixels * kPlanes, 0);
+    const int colour = raster.ColourChannels();
+    const bool gray = raster.colourMode == plat::kColourModeGray;
+    const bool rgb = raster.colourMode == plat::kColourModeRGB;
+    for (size_t pixel = 0; pixel < pixels; ++pixel) {
+        const size_t first = pixel * size_t(raster.channels);
+        for (int plane = 0; plane < 3 && (gray || rgb); ++plane)
+            rgba[pixel * kPlanes + plane] = Sample8(raster, first + (gray ? 0 : plane));
+        rgba[pixel * kPlanes + 3] = raster.HasAlpha() ? Sample8(raster, first + colour) : 255;
+    }
+    return rgba;
+}
+
+std::string Lowercase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+} // namespace
+
+std::optional<EditorImage> ReadEditorImage(const std::string& path, std::string& error)
+{
+    std::string reason;
+    std::unique_ptr<plat::ImageSource> source = plat::ImageSource::CreateWithFile(path, &reason);
+    if (!source) {
+        // Some of the library's reasons name the file already.
+        error = reason.find(path) != std::string::npos ? reason : "cannot read \"" + path + "\": " + reason;
+        return std::nullopt;
+    }
+    if (!source->UnsupportedReason().empty()) {
+        error = "cannot read \"" + path + "\": " + source->UnsupportedReason();
+        return std::nullopt;
+    }
+    const plat::RasterImage& raster = source->Raster();
+    EditorImage image;
+    image.width = static_cast<int32_t>(raster.width);
+    image.height = static_cast<int32_t>(raster.height);
+    image.mode = ModeOf(raster.colourMode);
+    image.depth = raster.depth;
+    image.rgba = RGBAOf(raster);
+    image.profile = raster.iccProfile;
+    image.properties = source->CopyProperties(0);
+    return image;
+}
+
+std::string OutputTypeOf(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    const std::string extension = Lowercase(path.substr(dot + 1));
+    if (extension == "jpg" || extension == "jpeg")
+        return plat::kImageTypeJPEG;
+    if (extension == "tif" || extension == "tiff")
+        return plat::kImageTypeTIFF;
+    if (extension == "png")
+        return plat::kImageTypePNG;
+    if (extension == "psd")
+        return plat::kImageTypeLayeredDocument;
+    return {};
+}
+
+bool WriteEditorImage(const std::string& path, const std::vector<uint8_t>& rgba, const EditorImage& like,
+                      std::string& error)
+{
+    const std::string type = OutputTypeOf(path);
+    bool opaque = true;
+    for (size_t alpha = kPlanes - 1; alpha < rgba.size() && opaque; alpha += kPlanes)
+        opaque = rgba[alpha] == 255;
+    const bool keepAlpha = !opaque && type != plat::kImageTypeJPEG;
+    plat::RasterImage raster;
+    raster.width = static_cast<uint32_t>(like.width);
+    raster.height = static_cast<uint32_t>(like.height);
+    raster.depth = 8;
+    raster.colourMode = plat::kColourModeRGB;
+    raster.channels = keepAlpha ? 4 : 3;
+    if (!raster.Allocate(error))
+        return false;
+    const size_t pixels = size_t(like.width) * like.height;
+    for (size_t pixel = 0; pixel < pixels && pixel * kPlanes < rgba.size(); ++pixel)
+        std::memcpy(&raster.samples[pixel * raster.channels], &rgba[pixel * kPlanes], size_t(raster.channels));
+    raster.iccProfile = like.profile;
+    auto source = plat::ImageSource::CreateWithRaster(std::move(raster), type);
+    std::string reason;
+    if (!plat::WriteImageFile(*source, path, type, like.properties, &reason)) {
+        error = "cannot write \"" + path + "\": " + reason;
+        return false;
+    }
+    return true;
+}
+
+} // namespace kveditor

@@ -1,0 +1,164 @@
+// `kveditor run` as a user runs it: the image editor's automation plug-in with the filter's
+// stand-in in a plug-in folder of the test's own, and the command's answers to bad input.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "platform/ImageDestination.h"
+#include "platform/ImageProperties.h"
+#include "platform/ImageSource.h"
+#include "platform/RasterImage.h"
+#include "shared/KVPreferences.h"
+#include "support/TestFiles.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kWidth = 6;
+constexpr int kHeight = 4;
+constexpr uint8_t kStandInAmount = 0x5A;
+
+struct Outcome {
+    int status = -1;
+    std::string errors;
+};
+
+// The plug-ins the command loads: the editor's automation build, the hidden plug-ins and the
+// filter's stand-in.
+const std::string& PluginFolder()
+{
+    static const std::string folder = [] {
+        const std::string made = kvtest::MakeTempDir("plugins");
+        for (const char* bundle : {KV_AUTOMATION_BUNDLE, KV_HIDDEN_BUNDLE, KV_FILTER_STAND_IN})
+            std::filesystem::create_directory_symlink(bundle, made + "/" + std::filesystem::path(bundle).filename().string());
+        return made;
+    }();
+    return folder;
+}
+
+Outcome Kveditor(std::vector<std::string> words)
+{
+    const std::string errors = kvtest::MakeTempDir("run") + "/errors.txt";
+    setenv("KVEDITOR_PLUGINS", PluginFolder().c_str(), 1);
+    words.insert(words.begin(), KV_EDITOR_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = 0;
+    Outcome run;
+    if (posix_spawn(&child, KV_EDITOR_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.errors = kvtest::ReadFileText(errors);
+    return run;
+}
+
+// A PNG of one colour, opaque on the columns from `firstColumn` on.
+std::string WritePng(const std::string& path, uint8_t colour, int firstColumn = 0, int colourMode = plat::kColourModeRGB,
+                     int width = kWidth)
+{
+    plat::RasterImage raster;
+    raster.width = static_cast<uint32_t>(width);
+    raster.height = kHeight;
+    raster.depth = 8;
+    raster.colourMode = colourMode;
+    raster.channels = colourMode == plat::kColourModeGray ? 1 : 4;
+    std::string error;
+    EXPECT_TRUE(raster.Allocate(error)) << error;
+    for (size_t pixel = 0; pixel < raster.samples.size() / raster.channels; ++pixel)
+        for (int channel = 0; channel < raster.channels; ++channel)
+            raster.samples[pixel * raster.channels + channel] =
+                channel == 3 ? (static_cast<int>(pixel % width) >= firstColumn ? 255 : 0) : colour;
+    EXPECT_TRUE(plat::WriteImageFile(*plat::ImageSource::CreateWithRaster(raster, plat::kImageTypePNG), path,
+                                     plat::kImageTypePNG, {}, &error))
+        << error;
+    return path;
+}
+
+void SetApplyTo(int mode)
+{
+    KVPreferences preferences;
+    preferences.putInt("Apply to", mode);
+    preferences.synchronize();
+}
+
+TEST(KveditorTest, ASilentRunPutsTheEffectOnANewTopLayerOfTheStackAndWritesTheResult)
+{
+    SetApplyTo(0);
+    const std::string folder = kvtest::MakeTempDir("photo");
+    const std::string image = WritePng(folder + "/photo.png", 10);
+    const std::string lower = WritePng(folder + "/lower.png", 100, 2);
+    const std::string upper = WritePng(folder + "/upper.png", 200, 4);
+    const auto imageBytes = kvtest::ReadFileBytes(image);
+    const std::string out = folder + "/out.tif";
+
+    const Outcome run = Kveditor({"run", image, "--layer", lower, "--layer", upper, "-o", out, "--silent"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+
+    std::string error;
+    auto written = plat::ImageSource::CreateWithFile(out, &error);
+    ASSERT_NE(written, nullptr) << error;
+    EXPECT_EQ(written->Type(), plat::kImageTypeTIFF);
+    const plat::RasterImage& raster = written->Raster();
+    ASSERT_EQ(raster.channels, 3);
+    for (int column = 0; column < kWidth; ++column) {
+        const uint8_t visible = column >= 4 ? 200 : column >= 2 ? 100 : 10;
+        EXPECT_EQ(raster.samples[size_t(column) * 3], visible ^ kStandInAmount) << "column " << column;
+    }
+    EXPECT_EQ(kvtest::ReadFileBytes(image), imageBytes);
+}
+
+TEST(KveditorTest, BadInputIsNamedAndLeavesTheFilesAlone)
+{
+    SetApplyTo(2);
+    const std::string folder = kvtest::MakeTempDir("bad");
+    const std::string image = WritePng(folder + "/photo.png", 10);
+    const std::string gray = WritePng(folder + "/gray.png", 10, 0, plat::kColourModeGray);
+    const std::string narrow = WritePng(folder + "/narrow.png", 10, 0, plat::kColourModeRGB, kWidth - 1);
+    const std::string garbage = folder + "/garbage.png";
+    kvtest::WriteFileText(garbage, "not an image");
+    const std::string out = folder + "/out.png";
+    struct Row {
+        std::vector<std::string> words;
+        int status;
+        std::string says;
+    };
+    const std::vector<Row> rows = {
+        {{"run", folder + "/missing.png", "-o", out}, 1, "missing.png"},
+        {{"run", garbage, "-o", out}, 1, "garbage.png"},
+        {{"run", image, "-o", out, "--sharpen"}, 2, "unknown option \"--sharpen\""},
+        {{"run", image, "-o", folder + "/out.bmp"}, 1, "unknown output format"},
+        {{"run", image}, 2, "no output file"},
+        {{"run", image, "-o", out, "--keys", "control"}, 2, "unknown keys"},
+        {{"run", image, "-o", out, "--layer", folder + "/absent.png"}, 1, "absent.png"},
+        {{"run", image, "-o", out, "--layer", narrow}, 1, "not the size"},
+        {{"run", gray, "-o", out, "--silent"}, 1, "refused"},
+        {{"run", image, "-o", folder + "/no folder/out.png", "--silent"}, 1, "cannot write"},
+        {{"open", image}, 2, "unknown command"},
+    };
+    const auto imageBytes = kvtest::ReadFileBytes(image);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.says);
+        const Outcome run = Kveditor(row.words);
+        EXPECT_EQ(run.status, row.status);
+        EXPECT_NE(run.errors.find(row.says), std::string::npos) << run.errors;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    EXPECT_EQ(kvtest::ReadFileBytes(image), imageBytes);
+}
+
+} // namespace
