@@ -4,6 +4,7 @@
 #include <array>
 
 #include "ui/Control.h"
+#include "ui/Menu.h"
 
 namespace KV2MainDialogActions {
 namespace {

@@ -118,13 +118,14 @@ KV2MainDialogMac::KV2MainDialogMac(std::unique_ptr<ui::Window> window)
     _window->SetKeyEquivalentHandler(
         [this](int key, int modifiers) { return _contentView.performKeyEquivalent(key, modifiers); });
 
-    ui::Control* navigatorPane = _window->Outlet("_collapsibleNavigatorPane");
-    _collapsibleNavigatorPane = std::make_unique<LMWCollapsibleView>(*navigatorPane);
+    // The navigator and the panes' scroll view share the column of the panes well.
+    const double column = _window->Outlet("_panesWell")->FixedWidth();
+    _collapsibleNavigatorPane = std::make_unique<LMWCollapsibleView>(*_window->Outlet("_collapsibleNavigatorPane"));
     _collapsibleNavigatorPane->expandedHeight = kNavigatorHeight;
-    _collapsibleNavigatorPane->setFrame({0, 0, double(navigatorPane->FixedWidth()), kNavigatorHeight});
+    _collapsibleNavigatorPane->setFrame({0, 0, column, kNavigatorHeight});
     _collapsibleNavigatorPane->setName("Navigator");
     _collapsibleNavigatorPane->setDelegate(this);
-    _panesScrollView.setFrame({0, kNavigatorHeight, 0, _window->ContentHeight() - kNavigatorHeight});
+    _panesScrollView.setFrame({0, kNavigatorHeight, column, _window->ContentHeight() - kNavigatorHeight});
 
     appendPanes();
     stylePanes();

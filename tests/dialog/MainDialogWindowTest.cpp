@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -971,13 +973,28 @@ TEST_F(MainDialogWindowTest, TheWindowShowsItsPanesInAScrollAreaWithItsMenuBar)
     kvtest::ScriptedSession session;
     bool shown = false;
     bool menuBar = false;
+    int scrollHeightBefore = 0;
     session.script->Inspect([&](ui::Window& window) {
         menuBar = window.CurrentMenuBar() != nullptr;
         shown = kvtest::ShownOnScreen(window, "main_dialog");
+        if (QWidget* scroll = dialog->Outlet("_panesScrollView")->Widget())
+            scrollHeightBefore = scroll->height();
+        dialog->handleMenuCommand({FourCharCode("Pnel"), 1});
+    });
+    bool collapsedShown = false;
+    session.script->Inspect([&](ui::Window& window) {
+        collapsedShown = kvtest::ShownOnScreen(window, "main_dialog_navigator_collapsed");
+        // On screen the panes' scroll view takes the height the navigator gave up.
+        if (QWidget* navigator = dialog->Outlet("_collapsibleNavigatorPane")->Widget()) {
+            EXPECT_EQ(navigator->height(), int(LMWCollapsibleView::kCollapsedHeight));
+            EXPECT_GT(dialog->Outlet("_panesScrollView")->Widget()->height(), scrollHeightBefore);
+        }
     });
     dialog->doModal();
     EXPECT_TRUE(menuBar);
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(collapsedShown);
+    EXPECT_FALSE(dialog->isNavigatorPaneExpanded());
 }
 
 } // namespace

@@ -8,8 +8,6 @@
 #include <span>
 #include <string_view>
 
-#include "ui/Menu.h"
-
 // How an action forms its message's value.
 enum class KV2ActionValue {
     Zero,          // 0
