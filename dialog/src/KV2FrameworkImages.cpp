@@ -15,12 +15,20 @@ std::map<std::string, QImage>& Images()
     return images;
 }
 
-std::string SkinFolder()
+// The resources folder of the bundle that holds this code, else of the filter's bundle; empty
+// for none.
+std::string ResourceFolder()
 {
     const std::string path = plat::Bundle::BundlePathOfModuleContaining(reinterpret_cast<const void*>(&kv2_frameworkImageNamed));
     std::shared_ptr<plat::Bundle> bundle =
         path.empty() ? plat::Bundle::WithIdentifier(KVStringUtils::kBundleIdentifier) : plat::Bundle::Open(path);
-    return bundle ? bundle->resourcePath() + "/Skin/" : std::string();
+    return bundle ? bundle->resourcePath() + "/" : std::string();
+}
+
+std::string SkinFolder()
+{
+    const std::string resources = ResourceFolder();
+    return resources.empty() ? resources : resources + "Skin/";
 }
 
 bool HasExtension(const std::string& name)
@@ -72,6 +80,12 @@ const QImage& kv2_frameworkImageNamed(const std::string& name)
     if (found == Images().end())
         found = Images().emplace(name, LoadFromBundle(name)).first;
     return found->second;
+}
+
+QImage kv2_bundleImageNamed(const std::string& name)
+{
+    const std::string folder = ResourceFolder();
+    return folder.empty() ? QImage() : kv2_imageFromFile(folder + name + ".png");
 }
 
 void kv2_registerFrameworkImage(const std::string& name, const QImage& image) { Images()[name] = image; }

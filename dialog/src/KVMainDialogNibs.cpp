@@ -1,11 +1,19 @@
 #include "dialog/KVMainDialogNibs.h"
 
 #include "ui/Builders.h"
+#include "ui/Menu.h"
 
 namespace KVMainDialogNibs {
 namespace {
 
 using ui::ControlKind;
+using ui::FourCharCode;
+using ui::KeyEquivalent;
+
+constexpr int kContentWidth = 1100;
+constexpr int kContentHeight = 760;
+constexpr int kPanesWidth = 320;
+constexpr int kControl = ui::kModifierControl;
 
 // A slider with its number field, and the label before them when it has a title.
 void AddSliderRow(ui::Window& window, const char* title, const char* slider, const char* field)
@@ -28,10 +36,19 @@ void AddListWithButtons(ui::Window& window, const char* list, const char* add, c
     window.NewRow();
 }
 
-bool BuildMainDialog(ui::Window& window)
+// A view whose controls follow in it until EndInside.
+ui::Control& BeginView(ui::Window& window, const char* outlet, int width = 0, int height = 0, bool across = false,
+                       ControlKind kind = ControlKind::View)
 {
-    window.SetTitle("Kestrovane 2");
-    window.Add(ControlKind::View, "_toolbarView");
+    ui::Control& view = window.Add(kind, outlet);
+    view.SetFixedSize(width, height);
+    window.BeginInside(view, across);
+    return view;
+}
+
+void AddToolbar(ui::Window& window)
+{
+    BeginView(window, "_toolbarView", 0, 44, true);
     window.Add(ControlKind::Button, "_fitButton", "Fit");
     window.Add(ControlKind::Button, "_oneToOneButton", "1:1");
     window.Add(ControlKind::Button, "_twoToOneButton", "2:1");
@@ -40,21 +57,40 @@ bool BuildMainDialog(ui::Window& window)
     window.Add(ControlKind::Button, "_zoomModeButton", "Zoom");
     window.Add(ControlKind::Button, "_focusBugModeButton", "Focus Bug");
     window.Add(ControlKind::Button, "_maskBrushModeButton", "Mask Brush");
+    window.Add(ControlKind::Button, "_autoBrushModeButton", "Auto Brush");
     window.Add(ControlKind::CheckBox, "_showPreviewCheckBox", "Preview");
     window.Add(ControlKind::Button, "_logoButton");
     window.Add(ControlKind::Button, "_applyButton", "Apply");
-    window.NewRow();
-    window.Add(ControlKind::View, "_previewWell");
-    window.Add(ControlKind::View, "_previewView");
-    window.Add(ControlKind::View, "_spacerView");
-    window.Add(ControlKind::View, "_panesWell");
-    window.Add(ControlKind::View, "_panesScrollView");
-    window.Add(ControlKind::View, "_collapsiblePanesView");
-    window.NewRow();
-    window.Add(ControlKind::View, "_collapsibleNavigatorPane");
-    window.Add(ControlKind::View, "_navigatorWell");
+    window.EndInside();
+}
+
+// The navigator pane above the scroll area of the panes, in the column right of the preview.
+void AddPanesColumn(ui::Window& window)
+{
+    BeginView(window, "_panesWell", kPanesWidth);
+    BeginView(window, "_collapsibleNavigatorPane");
+    BeginView(window, "_navigatorWell");
     window.Add(ControlKind::View, "_navView");
     window.Add(ControlKind::View, "_presetImageView");
+    window.EndInside();
+    window.EndInside();
+    BeginView(window, "_panesScrollView", 0, 0, false, ControlKind::ScrollView);
+    window.Add(ControlKind::View, "_collapsiblePanesView");
+    window.EndInside();
+    window.EndInside();
+}
+
+bool BuildMainDialog(ui::Window& window)
+{
+    window.SetTitle("Kestrovane 2");
+    window.SetContentSize(kContentWidth, kContentHeight);
+    AddToolbar(window);
+    window.NewRow();
+    BeginView(window, "_previewWell");
+    window.Add(ControlKind::View, "_previewView");
+    window.EndInside();
+    window.Add(ControlKind::View, "_spacerView").SetFixedSize(6, 0);
+    AddPanesColumn(window);
     return true;
 }
 
@@ -62,6 +98,7 @@ bool BuildAperturePane(ui::Window& window)
 {
     window.SetTitle("Focus Bugs");
     window.Add(ControlKind::Label, "_apertureLabel", "Focus bugs");
+    window.Add(ControlKind::Button, "_apertureResetButton", "Reset");
     window.NewRow();
     AddListWithButtons(window, "_apertureList", "_apertureAddButton", "_apertureDelButton",
                        "_apertureBottomMarginView");
@@ -76,6 +113,8 @@ bool BuildAperturePane(ui::Window& window)
 bool BuildBlurPane(ui::Window& window)
 {
     window.SetTitle("Blur");
+    window.Add(ControlKind::Button, "_blurResetButton", "Reset");
+    window.NewRow();
     AddSliderRow(window, "Amount:", "_blurAmountSlider", "_blurAmountEditTextField");
     window.Add(ControlKind::Label, "_blurMotionTitle", "Motion:");
     window.Add(ControlKind::Label, "_irisQualityTitle", "Optic quality:");
@@ -94,13 +133,16 @@ bool BuildBlurPane(ui::Window& window)
     window.Add(ControlKind::Label, "_rotationLabel", "Rotation:");
     AddSliderRow(window, nullptr, "_irisRotationSlider", "_irisRotationTextField");
     window.Add(ControlKind::Label, "_previewLabel", "Preview:");
-    window.Add(ControlKind::View, "_irisShapePreview");
+    // A fixed size: the preview's bitmap is made once, for this size.
+    window.Add(ControlKind::View, "_irisShapePreview").SetFixedSize(41, 37);
     return true;
 }
 
 bool BuildOptionsPane(ui::Window& window)
 {
     window.SetTitle("Options");
+    window.Add(ControlKind::Button, "_optionsResetButton", "Reset");
+    window.NewRow();
     window.Add(ControlKind::CheckBox, "_hiliteEnabledCheckBox", "Highlights");
     window.NewRow();
     AddSliderRow(window, "Boost:", "_hiliteBoostSlider", "_hiliteBoostEditText");
@@ -117,8 +159,10 @@ bool BuildOptionsPane(ui::Window& window)
 bool BuildMaskingPane(ui::Window& window)
 {
     window.SetTitle("Masking");
-    window.Add(ControlKind::Button, "_maskPaintModeButton", "Paint");
+    window.Add(ControlKind::CheckBox, "_maskPaintModeButton", "Paint");
+    window.Add(ControlKind::Button, "_maskAutoButton", "Auto");
     window.Add(ControlKind::Button, "_maskShowButton", "Show Mask");
+    window.Add(ControlKind::Button, "_maskResetButton", "Reset");
     window.NewRow();
     AddSliderRow(window, "Size:", "_maskBrushSizeSlider", "_maskBrushSizeTextField");
     window.Add(ControlKind::CheckBox, "_maskBrushSizePressureCheckbox", "Pressure");
@@ -138,6 +182,8 @@ bool BuildMaskingPane(ui::Window& window)
 bool BuildVignettePane(ui::Window& window)
 {
     window.SetTitle("Vignette");
+    window.Add(ControlKind::Button, "_vignetteResetButton", "Reset");
+    window.NewRow();
     AddSliderRow(window, "Lightness:", "_vignetteLightnessSlider", "_vignetteLightnessEditTextField");
     AddSliderRow(window, "Midpoint:", "_vignetteMidpointSlider", "_vignetteMidpointEditTextField");
     window.Add(ControlKind::CheckBox, "_vignetteBlendModeCheckBox", "Soft blend");
@@ -150,14 +196,119 @@ bool BuildPresetsPane(ui::Window& window)
 {
     window.SetTitle("Presets");
     AddListWithButtons(window, "_presetsList", "_addPresetButton", "_deletePresetButton", "_presetsBottomMarginView");
+    window.Add(ControlKind::Button, "_findMoreOnlineButton", "Find More Online");
+    return true;
+}
+
+void AddMenuItems(ui::Menu& menu, std::initializer_list<const char*> titles, uint32_t commandID,
+                  std::initializer_list<const char*> outlets = {})
+{
+    auto outlet = outlets.begin();
+    for (const char* title : titles)
+        menu.AddItem(title, outlet != outlets.end() ? *outlet++ : "", commandID);
+}
+
+void AddApplicationMenus(ui::MenuBar& bar)
+{
+    ui::Menu& application = bar.AddMenu("Kestrovane 2");
+    application.AddItem("About Kestrovane 2", {}, FourCharCode("abou"));
+    application.AddItem("Preferences…", {}, 0, "onPreferences:");
+    application.AddSeparator();
+    application.AddItem("Check for Updates…", {}, FourCharCode("Cupd"));
+
+    ui::Menu& file = bar.AddMenu("File");
+    file.AddItem("Untitled", "_documentMenuItem");
+    file.AddSeparator();
+    file.AddItem("Save Preset…", {}, FourCharCode("save"), {}, KeyEquivalent{'S', kControl});
+    file.AddItem("Import Preset…", {}, FourCharCode("Impt"));
+    file.AddItem("Show Presets Folder", {}, FourCharCode("ShPF"));
+    file.AddSeparator();
+    file.AddItem("Apply", "_applyMenuItem", FourCharCode("ok  "));
+    file.AddItem("Cancel", {}, FourCharCode("clos"), {}, KeyEquivalent{'W', kControl});
+
+    ui::Menu& edit = bar.AddMenu("Edit");
+    edit.AddItem("Undo", "_undoMenuItem", FourCharCode("undo"), {}, KeyEquivalent{'Z', kControl});
+    edit.AddItem("Redo", "_redoMenuItem", FourCharCode("undo"), {}, KeyEquivalent{'Z', kControl | ui::kModifierShift});
+    edit.AddSeparator();
+    edit.AddItem("Cut", {}, FourCharCode("cut "), {}, KeyEquivalent{'X', kControl});
+    edit.AddItem("Copy", {}, FourCharCode("copy"), {}, KeyEquivalent{'C', kControl});
+    edit.AddItem("Paste", {}, FourCharCode("past"), {}, KeyEquivalent{'V', kControl});
+    edit.AddItem("Delete", {}, FourCharCode("clea"));
+    edit.AddItem("Select All", {}, FourCharCode("sall"), {}, KeyEquivalent{'A', kControl});
+    edit.AddSeparator();
+    edit.AddItem("Reset All", {}, FourCharCode("RstA"));
+}
+
+void AddViewMenu(ui::MenuBar& bar)
+{
+    ui::Menu& view = bar.AddMenu("View");
+    view.AddItem("Zoom In", {}, FourCharCode("Zin "), {}, KeyEquivalent{'=', kControl});
+    view.AddItem("Zoom Out", {}, FourCharCode("Zout"), {}, KeyEquivalent{'-', kControl});
+    view.AddItem("Fit on Screen", {}, FourCharCode("Fit "), {}, KeyEquivalent{'0', kControl});
+    view.AddItem("Actual Pixels", {}, FourCharCode("APix"), {}, KeyEquivalent{'1', kControl});
+    view.AddSeparator();
+    view.AddItem("Show Focus Bug", {}, FourCharCode("Aptr"));
+    view.AddItem("Preview", {}, FourCharCode("Prvw"));
+    view.AddSeparator();
+    // The item's place in its menu chooses the opacity, the grid state and the pane.
+    AddMenuItems(view.AddSubmenu("Focus Bug Opacity"), {"100%", "80%", "60%", "40%", "20%"}, FourCharCode("fbOP"),
+                 {"_focusBugOpacity100MenuItem", "_focusBugOpacity80MenuItem", "_focusBugOpacity60MenuItem",
+                  "_focusBugOpacity40MenuItem", "_focusBugOpacity20MenuItem"});
+    AddMenuItems(view.AddSubmenu("Focus Bug Grid"), {"Auto", "On", "Off"}, FourCharCode("fbGR"),
+                 {"_focusBugGridAutoMenuItem", "_focusBugGridOnMenuItem", "_focusBugGridOffMenuItem"});
+    view.AddItem("Focus Bug Info", {}, FourCharCode("fbIN"));
+    view.AddSeparator();
+    AddMenuItems(view.AddSubmenu("Panes"),
+                 {"Navigator", "Focus Bugs", "Blur", "Options", "Masking", "Vignette", "Presets"},
+                 FourCharCode("Pnel"));
+    view.AddItem("Description Inspector", {}, FourCharCode("DsIn"));
+}
+
+void AddHelpMenu(ui::MenuBar& bar)
+{
+    ui::Menu& help = bar.AddMenu("Help");
+    help.AddItem("Kestrovane 2 Help", {}, FourCharCode("ahlp"), {}, KeyEquivalent{'/', kControl});
+    help.AddItem("Welcome", {}, FourCharCode("Welc"));
+    help.AddSeparator();
+    help.AddItem("Getting Started", {}, FourCharCode("GStr"));
+    ui::Menu& movies = help.AddSubmenu("Movies");
+    movies.AddItem("Batch Processing", {}, FourCharCode("mvBP"));
+    movies.AddItem("Film Grain", {}, FourCharCode("mvFG"));
+    movies.AddItem("Focus Bug Shapes", {}, FourCharCode("mvBS"));
+    movies.AddItem("Using the Focus Bug", {}, FourCharCode("mvBU"));
+    movies.AddItem("Layer Masks", {}, FourCharCode("mvLM"));
+    movies.AddItem("Presets", {}, FourCharCode("mvPR"));
+    movies.AddItem("Tilt", {}, FourCharCode("mvTL"));
+    movies.AddItem("User Interface", {}, FourCharCode("mvUI"));
+    movies.AddItem("Vignetting", {}, FourCharCode("mvVG"));
+    help.AddItem("View All Tutorials", {}, FourCharCode("VATu"));
+    help.AddItem("Find Tutorials Online", {}, FourCharCode("FTOL"));
+}
+
+bool BuildMenu(ui::MenuBar& bar)
+{
+    AddApplicationMenus(bar);
+    AddViewMenu(bar);
+    AddHelpMenu(bar);
     return true;
 }
 
 } // namespace
 
+void BuildPresetsListMenu(ui::Menu& menu)
+{
+    menu.AddItem("New Preset…", {}, 0, "onPresetAdd:");
+    menu.AddItem("Edit Preset…", {}, 0, "onPresetEdit:");
+    menu.AddItem("Rename Preset…", {}, 0, "onPresetRename:");
+    menu.AddItem("Delete Preset", {}, 0, "onPresetDelete:");
+    menu.AddSeparator();
+    menu.AddItem("Import Preset…", {}, 0, "onImportPreset:");
+}
+
 void Register()
 {
     static const bool registered = [] {
+        ui::RegisterMenuBuilder(kMenu, BuildMenu);
         ui::RegisterBuilder(kMainDialog, BuildMainDialog);
         ui::RegisterBuilder(kPanes[0], BuildAperturePane);
         ui::RegisterBuilder(kPanes[1], BuildBlurPane);

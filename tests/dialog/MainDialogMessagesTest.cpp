@@ -508,7 +508,12 @@ TEST_F(MainDialogMessagesTest, CursorTimerFollowsTheToolInsideThePreview)
         {0, plat::kModifierOption, 1.0f, LumakCursor::kZoomOut},
         {0, plat::kModifierOption, preview->GetMinMag(), LumakCursor::kZoomLimit},
     };
-    // The window's pointer is at its top-left corner, inside a preview placed there.
+    // The window's pointer just inside the preview pane's top-left corner.
+    static VRect frame;
+    frame = preview->GetFrame();
+    ui::Window::SetPointerSource([](const ui::Window& window) {
+        return ui::PointF{frame.left + 1.0, window.ContentHeight() - (frame.top + 1.0)};
+    });
     for (const Row& row : rows) {
         model.tool = row.tool;
         input.Hold(row.modifiers);
@@ -530,6 +535,7 @@ TEST_F(MainDialogMessagesTest, CursorTimerFollowsTheToolInsideThePreview)
     Send(2);
     EXPECT_EQ(access.Cursor().getCurrentCursor(), LumakCursor::kCrop) << "outside: left alone";
     EXPECT_FALSE(preview->m_showOverlays);
+    ui::Window::SetPointerSource(nullptr);
 }
 
 TEST_F(MainDialogMessagesTest, EnteringAndLeavingThePreview)

@@ -12,6 +12,9 @@ const QImage& kv2_frameworkImageNamed(const std::string& name);
 void kv2_registerFrameworkImage(const std::string& name, const QImage& image);
 // Forgets every registered and loaded image.
 void kv2_forgetFrameworkImages();
+// A PNG image at the top of the filter bundle's resources ("<name>.png"); null when missing.
+// Read each time it is asked for.
+QImage kv2_bundleImageNamed(const std::string& name);
 // An 8-bit grey or RGB image file, with or without alpha, as a premultiplied ARGB image; null
 // when the file cannot be read.
 QImage kv2_imageFromFile(const std::string& path);

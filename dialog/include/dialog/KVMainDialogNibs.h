@@ -4,6 +4,10 @@
 
 #include <array>
 
+namespace ui {
+class Menu;
+}
+
 namespace KVMainDialogNibs {
 
 inline constexpr const char* kMainDialog = "KVMainDialog";
@@ -13,7 +17,12 @@ inline constexpr std::array<const char*, 6> kPanes = {
     "KVAperturePane", "KVBlurPane", "KVOptionsPane", "KVMaskingPane", "KVVignettePane", "KVPresetsPane",
 };
 
+// The dialog's own menu bar.
+inline constexpr const char* kMenu = "KestrovaneCocoaMenu";
+
 // Registers the builders above; later calls do nothing.
 void Register();
+// The context menu of the presets list.
+void BuildPresetsListMenu(ui::Menu& menu);
 
 } // namespace KVMainDialogNibs

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include "ui/Builders.h"
@@ -22,10 +23,20 @@ ui::RectF Between(const ui::RectF& from, const ui::RectF& to, double t)
 
 LMWCollapsibleView::LMWCollapsibleView(std::unique_ptr<ui::Window> content) : content_(std::move(content)) {}
 
+LMWCollapsibleView::LMWCollapsibleView(ui::Control& view) : view_(&view) {}
+
+QWidget* LMWCollapsibleView::Widget() const { return content_ ? content_->Widget() : view_->Widget(); }
+
+bool LMWCollapsibleView::onScreen() const
+{
+    const QWidget* widget = Widget();
+    return widget && widget->isVisible();
+}
+
 void LMWCollapsibleView::setFrame(const ui::RectF& frame)
 {
     frame_ = frame;
-    if (QWidget* widget = content_->Widget())
+    if (QWidget* widget = Widget())
         widget->setFixedHeight(static_cast<int>(std::lround(frame.height)));
 }
 
@@ -58,6 +69,10 @@ LMWCollapsibleView* LMWCollapsiblePanesView::appendCollapsibleViewFromNibNamed(c
         top += pane->frame().height;
     auto pane = std::make_unique<LMWCollapsibleView>(std::move(content));
     pane->setName(nibName);
+    // A pane shown in a view opens to the height its controls ask for.
+    QWidget* widget = pane->content().Widget();
+    if (view_ && view_->Widget() && widget)
+        pane->expandedHeight = std::max(LMWCollapsibleView::kCollapsedHeight, double(widget->sizeHint().height()));
     pane->setFrame({0, top, width, pane->expandedHeight});
     if (view_)
         pane->content().EmbedInto(*view_);
@@ -81,6 +96,14 @@ LMWCollapsibleViewsAnimation::LMWCollapsibleViewsAnimation(std::vector<ViewAnima
 {
 }
 
+void LMWCollapsibleViewsAnimation::ShowFrame() const
+{
+    const bool shown = std::any_of(animations_.begin(), animations_.end(),
+                                   [](const ViewAnimation& animation) { return animation.view->onScreen(); });
+    if (shown && QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void LMWCollapsibleViewsAnimation::startAnimation()
 {
     std::vector<ui::RectF> starts;
@@ -94,5 +117,6 @@ void LMWCollapsibleViewsAnimation::startAnimation()
             animations_[index].view->setFrame(step == steps ? animations_[index].endFrame
                                                             : Between(starts[index], animations_[index].endFrame, t));
         ++frames_;
+        ShowFrame();
     }
 }

@@ -6,6 +6,18 @@
 #include "QtControlWidget.h"
 
 namespace ui {
+namespace {
+
+// The clipboard of the headless fields.
+std::string& HeadlessClipboard()
+{
+    static std::string clipboard;
+    return clipboard;
+}
+
+bool IsField(ControlKind kind) { return kind == ControlKind::NumberField || kind == ControlKind::TextField; }
+
+} // namespace
 
 Control::Control(ControlKind kind, std::string name) : kind_(kind), name_(std::move(name))
 {
@@ -198,12 +210,109 @@ void Control::UserChoose(int index)
 
 void Control::UserDoubleClick(int index)
 {
-    if (!TakesUserChanges() || !ValidIndex(index))
+    if (!TakesUserChanges())
+        return;
+    // A button's double click has no row.
+    if (kind_ == ControlKind::Button) {
+        Fire(doubleAction_);
+        return;
+    }
+    if (!ValidIndex(index))
         return;
     selected_ = index;
     SyncWidget();
     Fire(selectionObserver_);
     Fire(doubleAction_);
+}
+
+void Control::UserChooseCell(int index, int column)
+{
+    clickedColumn_ = column;
+    UserChoose(index);
+}
+
+void Control::UserPointAt(int row)
+{
+    if (!ValidIndex(row))
+        row = -1;
+    if (row == hovered_)
+        return;
+    const int old = hovered_;
+    hovered_ = row;
+    if (!hoverObserver_)
+        return;
+    // The observer may replace itself: call a copy.
+    const HoverObserver observer = hoverObserver_;
+    if (old >= 0)
+        observer(*this, old, false);
+    if (row >= 0)
+        observer(*this, row, true);
+}
+
+std::string Control::ToolTipAt(int row) const
+{
+    return toolTips_ && ValidIndex(row) ? toolTips_(row) : std::string();
+}
+
+void Control::SetRowPainter(RowPainter painter)
+{
+    rowPainter_ = std::move(painter);
+    SyncWidget();
+}
+
+void Control::PaintRow(int row, Canvas& canvas, const RectF& rowRect) const
+{
+    if (rowPainter_ && ValidIndex(row))
+        rowPainter_(row, canvas, rowRect);
+}
+
+void Control::SetImage(const QImage& image)
+{
+    image_ = image;
+    SyncWidget();
+}
+
+void Control::SetFixedSize(int width, int height)
+{
+    fixedWidth_ = width;
+    fixedHeight_ = height;
+    SyncWidget();
+}
+
+bool Control::PerformEdit(EditCommand command)
+{
+    if (!IsField(kind_) || !TakesUserChanges())
+        return false;
+    if (widget_)
+        return PerformWidgetEdit(*widget_, command);
+    std::string& clipboard = HeadlessClipboard();
+    switch (command) {
+    case EditCommand::SelectAll:
+        allSelected_ = true;
+        return true;
+    case EditCommand::Copy:
+        if (allSelected_)
+            clipboard = text_;
+        return true;
+    case EditCommand::Cut:
+    case EditCommand::Delete:
+        if (allSelected_) {
+            if (command == EditCommand::Cut)
+                clipboard = text_;
+            allSelected_ = false;
+            UserType({});
+        }
+        return true;
+    case EditCommand::Paste: {
+        std::string text = allSelected_ ? std::string() : text_;
+        const long caret = allSelected_ ? 0 : caret_;
+        text.insert(static_cast<size_t>(caret), clipboard);
+        allSelected_ = false;
+        UserType(text, caret + static_cast<long>(clipboard.size()));
+        return true;
+    }
+    }
+    return false;
 }
 
 void Control::UserSetValue(double value)

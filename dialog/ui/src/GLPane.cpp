@@ -1,6 +1,10 @@
 #include "ui/GLPane.h"
 
+#include <QLayout>
+
+#include "QtControlWidget.h"
 #include "QtGLPane.h"
+#include "ui/Control.h"
 #include "ui/QtApplication.h"
 
 namespace ui {
@@ -17,6 +21,18 @@ void GLPane::NotifyDestroyed()
         listener_ = nullptr;
         listener->PaneDestroyed();
     }
+}
+
+void GLPane::PlaceInto(Control& view)
+{
+    QWidget* pane = Widget();
+    QWidget* host = view.Widget();
+    QLayout* layout = host ? ContentLayout(*host) : nullptr;
+    if (!pane || !layout)
+        return;
+    pane->setParent(host);
+    layout->addWidget(pane);
+    pane->show();
 }
 
 std::unique_ptr<GLPane> GLPane::Create(int width, int height, std::string& error)

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <functional>
 
+#include <QImage>
+
 namespace ui {
 namespace {
 
@@ -46,6 +48,21 @@ void RecordingCanvas::FrameRect(const RectF& r, const Colour& colour)
 void RecordingCanvas::Line(const PointF& from, const PointF& to, const Colour& colour)
 {
     operations.push_back(Describe("line", from.x, from.y, to.x, to.y, colour));
+}
+
+void RecordingCanvas::SetLineWidth(double width)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "width %g", width);
+    operations.push_back(text);
+}
+
+void RecordingCanvas::DrawImage(const RectF& r, const QImage& image)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "image %dx%d %g %g %g %g", image.width(), image.height(), r.x, r.y, r.width,
+                  r.height);
+    operations.push_back(text);
 }
 
 } // namespace ui

@@ -1,8 +1,20 @@
 #include "QtControlWidget.h"
 
 #include <cmath>
+#include <functional>
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QIcon>
+#include <QPen>
+#include <QPixmap>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +31,7 @@
 
 #include "ui/Control.h"
 #include "ui/ControlLooks.h"
+#include "ui/Menu.h"
 
 namespace ui {
 namespace {
@@ -39,11 +52,29 @@ Widget* Made(const Control& control, QWidget* parent)
     return new Widget(parent);
 }
 
+// Calls a function for the events of one type that reach a widget; the event goes on.
+class EventHook final : public QObject {
+public:
+    using Hook = std::function<bool(QEvent*)>;
+    EventHook(QObject* watched, Hook hook) : QObject(watched), hook_(std::move(hook)) { watched->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return hook_(event); }
+
+private:
+    Hook hook_;
+};
+
 QWidget* MakeButton(Control& control, QWidget* parent)
 {
     auto* button = Made<QPushButton>(control, parent);
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, [&control] { control.UserClick(); });
+    new EventHook(button, [&control](QEvent* event) {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            control.UserDoubleClick(0);
+        return false;
+    });
     return button;
 }
 
@@ -82,17 +113,7 @@ QWidget* MakeField(Control& control, QWidget* parent)
     return field;
 }
 
-QWidget* MakeList(Control& control, QWidget* parent)
-{
-    auto* list = new QListWidget(parent);
-    // Row texts are cut in the middle, keeping the ends of long names readable.
-    list->setTextElideMode(Qt::ElideMiddle);
-    QObject::connect(list, &QListWidget::clicked,
-                     [&control](const QModelIndex& index) { control.UserChoose(index.row()); });
-    QObject::connect(list, &QListWidget::doubleClicked,
-                     [&control](const QModelIndex& index) { control.UserDoubleClick(index.row()); });
-    return list;
-}
+QWidget* MakeList(Control& control, QWidget* parent);
 
 // Draws a view's painters through Qt's painter.
 class QtCanvas final : public Canvas {
@@ -110,13 +131,113 @@ public:
     }
     void Line(const PointF& from, const PointF& to, const Colour& c) override
     {
-        painter_.setPen(QColor(c.red, c.green, c.blue));
+        QPen pen(QColor(c.red, c.green, c.blue));
+        pen.setWidthF(lineWidth_);
+        painter_.setPen(pen);
         painter_.drawLine(QPointF(from.x, from.y), QPointF(to.x, to.y));
+    }
+    void SetLineWidth(double width) override
+    {
+        lineWidth_ = width;
+        painter_.setRenderHint(QPainter::Antialiasing, true);
+    }
+    void DrawImage(const RectF& r, const QImage& image) override
+    {
+        painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter_.drawImage(QRectF(r.x, r.y, r.width, r.height), image);
     }
 
 private:
     QPainter& painter_;
+    double lineWidth_ = 1.0;
 };
+
+// Draws a row's text as Qt does, then the control's row painter over it, the leading column kept
+// free for what that painter draws.
+class RowDelegate final : public QStyledItemDelegate {
+public:
+    RowDelegate(const Control& control, QObject* parent) : QStyledItemDelegate(parent), control_(control) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem text = option;
+        text.rect.setLeft(text.rect.left() + static_cast<int>(control_.LeadingColumnWidth()));
+        QStyledItemDelegate::paint(painter, text, index);
+        painter->save();
+        QtCanvas canvas(*painter);
+        const QRect r = option.rect;
+        control_.PaintRow(index.row(), canvas, {double(r.x()), double(r.y()), double(r.width()), double(r.height())});
+        painter->restore();
+    }
+
+private:
+    const Control& control_;
+};
+
+// The pointer, tooltips, clicks by column and the context menu of a list's rows.
+bool ListViewportEvent(Control& control, QListWidget& list, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        control.UserPointAt(list.indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row());
+        return false;
+    case QEvent::Leave:
+        control.UserPointAt(-1);
+        return false;
+    case QEvent::ToolTip: {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const std::string tip = control.ToolTipAt(list.indexAt(help->pos()).row());
+        if (tip.empty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), QString::fromStdString(tip), &list);
+        return true;
+    }
+    case QEvent::ContextMenu:
+        if (Menu* menu = control.ContextMenu()) {
+            if (QMenu* qtMenu = menu->QtMenu())
+                qtMenu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+QWidget* MakeList(Control& control, QWidget* parent)
+{
+    auto* list = new QListWidget(parent);
+    // Row texts are cut in the middle, keeping the ends of long names readable.
+    list->setTextElideMode(Qt::ElideMiddle);
+    list->setMouseTracking(true);
+    list->setItemDelegate(new RowDelegate(control, list));
+    QObject::connect(list, &QListWidget::clicked, [&control, list](const QModelIndex& index) {
+        const int x = list->viewport()->mapFromGlobal(QCursor::pos()).x();
+        const bool leading = control.LeadingColumnWidth() > 0 && x >= list->visualRect(index).left() &&
+                             x < list->visualRect(index).left() + control.LeadingColumnWidth();
+        control.UserChooseCell(index.row(), leading || control.LeadingColumnWidth() <= 0 ? 0 : 1);
+    });
+    QObject::connect(list, &QListWidget::doubleClicked,
+                     [&control](const QModelIndex& index) { control.UserDoubleClick(index.row()); });
+    new EventHook(list->viewport(), [&control, list](QEvent* event) { return ListViewportEvent(control, *list, event); });
+    return list;
+}
+
+// A scroll view: its content widget stacks the controls placed inside, from the top.
+QWidget* MakeScrollView(QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setAlignment(Qt::AlignTop);
+    scroll->setWidget(content);
+    return scroll;
+}
 
 class ViewWidget final : public QWidget {
 public:
@@ -124,15 +245,20 @@ public:
     {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(4, 4, 4, 4);
-        setMinimumSize(160, 24);
     }
+
+    // At least the room of what is placed inside; an empty view keeps a usable size.
+    QSize minimumSizeHint() const override { return QWidget::minimumSizeHint().expandedTo(QSize(160, 24)); }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         QtCanvas canvas(painter);
-        control_.Paint(canvas, {0, 0, static_cast<double>(width()), static_cast<double>(height())});
+        const RectF bounds{0, 0, static_cast<double>(width()), static_cast<double>(height())};
+        if (!control_.Image().isNull())
+            canvas.DrawImage(bounds, control_.Image());
+        control_.Paint(canvas, bounds);
     }
 
 private:
@@ -222,9 +348,13 @@ void SyncItems(const Control& control, QListWidget& list)
 void SyncState(const Control& control, QWidget& widget)
 {
     switch (control.Kind()) {
-    case ControlKind::Button:
-        static_cast<QPushButton&>(widget).setText(Text(control.Text()));
+    case ControlKind::Button: {
+        auto& button = static_cast<QPushButton&>(widget);
+        button.setText(Text(control.Text()));
+        button.setIcon(control.Image().isNull() ? QIcon() : QIcon(QPixmap::fromImage(control.Image())));
+        button.setIconSize(control.Image().size());
         break;
+    }
     case ControlKind::CheckBox: {
         auto& box = static_cast<QCheckBox&>(widget);
         box.setText(Text(control.Text()));
@@ -265,6 +395,7 @@ void SyncState(const Control& control, QWidget& widget)
         SyncItems(control, static_cast<QListWidget&>(widget));
         break;
     case ControlKind::View:
+    case ControlKind::ScrollView:
         widget.update();
         break;
     case ControlKind::Page: {
@@ -302,6 +433,8 @@ QWidget* MakeControlWidget(Control& control, QWidget* parent)
         return MakeList(control, parent);
     case ControlKind::View:
         return new ViewWidget(control, parent);
+    case ControlKind::ScrollView:
+        return MakeScrollView(parent);
     case ControlKind::Page: {
         auto* page = new QTextBrowser(parent);
         page->setOpenExternalLinks(true);
@@ -318,6 +451,42 @@ void SyncControlWidget(const Control& control, QWidget& widget)
     widget.setEnabled(control.IsEnabled());
     widget.setVisible(!control.IsHidden());
     widget.setObjectName(Text(control.Name()));
+    if (control.FixedWidth() > 0)
+        widget.setFixedWidth(control.FixedWidth());
+    if (control.FixedHeight() > 0)
+        widget.setFixedHeight(control.FixedHeight());
+}
+
+QLayout* ContentLayout(QWidget& widget)
+{
+    if (auto* scroll = qobject_cast<QScrollArea*>(&widget))
+        return scroll->widget() ? scroll->widget()->layout() : nullptr;
+    return widget.layout();
+}
+
+bool PerformWidgetEdit(QWidget& widget, EditCommand command)
+{
+    auto* field = qobject_cast<QLineEdit*>(&widget);
+    if (!field)
+        return false;
+    switch (command) {
+    case EditCommand::Cut:
+        field->cut();
+        break;
+    case EditCommand::Copy:
+        field->copy();
+        break;
+    case EditCommand::Paste:
+        field->paste();
+        break;
+    case EditCommand::Delete:
+        field->del();
+        break;
+    case EditCommand::SelectAll:
+        field->selectAll();
+        break;
+    }
+    return true;
 }
 
 } // namespace ui

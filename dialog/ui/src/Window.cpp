@@ -1,7 +1,10 @@
 #include "ui/Window.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QMenuBar>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,6 +15,7 @@
 #include <QWindow>
 
 #include "QtControlWidget.h"
+#include "ui/Menu.h"
 #include "ui/QtApplication.h"
 
 namespace ui {
@@ -19,6 +23,25 @@ namespace {
 
 // How long showing a window waits for the window system to put it on the screen.
 constexpr int kExposeWaitMilliseconds = 2000;
+
+// The screen a headless window is placed on.
+constexpr RectF kHeadlessScreen{0, 0, 1440, 900};
+
+PointF (*sPointerSource)(const Window&) = nullptr;
+
+int Modifiers(Qt::KeyboardModifiers qt)
+{
+    int modifiers = 0;
+    if (qt & Qt::ShiftModifier)
+        modifiers |= kModifierShift;
+    if (qt & Qt::ControlModifier)
+        modifiers |= kModifierControl;
+    if (qt & Qt::AltModifier)
+        modifiers |= kModifierAlt;
+    if (qt & Qt::MetaModifier)
+        modifiers |= kModifierMeta;
+    return modifiers;
+}
 
 } // namespace
 
@@ -42,8 +65,33 @@ public:
     void Add(Control& control)
     {
         QWidget* widget = MakeControlWidget(control, this);
-        row_->addWidget(widget);
+        (insides_.empty() ? row_ : insides_.back())->addWidget(widget);
         control.AttachWidget(widget);
+    }
+
+    void BeginInside(Control& container, bool across)
+    {
+        auto* content = container.Widget() ? qobject_cast<QBoxLayout*>(ContentLayout(*container.Widget())) : nullptr;
+        QBoxLayout* inside = across ? static_cast<QBoxLayout*>(new QHBoxLayout) : new QVBoxLayout;
+        inside->setContentsMargins(0, 0, 0, 0);
+        if (content)
+            content->addLayout(inside);
+        else
+            row_->addLayout(inside);
+        insides_.push_back(inside);
+    }
+
+    void EndInside()
+    {
+        if (!insides_.empty())
+            insides_.pop_back();
+    }
+
+    Control* Focused() const
+    {
+        // The window's own focus widget, whether or not the application is active.
+        QWidget* focus = window()->focusWidget();
+        return focus && isAncestorOf(focus) ? FocusedControl(focus) : nullptr;
     }
 
     // Waits, within a bound, until the window system shows the window.
@@ -56,6 +104,13 @@ public:
     }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            owner_.UserBecameMain();
+        return QWidget::event(event);
+    }
+
     void closeEvent(QCloseEvent* event) override
     {
         event->ignore();
@@ -69,6 +124,10 @@ protected:
         if (!target->isWidgetType() || static_cast<QWidget*>(target)->window() != this)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        const int modifiers = Modifiers(key->modifiers());
+        if (event->type() == QEvent::KeyPress && (modifiers & ~kModifierShift) != 0 &&
+            owner_.UserKeyEquivalent(key->key(), modifiers))
+            return true;
         const int code = key->key() == Qt::Key_Enter ? kKeyReturn : key->key();
         const bool windowKey = code == kKeyEscape || code == kKeyReturn;
         Control* focused = FocusedControl(static_cast<QWidget*>(target));
@@ -80,9 +139,22 @@ protected:
     }
 
 private:
+    // The control whose widget holds the target, in this window or in a window shown inside it (a
+    // pane), which answers for its own controls.
     Control* FocusedControl(QWidget* target) const
     {
+        std::vector<QWidget*> chain;
         for (QWidget* widget = target; widget && widget != this; widget = widget->parentWidget()) {
+            if (auto* pane = dynamic_cast<QtWindow*>(widget))
+                return pane->ControlAmong(chain);
+            chain.push_back(widget);
+        }
+        return ControlAmong(chain);
+    }
+
+    Control* ControlAmong(const std::vector<QWidget*>& widgets) const
+    {
+        for (QWidget* widget : widgets) {
             for (const auto& control : owner_.controls_) {
                 if (control->Widget() == widget)
                     return control.get();
@@ -94,6 +166,7 @@ private:
     Window& owner_;
     QVBoxLayout* rows_;
     QHBoxLayout* row_ = nullptr;
+    std::vector<QBoxLayout*> insides_;
 };
 
 Window::Window(std::string nibName) : nibName_(std::move(nibName))
@@ -119,6 +192,8 @@ Control& Window::Add(ControlKind kind, std::string outlet, const std::string& te
     controls_.push_back(std::make_unique<Control>(kind, std::move(outlet)));
     Control& control = *controls_.back();
     control.SetLook(look);
+    if (!insides_.empty())
+        control.SetContainer(insides_.back().first);
     if (!text.empty())
         control.SetText(text);
     if (widget_)
@@ -130,6 +205,21 @@ void Window::NewRow()
 {
     if (widget_)
         widget_->NewRow();
+}
+
+void Window::BeginInside(Control& container, bool across)
+{
+    insides_.emplace_back(&container, across);
+    if (widget_)
+        widget_->BeginInside(container, across);
+}
+
+void Window::EndInside()
+{
+    if (!insides_.empty())
+        insides_.pop_back();
+    if (widget_)
+        widget_->EndInside();
 }
 
 void Window::SetTitle(const std::string& title)
@@ -171,9 +261,13 @@ void Window::SetLevel(WindowLevel level)
 void Window::MakeKeyAndOrderFront()
 {
     visible_ = true;
+    const bool wasKey = key_;
     key_ = true;
-    if (!widget_)
+    if (!widget_) {
+        if (!wasKey)
+            UserBecameMain();
         return;
+    }
     widget_->show();
     widget_->raise();
     widget_->activateWindow();
@@ -190,8 +284,11 @@ void Window::OrderOut()
 
 void Window::Center()
 {
-    if (!widget_)
+    if (!widget_) {
+        frame_.x = kHeadlessScreen.x + (kHeadlessScreen.width - frame_.width) / 2;
+        frame_.y = kHeadlessScreen.y + (kHeadlessScreen.height - frame_.height) / 2;
         return;
+    }
     widget_->adjustSize();
     if (QScreen* screen = widget_->screen()) {
         QRect frame = widget_->frameGeometry();
@@ -199,6 +296,80 @@ void Window::Center()
         widget_->move(frame.topLeft());
     }
 }
+
+RectF Window::Frame() const
+{
+    if (!widget_)
+        return frame_;
+    const QRect frame = widget_->geometry();
+    return {double(frame.x()), double(frame.y()), double(frame.width()), double(frame.height())};
+}
+
+void Window::SetFrame(const RectF& frame)
+{
+    frame_ = frame;
+    if (widget_)
+        widget_->setGeometry(int(frame.x), int(frame.y), int(frame.width), int(frame.height));
+}
+
+RectF Window::ScreenRect()
+{
+    if (!UsesQt())
+        return kHeadlessScreen;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return kHeadlessScreen;
+    const QRect r = screen->availableGeometry();
+    return {double(r.x()), double(r.y()), double(r.width()), double(r.height())};
+}
+
+void Window::SetContentSize(int width, int height)
+{
+    frame_.width = width;
+    frame_.height = height;
+    if (widget_)
+        widget_->resize(width, height);
+}
+
+double Window::ContentHeight() const { return widget_ ? widget_->height() : frame_.height; }
+
+PointF Window::MouseLocation() const
+{
+    if (sPointerSource)
+        return sPointerSource(*this);
+    if (!widget_)
+        return {};
+    const QPoint local = widget_->mapFromGlobal(QCursor::pos());
+    return {double(local.x()), ContentHeight() - local.y()};
+}
+
+void Window::SetPointerSource(PointF (*source)(const Window&)) { sPointerSource = source; }
+
+void Window::SetMenuBar(MenuBar* bar)
+{
+    if (widget_ && menuBar_ && menuBar_->QtMenuBar()) {
+        QMenuBar* old = menuBar_->QtMenuBar();
+        widget_->layout()->setMenuBar(nullptr);
+        old->hide();
+        old->setParent(nullptr);
+    }
+    menuBar_ = bar;
+    if (widget_ && bar && bar->QtMenuBar()) {
+        widget_->layout()->setMenuBar(bar->QtMenuBar());
+        bar->QtMenuBar()->show();
+    }
+}
+
+Control* Window::FocusedControl() const { return widget_ ? widget_->Focused() : focused_; }
+
+void Window::SetFocusedControl(Control* control)
+{
+    focused_ = control;
+    if (control && control->Widget())
+        control->Widget()->setFocus();
+}
+
+bool Window::IsMain() const { return widget_ ? widget_->isActiveWindow() : key_; }
 
 void Window::SetOpacity(double opacity)
 {
@@ -257,6 +428,19 @@ void Window::UserKey(int key, bool down, bool autoRepeat, Control* focused)
     }
     if (keys_)
         keys_(key, down);
+}
+
+bool Window::UserKeyEquivalent(int key, int modifiers)
+{
+    if (keyEquivalents_ && keyEquivalents_(key, modifiers))
+        return true;
+    return menuBar_ && menuBar_->UserKeyEquivalent(key, modifiers);
+}
+
+void Window::UserBecameMain()
+{
+    if (becameMain_)
+        becameMain_();
 }
 
 void Window::Unattended()

@@ -11,7 +11,19 @@
 #include "ui/Painters.h"
 #include "ui/Window.h"
 
+class QWidget;
+
 class LMWCollapsibleView;
+
+// A view with a frame that an animation can move.
+class LMWAnimatable {
+public:
+    virtual ~LMWAnimatable() = default;
+    virtual const ui::RectF& frame() const = 0;
+    virtual void setFrame(const ui::RectF& frame) = 0;
+    // True when the view is on screen (its frames are worth showing one by one).
+    virtual bool onScreen() const = 0;
+};
 
 class LMWCollapsibleViewDelegate {
 public:
@@ -19,10 +31,12 @@ public:
     virtual bool collapsibleView(LMWCollapsibleView& view, const ui::RectF& frame, bool expanding) = 0;
 };
 
-class LMWCollapsibleView {
+class LMWCollapsibleView : public LMWAnimatable {
 public:
     // `content` is the pane's window, built from its nib; the pane keeps it.
     explicit LMWCollapsibleView(std::unique_ptr<ui::Window> content);
+    // A pane that is a view of a window (not owned); it has no content window.
+    explicit LMWCollapsibleView(ui::Control& view);
 
     // Toggles between the expanded and the collapsed frame.
     void toggleExpanded();
@@ -31,10 +45,12 @@ public:
     const std::string& name() const { return name_; }
     void setDelegate(LMWCollapsibleViewDelegate* delegate) { delegate_ = delegate; }
 
-    const ui::RectF& frame() const { return frame_; }
-    void setFrame(const ui::RectF& frame);
+    const ui::RectF& frame() const override { return frame_; }
+    void setFrame(const ui::RectF& frame) override;
+    bool onScreen() const override;
     // The frame of the other state from the current one.
     ui::RectF ToggledFrame() const;
+    // The pane's window; only for panes made from a nib.
     ui::Window& content() { return *content_; }
 
     // The pane's heights: its title bar alone, and with its content.
@@ -42,7 +58,10 @@ public:
     double expandedHeight = 120.0;
 
 private:
+    QWidget* Widget() const;
+
     std::unique_ptr<ui::Window> content_;
+    ui::Control* view_ = nullptr;
     std::string name_;
     LMWCollapsibleViewDelegate* delegate_ = nullptr;
     ui::RectF frame_;
@@ -66,12 +85,12 @@ private:
     std::vector<std::unique_ptr<LMWCollapsibleView>> panes_;
 };
 
-// Moves views to their end frames over a duration, stepping on the window layer's clock; the
-// animation blocks until it has ended.
+// Moves views to their end frames over a duration, stepping on the window layer's clock and
+// showing each frame of the views on screen; the animation blocks until it has ended.
 class LMWCollapsibleViewsAnimation {
 public:
     struct ViewAnimation {
-        LMWCollapsibleView* view;
+        LMWAnimatable* view;
         ui::RectF endFrame;
     };
     explicit LMWCollapsibleViewsAnimation(std::vector<ViewAnimation> animations);
@@ -80,6 +99,8 @@ public:
     int framesShown() const { return frames_; }
 
 private:
+    void ShowFrame() const;
+
     std::vector<ViewAnimation> animations_;
     double duration_ = 0.25;
     int frames_ = 0;

@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "ui/Painters.h"
 
 class QWidget;
 
 namespace ui {
+
+class Menu;
 
 enum class ControlKind {
     Button,      // a push button: Click
@@ -28,7 +32,11 @@ enum class ControlKind {
     List,        // rows of text (items), one selected: Choose, DoubleClick
     View,        // draws its painters; may hold the panes of other windows
     Page,        // shows the document at the URL in its text
+    ScrollView,  // a view whose content (the controls placed inside it) scrolls
 };
+
+// The standard edit commands a text field takes from a menu.
+enum class EditCommand { Cut, Copy, Paste, Delete, SelectAll };
 
 // How a list row is drawn: its text colour, whether the text casts a shadow, and its depth in a
 // tree.
@@ -97,6 +105,41 @@ public:
     void SetTag(int tag) { tag_ = tag; }
     int Tag() const { return tag_; }
 
+    // A view shows its image scaled into its bounds, below its painters; a button shows it as is.
+    void SetImage(const QImage& image);
+    const QImage& Image() const { return image_; }
+    // A size the layout keeps; 0 leaves that dimension to the layout.
+    void SetFixedSize(int width, int height);
+    int FixedWidth() const { return fixedWidth_; }
+    int FixedHeight() const { return fixedHeight_; }
+    // The view or scroll view this control was placed in; null for the window's rows.
+    Control* Container() const { return container_; }
+    void SetContainer(Control* container) { container_ = container; }
+
+    // Lists: the row under the pointer. The observer hears the old row's exit before the new
+    // row's enter; -1 is no row.
+    using HoverObserver = std::function<void(Control&, int row, bool entered)>;
+    void SetHoverObserver(HoverObserver observer) { hoverObserver_ = std::move(observer); }
+    int HoveredRow() const { return hovered_; }
+    // Lists: the tooltip of a row; empty for none.
+    void SetToolTipSource(std::function<std::string(int row)> source) { toolTips_ = std::move(source); }
+    std::string ToolTipAt(int row) const;
+    // Lists: drawn over each row after its text, in the row's rectangle.
+    using RowPainter = std::function<void(int row, Canvas&, const RectF& rowRect)>;
+    void SetRowPainter(RowPainter painter);
+    void PaintRow(int row, Canvas& canvas, const RectF& rowRect) const;
+    // Lists: a click left of this width is in column 0, else in column 1.
+    void SetLeadingColumnWidth(double width) { leadingColumnWidth_ = width; }
+    double LeadingColumnWidth() const { return leadingColumnWidth_; }
+    // Lists: the column of the last user click; 0 without a leading column.
+    int ClickedColumn() const { return clickedColumn_; }
+    // The menu a right click opens; not owned.
+    void SetContextMenu(Menu* menu) { contextMenu_ = menu; }
+    Menu* ContextMenu() const { return contextMenu_; }
+
+    // Text fields: performs a standard edit command; false when the control takes none.
+    bool PerformEdit(EditCommand command);
+
     // Painters of a view, drawn in the order added.
     void addPainter(PainterRef painter);
     void removeAllPainters();
@@ -113,6 +156,10 @@ public:
     // control takes none.
     void UserClick();
     void UserChoose(int index);
+    // A click in a cell of a list's row.
+    void UserChooseCell(int index, int column);
+    // Lists: the pointer moved over the row (-1 for none).
+    void UserPointAt(int row);
     void UserDoubleClick(int index);
     void UserSetValue(double value);
     // Typing edits the text without committing it; Return or leaving the field commits it.
@@ -156,6 +203,18 @@ private:
     bool formatsNumbers_ = false;
     long caret_ = 0;
     int tag_ = 0;
+    QImage image_;
+    int fixedWidth_ = 0;
+    int fixedHeight_ = 0;
+    Control* container_ = nullptr;
+    int hovered_ = -1;
+    HoverObserver hoverObserver_;
+    std::function<std::string(int)> toolTips_;
+    RowPainter rowPainter_;
+    double leadingColumnWidth_ = 0;
+    int clickedColumn_ = 0;
+    Menu* contextMenu_ = nullptr;
+    bool allSelected_ = false;
     Action action_;
     Action doubleAction_;
     Action selectionObserver_;

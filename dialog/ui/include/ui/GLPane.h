@@ -103,6 +103,9 @@ public:
     virtual void TakeFocus() = 0;
     // The Qt widget that holds the pane; null headless.
     virtual QWidget* Widget() const { return nullptr; }
+    // Shows the pane inside a view of a window; headless, or when the view has no widget, nothing
+    // changes.
+    void PlaceInto(class Control& view);
     // The Qt window that receives the pane's events; null headless.
     virtual QWindow* SurfaceWindow() const { return nullptr; }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class QImage;
+
 namespace ui {
 
 struct Colour {
@@ -37,6 +39,10 @@ public:
     virtual void FillRect(const RectF& rect, const Colour& colour) = 0;
     virtual void FrameRect(const RectF& rect, const Colour& colour) = 0;
     virtual void Line(const PointF& from, const PointF& to, const Colour& colour) = 0;
+    // Width of the lines that follow; 1 until set.
+    virtual void SetLineWidth(double) {}
+    // The image scaled into the rectangle.
+    virtual void DrawImage(const RectF&, const QImage&) {}
 };
 
 // Keeps every operation as a line of text, for tests.
@@ -45,6 +51,8 @@ public:
     void FillRect(const RectF& rect, const Colour& colour) override;
     void FrameRect(const RectF& rect, const Colour& colour) override;
     void Line(const PointF& from, const PointF& to, const Colour& colour) override;
+    void SetLineWidth(double width) override;
+    void DrawImage(const RectF& rect, const QImage& image) override;
     std::vector<std::string> operations;
 };
 

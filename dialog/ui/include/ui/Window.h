@@ -18,6 +18,8 @@ class QWidget;
 
 namespace ui {
 
+class MenuBar;
+
 enum class WindowLevel { Normal, Status };
 
 // Keys the window layer names; other keys are Qt's key numbers.
@@ -40,6 +42,10 @@ public:
     // registered for the kind (ControlLooks.h); it changes how the control draws, not what it does.
     Control& Add(ControlKind kind, std::string outlet, const std::string& text = {}, const std::string& look = {});
     void NewRow();
+    // The controls added until EndInside go inside the view or scroll view, stacked downward or
+    // across; insides nest.
+    void BeginInside(Control& container, bool across = false);
+    void EndInside();
     void SetTitle(const std::string& title);
     const std::string& Title() const { return title_; }
     void SetDefaultButton(std::string_view outlet);
@@ -63,7 +69,36 @@ public:
     void OrderOut();
     bool IsVisible() const { return visible_; }
     bool IsKey() const { return key_; }
+    // Centres the window on the screen's available rectangle.
     void Center();
+    // The frame in screen coordinates, top-left origin (headless: as last set or centred).
+    RectF Frame() const;
+    void SetFrame(const RectF& frame);
+    // The screen's available rectangle (headless: a fixed 1440 x 900 screen).
+    static RectF ScreenRect();
+    // The size the content starts with.
+    void SetContentSize(int width, int height);
+    double ContentHeight() const;
+
+    // The pointer in window coordinates with a bottom-left origin, from the pointer source.
+    PointF MouseLocation() const;
+    // Null puts the system's source back.
+    static void SetPointerSource(PointF (*source)(const Window&));
+
+    // The window's own menu bar (not owned); null removes it.
+    void SetMenuBar(MenuBar* bar);
+    MenuBar* CurrentMenuBar() const { return menuBar_; }
+    // Consulted first for a key pressed with Control, Alt or Meta; true takes the key.
+    void SetKeyEquivalentHandler(std::function<bool(int key, int modifiers)> handler)
+    {
+        keyEquivalents_ = std::move(handler);
+    }
+    // The control that has the keyboard focus; null for none.
+    Control* FocusedControl() const;
+    void SetFocusedControl(Control* control);
+    // The window became the main (active) window.
+    void SetBecameMainAction(std::function<void()> action) { becameMain_ = std::move(action); }
+    bool IsMain() const;
     void SetOpacity(double opacity);
     double Opacity() const { return opacity_; }
     // Repaints now, without waiting for the event loop.
@@ -78,6 +113,9 @@ public:
     // User gestures at the window level (the Qt widget reaches them from its events).
     void UserCloseBox();
     void UserKey(int key, bool down, bool autoRepeat, Control* focused);
+    // A key pressed with modifiers (kModifier*): the key-equivalent handler, then the menu bar.
+    bool UserKeyEquivalent(int key, int modifiers);
+    void UserBecameMain();
     // A session nobody can answer: the unattended action, or else nothing.
     void Unattended();
 
@@ -95,6 +133,12 @@ private:
     bool visible_ = false;
     bool key_ = false;
     double opacity_ = 1.0;
+    RectF frame_{0, 0, 800, 600};
+    std::vector<std::pair<Control*, bool>> insides_;
+    MenuBar* menuBar_ = nullptr;
+    std::function<bool(int, int)> keyEquivalents_;
+    std::function<void()> becameMain_;
+    Control* focused_ = nullptr;
     std::unique_ptr<QtWindow> widget_;
 };
 
