@@ -25,6 +25,7 @@ constexpr DescriptorEventID kEventMergeSelected = PI_FOURCC('M', 'r', 'g', '2');
 constexpr DescriptorEventID kEventMergeVisible = PI_FOURCC('M', 'r', 'g', 'V');
 constexpr DescriptorEventID kEventFlatten = PI_FOURCC('F', 'l', 't', 'I');
 constexpr DescriptorEventID kEventSave = PI_FOURCC('s', 'a', 'v', 'e');
+constexpr DescriptorEventID kEventDuplicate = PI_FOURCC('D', 'p', 'l', 'c');
 
 template <typename Body>
 OSErr WithHost(Body&& body)
@@ -307,6 +308,33 @@ std::vector<uint8_t> EditorHost::FlattenedPixels(const EditorDocument& document)
 
 void EditorHost::SetDocumentFile(int32_t documentID, EditorImage file) { files_[documentID] = std::move(file); }
 
+EditorHost::Target EditorHost::CurrentTarget()
+{
+    EditorDocument* document = app_.TargetDocument();
+    const EditorLayer* layer = document ? document->TargetLayer() : nullptr;
+    return {document ? document->id : 0, layer ? layer->id : 0};
+}
+
+// A duplicate shows what its original showed: a duplicated document keeps the pixels written
+// into its layers and channels, a duplicated layer the pixels of its original.
+void EditorHost::CopyPixelsOfDuplicate(const Target& original)
+{
+    const Target duplicate = CurrentTarget();
+    if (duplicate.document != original.document) {
+        for (const auto& [key, pixels] : std::map(written_))
+            if (key.first == original.document)
+                written_[{duplicate.document, key.second}] = pixels;
+        for (const auto& [key, pixels] : std::map(channelPixels_))
+            if (key.first == original.document)
+                channelPixels_[{duplicate.document, key.second}] = pixels;
+        return;
+    }
+    EditorDocument* document = app_.FindDocument(original.document);
+    const EditorLayer* source = document ? document->FindLayer(original.layer) : nullptr;
+    if (source && duplicate.layer != original.layer)
+        written_[{document->id, duplicate.layer}] = LayerPixels(*document, *source);
+}
+
 // A merged layer shows its parts; before an event merges it in turn, its pixels are fixed, as the
 // parts it shows may go.
 void EditorHost::KeepPixelsOfTarget()
@@ -348,7 +376,10 @@ OSErr EditorHost::Play(PIActionDescriptor* result, DescriptorEventID event, PIAc
         return PlayOnTargetLayer(result, event, descriptor, mode);
     if (event == kEventMergeSelected || event == kEventMergeVisible || event == kEventFlatten)
         KeepPixelsOfTarget();
+    const Target before = CurrentTarget();
     EditorAnswer answer = app_.Play(event, descriptor ? &descriptor->items : nullptr);
+    if (answer.result == noErr && event == kEventDuplicate)
+        CopyPixelsOfDuplicate(before);
     if (answer.result == noErr && event == kEventSave)
         answer.result = WriteSavedDocument();
     if (answer.result == noErr && result && answer.descriptor)

@@ -122,6 +122,29 @@ TEST(KveditorTest, ASilentRunPutsTheEffectOnANewTopLayerOfTheStackAndWritesTheRe
     EXPECT_EQ(kvtest::ReadFileBytes(image), imageBytes);
 }
 
+TEST(KveditorTest, TheKeysHeldOverrideApplyTo)
+{
+    SetApplyTo(1);
+    const std::string folder = kvtest::MakeTempDir("keys");
+    const std::string image = WritePng(folder + "/photo.png", 10);
+    const std::string layer = WritePng(folder + "/layer.png", 100, 2);
+    // A duplicate of the layer changes only what the layer covers; Shift stamps everything.
+    const std::pair<std::vector<std::string>, uint8_t> rows[] = {{{}, 10}, {{"--keys", "shift"}, 10 ^ kStandInAmount}};
+    for (const auto& [keys, firstColumn] : rows) {
+        const std::string out = folder + "/out.png";
+        std::vector<std::string> words{"run", image, "--layer", layer, "-o", out, "--silent"};
+        words.insert(words.end(), keys.begin(), keys.end());
+        const Outcome run = Kveditor(words);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        std::string error;
+        auto written = plat::ImageSource::CreateWithFile(out, &error);
+        ASSERT_NE(written, nullptr) << error;
+        EXPECT_EQ(written->Raster().samples[0], firstColumn);
+        EXPECT_EQ(written->Raster().samples[2 * size_t(written->Raster().channels)], 100 ^ kStandInAmount);
+        std::filesystem::remove(out);
+    }
+}
+
 TEST(KveditorTest, BadInputIsNamedAndLeavesTheFilesAlone)
 {
     SetApplyTo(2);

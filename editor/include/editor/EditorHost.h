@@ -80,6 +80,12 @@ private:
     OSErr PlayOnTargetLayer(PIActionDescriptor* result, DescriptorEventID event, PIActionDescriptor descriptor,
                             int32_t mode);
     std::vector<uint8_t> Composite(const EditorDocument& document, const std::vector<int32_t>& ids) const;
+    struct Target {
+        int32_t document = 0;
+        int32_t layer = 0;
+    };
+    Target CurrentTarget();
+    void CopyPixelsOfDuplicate(const Target& original);
     void KeepPixelsOfTarget();
     static bool IsAlphaChannel(const EditorDocument& document, const std::string& name);
     OSErr PlayOnChannel(PIActionDescriptor* result, DescriptorEventID event, PIActionDescriptor descriptor,
