@@ -178,6 +178,11 @@ int KVPreviewView::ReadImage(LumakPSImageCache*& cache, int size)
 {
     KVProgressDialog progress;
     m_readImageTimes = {};
+    // Without its pane the view has no OpenGL context to draw with.
+    if (!m_view || !m_model) {
+        LumakErrors::LogEntry("KVPreviewView::ReadImage> the preview has no pane or no model\n");
+        return Logged(kLumakErrPrerequisite);
+    }
     const int imageWidth = Extent(m_scene.x, m_scene.width, 1.0f);
     const int imageHeight = Extent(m_scene.y, m_scene.height, 1.0f);
     const float m = size > 0 ? FitMagnification(imageWidth, imageHeight, size) : 1.0f;
@@ -193,6 +198,10 @@ int KVPreviewView::ReadImage(LumakPSImageCache*& cache, int size)
         return Logged(err);
     if (const int err = MakeContextCurrent())
         return err;
+    // A view that never refreshed has no layers yet: an empty render would pass for the effect.
+    if (m_renderer.LayersToBuild())
+        if (const int err = m_renderer.Refresh(0))
+            return err;
     struct InteractiveAgain {
         KVPreviewView& view;
         ~InteractiveAgain() { view.SetInteractiveFlags(); }

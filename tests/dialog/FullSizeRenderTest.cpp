@@ -312,6 +312,33 @@ TEST_F(FullSizeRenderTest, FailuresWriteNothingAndLeaveThePreviewAsItWas)
     }
 }
 
+TEST_F(FullSizeRenderTest, ViewWithoutItsPaneRefusesAndWritesNothing)
+{
+    Open(300, 200, 0, [](KVMainDialogModel& m) { MakeNeutral(m, kBoxAndRadial); });
+    view->PaneGone();
+    LogProbe log;
+    LumakPSImageCache* made = nullptr;
+    EXPECT_EQ(view->ReadImage(made, 0), 1016);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(log.Count(1016), 1);
+}
+
+TEST_F(FullSizeRenderTest, ViewThatNeverRefreshedBuildsItsLayersFirst)
+{
+    Close();
+    model = NewCompositorModel(0, 300, 200);
+    MakeStrong(*model, kBoxAndRadial);
+    pane = std::make_unique<KV2PreviewViewMac>(NewHeadlessPane(kPaneWidth, kPaneHeight));
+    view = std::make_unique<TestPreviewView>();
+    view->SetModel(model.get());
+    LumakScene scene = model->scene;
+    ASSERT_EQ(view->Init(pane.get(), scene), 0);
+    const std::vector<uint8_t> unrefreshed = RenderFresh(0);
+    ASSERT_EQ(view->RefreshFromModel(15), 0);
+    EXPECT_EQ(unrefreshed, RenderFresh(0));
+    EXPECT_NE(unrefreshed, Bytes(Original()));
+}
+
 TEST_F(FullSizeRenderTest, RefusesImagesThatAreNotRGB)
 {
     Open(300, 200, 0, [](KVMainDialogModel& m) { MakeNeutral(m, kLens); });
