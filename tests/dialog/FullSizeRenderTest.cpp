@@ -336,7 +336,7 @@ TEST_F(FullSizeRenderTest, CancelInTheProgressWindowGives1007)
 TEST_F(FullSizeRenderTest, ViewWithoutItsPaneRefusesAndWritesNothing)
 {
     Open(300, 200, 0, [](KVMainDialogModel& m) { MakeNeutral(m, kBoxAndRadial); });
-    view->PaneGone();
+    pane.reset(); // the pane goes first and tells the view
     LogProbe log;
     LumakPSImageCache* made = nullptr;
     EXPECT_EQ(view->ReadImage(made, 0), 1016);
