@@ -81,6 +81,14 @@ int Extent(float position, float length, float magnification)
     return std::max(1, LumakScene::pixelExtent(position, length, magnification));
 }
 
+// What drawing the image as if opaque needs.
+bool HasTextureSwizzle()
+{
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return LumakGLDrawUtils::extensionsInclude(extensions, {"GL_ARB_texture_swizzle"}) ||
+           LumakGLDrawUtils::extensionsInclude(extensions, {"GL_EXT_texture_swizzle"});
+}
+
 // Saves the pack state that the read-back changes, and puts it back.
 class PackState {
 public:
@@ -211,7 +219,7 @@ int KVPreviewView::ReadImage(LumakPSImageCache*& cache, int size)
         return err;
     if (const int err = WaitForLensBlur(progress, m, size))
         return err;
-    SetRenderFlags(size > 0, channels == 4);
+    SetRenderFlags(size > 0, channels == 4 && HasTextureSwizzle());
     for (const VRect& area : RenderTileAreas(width, height))
         if (const int err = RenderTile(*cache, tile, m, area))
             return err;
