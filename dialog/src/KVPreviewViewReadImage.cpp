@@ -81,6 +81,14 @@ int Extent(float position, float length, float magnification)
     return std::max(1, LumakScene::pixelExtent(position, length, magnification));
 }
 
+// What drawing the image as if opaque needs.
+bool HasTextureSwizzle()
+{
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return LumakGLDrawUtils::extensionsInclude(extensions, {"GL_ARB_texture_swizzle"}) ||
+           LumakGLDrawUtils::extensionsInclude(extensions, {"GL_EXT_texture_swizzle"});
+}
+
 // Saves the pack state that the read-back changes, and puts it back.
 class PackState {
 public:
@@ -178,6 +186,11 @@ int KVPreviewView::ReadImage(LumakPSImageCache*& cache, int size)
 {
     KVProgressDialog progress;
     m_readImageTimes = {};
+    // Without its pane the view has no OpenGL context to draw with.
+    if (!m_view || !m_model) {
+        LumakErrors::LogEntry("KVPreviewView::ReadImage> the preview has no pane or no model\n");
+        return Logged(kLumakErrPrerequisite);
+    }
     const int imageWidth = Extent(m_scene.x, m_scene.width, 1.0f);
     const int imageHeight = Extent(m_scene.y, m_scene.height, 1.0f);
     const float m = size > 0 ? FitMagnification(imageWidth, imageHeight, size) : 1.0f;
@@ -193,6 +206,10 @@ int KVPreviewView::ReadImage(LumakPSImageCache*& cache, int size)
         return Logged(err);
     if (const int err = MakeContextCurrent())
         return err;
+    // A view that never refreshed has no layers yet: an empty render would pass for the effect.
+    if (m_renderer.LayersToBuild())
+        if (const int err = m_renderer.Refresh(0))
+            return err;
     struct InteractiveAgain {
         KVPreviewView& view;
         ~InteractiveAgain() { view.SetInteractiveFlags(); }
@@ -202,7 +219,7 @@ int KVPreviewView::ReadImage(LumakPSImageCache*& cache, int size)
         return err;
     if (const int err = WaitForLensBlur(progress, m, size))
         return err;
-    SetRenderFlags(size > 0, channels == 4);
+    SetRenderFlags(size > 0, channels == 4 && HasTextureSwizzle());
     for (const VRect& area : RenderTileAreas(width, height))
         if (const int err = RenderTile(*cache, tile, m, area))
             return err;

@@ -54,6 +54,8 @@ void LumakTexLayer::Reset() {
     m_id = -1;
     m_opacity = 1.0f;
     m_visible = true;
+    m_opaqueTexels = false;
+    m_swizzleTouched = false;
     m_imageMipMap.reset();
     m_maskMipMap.reset();
     m_currentLevel = 0;

@@ -153,8 +153,11 @@ int LumakTexLayer::DrawOneTexTile(unsigned texture, int row, int col, int filter
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    // Set on every draw: a texture keeps its swizzle from one draw to the next.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, m_opaqueTexels ? GL_ONE : GL_ALPHA);
+    // A texture keeps its swizzle from one draw to the next.
+    if (m_opaqueTexels || m_swizzleTouched) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, m_opaqueTexels ? GL_ONE : GL_ALPHA);
+        m_swizzleTouched = true;
+    }
     if (const int error = LUMAK_CHECK_GL_ERROR()) return error;
     const LumakScene full = GetFullScene();
     DrawTileQuad(row, col, ValidTileExtent(col, full.pixelWidth()),

@@ -187,19 +187,51 @@ int GetApplicationSupportFolderPath(std::string& path)
     return path.empty() ? -1 : CreateSubfolder(path, kProductFolder);
 }
 
+namespace {
+
+// A folder of the product in the machine-wide application-data folder; false when that is missing.
+bool MachineWideProductFolder(const char* name, std::string& path)
+{
+    if (!plat::FindFolder(plat::FolderDomain::Local, plat::kApplicationSupportFolder, path))
+        return false;
+    for (const char* component : {kMakerFolder, kProductFolder, name})
+        AppendPathComponent(path, component);
+    return true;
+}
+
+// A user's new preset folder starts with the presets installed with the product.
+void CopyShippedPresets(const std::string& folder)
+{
+    std::string shipped;
+    std::error_code error;
+    if (!MachineWideProductFolder("Presets", shipped) || !std::filesystem::is_directory(shipped, error))
+        return;
+    std::filesystem::copy(shipped, folder,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing,
+                          error);
+    if (error)
+        LumakErrors::LogEntry("GetPresetFolderPath> the shipped presets could not be copied from %s: %s\n",
+                              shipped.c_str(), error.message().c_str());
+}
+
+} // namespace
+
 int GetPresetFolderPath(std::string& path)
 {
     GetApplicationSupportFolderPath(path);
-    return path.empty() ? -1 : CreateSubfolder(path, "Presets");
+    if (path.empty())
+        return -1;
+    const int made = CreateSubfolder(path, "Presets");
+    if (made == 0)
+        CopyShippedPresets(path);
+    return made;
 }
 
 bool GetLensPresetFolderPath(std::string& path)
 {
     std::string folder;
-    if (!plat::FindFolder(plat::FolderDomain::Local, plat::kApplicationSupportFolder, folder))
+    if (!MachineWideProductFolder("Lens Presets", folder))
         return false;
-    for (const char* component : {kMakerFolder, kProductFolder, "Lens Presets"})
-        AppendPathComponent(folder, component);
     path = folder;
     return (FileExists(path) & kFolderFlag) != 0;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "DialogTestSupport.h"
 #include "GLViewTestSupport.h"
 #include "dialog/KV2PreviewViewMac.h"
 #include "dialog/KVPreviewView.h"
@@ -310,6 +311,53 @@ TEST_F(FullSizeRenderTest, FailuresWriteNothingAndLeaveThePreviewAsItWas)
         EXPECT_EQ(Bytes(Original()), input) << c.name;
         EXPECT_EQ(Preview().bytes, before.bytes) << c.name;
     }
+}
+
+// A lens blur that outlasts 3 seconds opens the progress window, whose Cancel ends the render.
+TEST_F(FullSizeRenderTest, CancelInTheProgressWindowGives1007)
+{
+    ScriptedSession session;
+    KVShapeBlurThread::SetStartHeld(true);
+    Open(300, 200, 0, [](KVMainDialogModel& m) { MakeStrong(m, kLens); });
+    const PanePixels before = Preview();
+    const std::vector<uint8_t> input = Bytes(Original());
+    session.script->Wait(1.0).Click("_cancel");
+    LogProbe log;
+    const double start = session.clock.Seconds();
+    EXPECT_EQ(RenderInPlace(), 1007);
+    EXPECT_GE(session.clock.Seconds() - start, 3.0);
+    EXPECT_EQ(log.Count(1007), 1);
+    EXPECT_EQ(Bytes(Original()), input);
+    EXPECT_EQ(Preview().bytes, before.bytes);
+    KVShapeBlurThread::SetStartHeld(false);
+    KVShapeBlurThread::ReleaseHeldWorkers();
+}
+
+TEST_F(FullSizeRenderTest, ViewWithoutItsPaneRefusesAndWritesNothing)
+{
+    Open(300, 200, 0, [](KVMainDialogModel& m) { MakeNeutral(m, kBoxAndRadial); });
+    pane.reset(); // the pane goes first and tells the view
+    LogProbe log;
+    LumakPSImageCache* made = nullptr;
+    EXPECT_EQ(view->ReadImage(made, 0), 1016);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(log.Count(1016), 1);
+}
+
+TEST_F(FullSizeRenderTest, ViewThatNeverRefreshedBuildsItsLayersFirst)
+{
+    Close();
+    model = NewCompositorModel(0, 300, 200);
+    MakeStrong(*model, kBoxAndRadial);
+    pane = std::make_unique<KV2PreviewViewMac>(NewHeadlessPane(kPaneWidth, kPaneHeight));
+    view = std::make_unique<TestPreviewView>();
+    view->SetModel(model.get());
+    LumakScene scene = model->scene;
+    ASSERT_EQ(view->Init(pane.get(), scene), 0);
+    const std::vector<uint8_t> unrefreshed = RenderFresh(0);
+    ASSERT_EQ(view->RefreshFromModel(15), 0);
+    EXPECT_EQ(unrefreshed, RenderFresh(0));
+    EXPECT_NE(unrefreshed, Bytes(Original()));
 }
 
 TEST_F(FullSizeRenderTest, RefusesImagesThatAreNotRGB)

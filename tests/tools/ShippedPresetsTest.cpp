@@ -1,5 +1,6 @@
 // The shipped presets: samples/presets is what kvpresets writes, and once installed the effect
-// finds the lens presets in the machine-wide folder and reads every preset back.
+// finds the lens presets in the machine-wide folder, copies the presets into a new user's preset
+// folder and reads every one back.
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,16 @@ TEST(ShippedPresets, InstalledWhereTheEffectLooks)
     EXPECT_EQ(lens.BlurShape2, 5);
     EXPECT_EQ(lens.BlurRotation, 36);
 
-    const std::string presets = prefix + "/share/Lumak Works/Kestrovane 2/Presets";
+    // A new user's preset folder starts with the shipped presets, the default among them.
+    std::string presets;
+    ASSERT_EQ(GetPresetFolderPath(presets), 0);
+    KVMainDialogModel library(nullptr);
+    library.LoadPresets();
+    EXPECT_EQ(library.GetPresetCategories().count(), 5u);
+    // Only a folder made now: presets the user deleted stay deleted.
+    fs::remove(presets + "/Box and Radial/Zoom Burst.kvp");
+    ASSERT_NE(GetPresetFolderPath(presets), 0);
+    EXPECT_FALSE(fs::exists(presets + "/Box and Radial/Zoom Burst.kvp"));
     struct Case {
         const char* file;
         int blurVersion, focusBugs;
@@ -74,7 +84,7 @@ TEST(ShippedPresets, InstalledWhereTheEffectLooks)
     };
     for (const Case& c : cases) {
         std::string bytes;
-        ASSERT_EQ(ReadPresetFile(presets + "/" + c.file, bytes), 0) << c.file;
+        ASSERT_EQ(ReadPresetFile(prefix + "/share/Lumak Works/Kestrovane 2/Presets/" + c.file, bytes), 0) << c.file;
         KVMainDialogModel model(nullptr);
         model.FactoryDefaults();
         ASSERT_EQ(model.LoadFromXMLPreset(bytes, &model, false), 0) << c.file;

@@ -5,6 +5,8 @@
 // edits go to the message target as numbered messages. It also renders the effect at full size,
 // or fitted into a square, into an image cache (ReadImage).
 
+#include <vector>
+
 #include "dialog/LumakMessageHandler.h"
 #include "dialog/LumakMouse.h"
 #include "dialog/LumakPreviewView.h"
@@ -13,8 +15,6 @@
 #include "engine/KVPreviewImageSource.h"
 #include "engine/KVRenderer.h"
 #include "engine/LumakRoundBrush.h"
-
-#include <vector>
 
 class KVMainDialogModel;
 class KVProgressDialog;

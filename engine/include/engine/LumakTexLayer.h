@@ -126,7 +126,8 @@ public:
     void SetOpacity(float opacity) { m_opacity = opacity; }
     bool IsVisible() const { return m_visible; }
     void SetVisible(bool visible) { m_visible = visible; }
-    // Draws the image as if every texel were opaque (its alpha read as 1).
+    // Draws the image as if every texel were opaque (its alpha read as 1); needs texture swizzles
+    // (GL_ARB_texture_swizzle).
     void SetOpaqueTexels(bool opaque) { m_opaqueTexels = opaque; }
     bool OpaqueTexels() const { return m_opaqueTexels; }
     int GetCurrentLevel() const { return m_currentLevel; }
@@ -175,6 +176,8 @@ protected:
     float m_opacity = 1.0f;
     bool m_visible = true;
     bool m_opaqueTexels = false;
+    // Once a texture of the layer was drawn opaque, every draw sets the swizzle back or again.
+    bool m_swizzleTouched = false;
     LumakTexTileList m_residentImageTiles;
     LumakTexTileList m_residentMaskTiles;
     LumakScene m_scene;

@@ -20,6 +20,8 @@ class FileRef;
 // or cannot be made; -1 with an empty path when the application-data folder cannot be found).
 int GetBaseApplicationSupportFolderPath(std::string& path);
 int GetApplicationSupportFolderPath(std::string& path);
+// A "Presets" folder made now receives a copy of the product's machine-wide "Presets" folder,
+// the presets shipped with it (a failure to copy is logged, the answer stays 0).
 int GetPresetFolderPath(std::string& path);
 
 // The machine-wide "Lens Presets" folder of the product (never created); true when it exists.
