@@ -34,6 +34,16 @@
 namespace kvtest {
 namespace {
 
+// The Qt build of this test runs on the X server: its windows are Qt windows.
+bool ExpectsQt()
+{
+#ifdef KV_EXPECT_QT
+    return true;
+#else
+    return false;
+#endif
+}
+
 const auto* const kBundle = testing::AddGlobalTestEnvironment(new CompositorBundle);
 
 // Told apart from every default, so that the stored persistent values show.
@@ -81,23 +91,30 @@ public:
     }
 };
 
-// The host's side of the write-back: every tile lands in a scratch buffer, or the host refuses.
+// The host's side of the write-back: every tile lands in the host's RGB document, or the host
+// refuses.
 struct WriteBackHost {
     static inline FilterRecord* record = nullptr;
     static inline OSErr failure = 0;
     static inline int tiles = 0;
-    static inline std::vector<uint8_t> tile;
+    static inline int width = 0;
+    static inline std::vector<uint8_t> document;
 
+    static void Reset(int documentWidth, int documentHeight)
+    {
+        tiles = 0;
+        width = documentWidth;
+        document.assign(static_cast<size_t>(documentWidth) * static_cast<size_t>(documentHeight) * 3, 0);
+    }
     static OSErr AdvanceState()
     {
         if (failure)
             return failure;
         ++tiles;
-        const int width = record->outRect.right - record->outRect.left;
-        const int height = record->outRect.bottom - record->outRect.top;
         record->outRowBytes = width * 3;
-        tile.assign(static_cast<size_t>(record->outRowBytes) * static_cast<size_t>(height), 0);
-        record->outData = tile.data();
+        record->outData = document.data() +
+                          (static_cast<size_t>(record->outRect.top) * static_cast<size_t>(width) +
+                           static_cast<size_t>(record->outRect.left)) * 3;
         return 0;
     }
 };
@@ -130,7 +147,6 @@ protected:
         record.advanceState = WriteBackHost::AdvanceState;
         WriteBackHost::record = &record;
         WriteBackHost::failure = 0;
-        WriteBackHost::tiles = 0;
 
         script.Always(KVMainDialogNibs::kMainDialog, [this](ui::Window& window) { AnswerDialog(window); });
         script.Always(DialogNibs::kErrorDialog, [this](ui::Window& window) {
@@ -158,6 +174,7 @@ protected:
         model = NewCompositorModel(0, width, height);
         model->filterRecord = &record;
         model->BlurAmount = kRunBlurAmount;
+        WriteBackHost::Reset(width, height);
         auto previewView = std::make_unique<FailingPreview>();
         auto navView = std::make_unique<FailingNav>();
         preview = previewView.get();
@@ -171,6 +188,7 @@ protected:
     void AnswerDialog(ui::Window& window)
     {
         modalRan = true;
+        EXPECT_EQ(window.IsQt(), ExpectsQt());
         if (!apply) {
             window.UserCloseBox();
             return;
@@ -246,7 +264,6 @@ TEST_F(MainDialogRunTest, RunAndPlaybackEndEachWayWithTheirResultsAlertsAndRecor
         modalRan = false;
         apply = row.apply;
         WriteBackHost::failure = row.writeBackFailure;
-        WriteBackHost::tiles = 0;
 
         Open();
         preview->firstRefreshFailure = row.firstRefreshFailure;
@@ -308,6 +325,21 @@ TEST_F(MainDialogRunTest, EveryApplySavesLastUsedOneAndMovesTheOlderOnesUp)
     EXPECT_FLOAT_EQ(appliedAmount(files[1]), 0.25f);
 }
 
+TEST_F(MainDialogRunTest, ApplyWritesWhatPlaybackWritesWithAPresetLoadedByTheLaunch)
+{
+    apply = true;
+    std::vector<uint8_t> written[2];
+    for (const bool autoPilot : {false, true}) {
+        Open();
+        ASSERT_EQ(model->LoadPreset(KV_SHIPPED_PRESET, true), 0);
+        ASSERT_EQ(controller->Init(), 0);
+        EXPECT_EQ(autoPilot ? controller->RunAutoPilot() : controller->Run(), autoPilot ? 0 : 1);
+        written[autoPilot] = WriteBackHost::document;
+    }
+    EXPECT_EQ(written[0], written[1]);
+    EXPECT_NE(written[0], std::vector<uint8_t>(written[0].size(), 0)) << "the document was written";
+}
+
 TEST_F(MainDialogRunTest, ADocumentThatIsNotRGBIsRefusedBeforeAnyWindowWithoutALogEntry)
 {
     Open();
@@ -343,6 +375,8 @@ TEST_F(MainDialogRunTest, TheControllerIsTheLaunchsWhileItLivesAndTakesItsWindow
 
 TEST_F(MainDialogRunTest, WithoutADisplayTheDialogEndsAtOnceWithAnEntryInWords)
 {
+    if (ExpectsQt())
+        GTEST_SKIP() << "a display answers";
     Open();
     ASSERT_EQ(controller->Init(), 0);
     ui::SetTestScript(nullptr);
