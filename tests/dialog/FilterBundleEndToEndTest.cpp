@@ -56,11 +56,12 @@ PSEntryPoint* HostFilter()
 }
 
 // A smooth photo-like gradient with sharp edges every 97 pixels, at 8 or 16 bits per sample.
-std::string WriteTIFF(const std::string& name, int depth, int colourMode = 3, int channels = 3)
+std::string WriteTIFF(const std::string& name, int depth, int colourMode = 3, int channels = 3,
+                      uint32_t width = kWidth, uint32_t height = kHeight)
 {
     plat::RasterImage raster;
-    raster.width = kWidth;
-    raster.height = kHeight;
+    raster.width = width;
+    raster.height = height;
     raster.depth = depth;
     raster.colourMode = colourMode;
     raster.channels = channels;
@@ -68,13 +69,13 @@ std::string WriteTIFF(const std::string& name, int depth, int colourMode = 3, in
     std::string error;
     EXPECT_TRUE(raster.Allocate(error)) << error;
     const size_t bytes = static_cast<size_t>(depth / 8);
-    for (uint32_t y = 0; y < kHeight; ++y)
-        for (uint32_t x = 0; x < kWidth; ++x)
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
             for (int k = 0; k < channels; ++k) {
-                const uint32_t level = (x * 200 / kWidth + y * 40 / kHeight + 60 * uint32_t(k) +
+                const uint32_t level = (x * 200 / width + y * 40 / height + 60 * uint32_t(k) +
                                         (((x / 97) + (y / 97)) % 2) * 30) % 256;
                 const uint16_t sample = static_cast<uint16_t>(level * (bytes == 2 ? 257 : 1));
-                std::memcpy(&raster.samples[((size_t(y) * kWidth + x) * size_t(channels) + size_t(k)) * bytes],
+                std::memcpy(&raster.samples[((size_t(y) * width + x) * size_t(channels) + size_t(k)) * bytes],
                             &sample, bytes);
             }
     const std::string path = kvtest::MakeTempDir(name) + "/photo.tif";
@@ -120,9 +121,9 @@ protected:
     std::vector<uint8_t> documentAfter;
 };
 
-// A run of the shipped preset, its replay from the returned descriptor on host tiles of odd sizes,
-// and the 16-bit document: each a full-size render, so they share one test.
-TEST_F(FilterBundleEndToEndTest, AShippedPresetRendersThePhotoAndItsDescriptorReplaysItOnOddTilesAndAt16Bits)
+// A run of the shipped preset and its replay from the returned descriptor on host tiles of odd
+// sizes: each a full-size render of a photo, so they share one test.
+TEST_F(FilterBundleEndToEndTest, AShippedPresetRendersThePhotoAndItsDescriptorReplaysItOnOddTiles)
 {
     const std::string path = WriteTIFF("preset", 8);
     const std::vector<uint8_t> original = Samples(path);
@@ -142,16 +143,25 @@ TEST_F(FilterBundleEndToEndTest, AShippedPresetRendersThePhotoAndItsDescriptorRe
     EXPECT_EQ(RunSilently(replayed, nullptr, returned, nullptr, oddTiles), 0);
     EXPECT_EQ(Samples(replayed), rendered) << "the replay, on other tiles, gives the same pixels";
     gPSActionDescriptorSuite.Free(returned);
+}
 
-    const std::string sixteen = WriteTIFF("sixteen", 16);
-    ASSERT_EQ(RunSilently(sixteen, kShippedPreset.c_str(), nullptr, nullptr, kDescriptorHost), 0);
+TEST_F(FilterBundleEndToEndTest, ASixteenBitPhotoGetsTheEightBitResultAsThePixelTransferWritesIt)
+{
+    constexpr uint32_t kSmallWidth = 601;
+    constexpr uint32_t kSmallHeight = 403;
+    const std::string eight = WriteTIFF("eight", 8, 3, 3, kSmallWidth, kSmallHeight);
+    ASSERT_EQ(RunSilently(eight, kShippedPreset.c_str()), 0);
+    const std::vector<uint8_t> expected = Samples(eight);
+
+    const std::string sixteen = WriteTIFF("sixteen", 16, 3, 3, kSmallWidth, kSmallHeight);
+    ASSERT_EQ(RunSilently(sixteen, kShippedPreset.c_str()), 0);
     const std::vector<uint8_t> samples = Samples(sixteen);
-    ASSERT_EQ(samples.size(), rendered.size() * 2);
+    ASSERT_EQ(samples.size(), expected.size() * 2);
     int worst = 0;
-    for (size_t i = 0; i < rendered.size(); ++i) {
+    for (size_t i = 0; i < expected.size(); ++i) {
         uint16_t sample = 0;
         std::memcpy(&sample, &samples[i * 2], 2);
-        worst = std::max(worst, std::abs(int((sample + 128) / 257) - int(rendered[i])));
+        worst = std::max(worst, std::abs(int((sample + 128) / 257) - int(expected[i])));
     }
     // The host keeps 16-bit samples at 0..32768, which loses at most one 8-bit step.
     EXPECT_LE(worst, 1);
