@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +134,13 @@ TEST_F(FilterBundleEndToEndTest, AShippedPresetRendersThePhotoAndItsDescriptorRe
     const std::vector<uint8_t> rendered = Samples(path);
     ASSERT_EQ(rendered.size(), original.size());
     EXPECT_NE(rendered, original) << "the effect changed the photo";
+    // The plug-in's side of the process cannot be linked into the host's: a test of its own
+    // compares the result with the CPU reference.
+    std::filesystem::create_directories(KV_RENDER_OUTPUT_DIR);
+    std::filesystem::copy_file(WriteTIFF("original", 8), KV_RENDER_OUTPUT_DIR "/original.tif",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(path, KV_RENDER_OUTPUT_DIR "/rendered.tif",
+                               std::filesystem::copy_options::overwrite_existing);
 
     // No preset handed over: the descriptor the run returned is played.
     ASSERT_NE(returned, nullptr);
