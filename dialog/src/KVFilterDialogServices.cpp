@@ -2,11 +2,15 @@
 
 #include "dialog/KV2LaunchProgressMac.h"
 #include "dialog/KVErrorDialog.h"
+#include "dialog/KVMainDialogController.h"
 #include "dialog/LumakToolbox.h"
 #include "engine/KVErrorAlert.h"
 #include "shared/KVStringUtils.h"
 
-std::unique_ptr<KVDialogControllerSeam> KVFilterDialogServices::NewController() { return nullptr; }
+std::unique_ptr<KVDialogControllerSeam> KVFilterDialogServices::NewController()
+{
+    return std::make_unique<KVMainDialogController>();
+}
 
 std::unique_ptr<KVLaunchProgressWindow> KVFilterDialogServices::NewLaunchProgressWindow()
 {

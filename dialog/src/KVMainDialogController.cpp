@@ -6,6 +6,7 @@
 #include "engine/KVMainDialogModel.h"
 #include "engine/LumakGLDrawUtils.h"
 #include "hostbridge/KVLaunchProgress.h"
+#include "pluginapi/PIFilter.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakResultCodes.h"
 #include "shared/KVStringUtils.h"
@@ -14,6 +15,14 @@
 namespace {
 
 constexpr int kNoShaderSupport = 1018;
+constexpr long kNotRGBAlert = 16101;
+constexpr int kUserCanceled = -128;
+
+// The render and the write-back cover 8- and 16-bit RGB only.
+bool IsRenderableMode(int32_t imageMode)
+{
+    return imageMode == plugInModeRGBColor || imageMode == plugInModeRGB48;
+}
 
 } // namespace
 
@@ -24,10 +33,14 @@ KVMainDialogController::KVMainDialogController(std::unique_ptr<KVPreviewView> pr
 {
     // The base's flag: senders read it through LumakMessageHandler::Send.
     enabled = true;
+    KVLaunchProgress::m_controller = this;
 }
 
 KVMainDialogController::~KVMainDialogController()
 {
+    if (KVLaunchProgress::m_controller == this)
+        KVLaunchProgress::m_controller = nullptr;
+    ReleaseWindow();
     Reset();
 }
 
@@ -65,7 +78,7 @@ KVMainDialogController::Handler KVMainDialogController::FindHandler(int message)
 {
     static const std::unordered_map<int, Handler> table = [] {
         std::unordered_map<int, Handler> rows;
-        for (std::span<const DispatchRow> part : {PaneRows(), MessageRows()})
+        for (std::span<const DispatchRow> part : {PaneRows(), MessageRows(), ApplyRows()})
             for (const DispatchRow& row : part)
                 rows.emplace(row.id, row.handler);
         return rows;
@@ -77,6 +90,11 @@ KVMainDialogController::Handler KVMainDialogController::FindHandler(int message)
 int KVMainDialogController::Init()
 {
     enabled = false;
+    // The automation plug-in answers such a document the same way: an alert, no log entry.
+    if (!IsRenderableMode(m_model->imageMode)) {
+        KVErrorDialog::DoAlert(kNotRGBAlert);
+        return kUserCanceled;
+    }
     m_window = KV2MainDialogMac::init();
     if (!m_window) {
         LUMAK_LOG_ERROR(kLumakErrOutOfMemory);
@@ -85,11 +103,14 @@ int KVMainDialogController::Init()
     m_window->setEventHandler(this);
     if (!CanWeRun()) {
         LUMAK_LOG_ERROR(kNoShaderSupport);
+        ReleaseWindow();
         return kNoShaderSupport;
     }
     BindControls();
-    if (const int rc = InitViews())
+    if (const int rc = InitViews()) {
+        ReleaseWindow();
         return rc;
+    }
     _showPreviewCheckBox.Init(m_window->Outlet("_showPreviewCheckBox"));
     _showPreviewCheckBox.Selected(KVMainDialogModel::m_bShowPreview);
     _applyButton.Init(m_window->Outlet("_applyButton"));

@@ -11,6 +11,7 @@
 #include "shared/LumakErrors.h"
 #include "shared/LumakPSImageCache.h"
 #include "shared/LumakResultCodes.h"
+#include "ui/Modal.h"
 
 namespace {
 
@@ -30,6 +31,11 @@ long RoundToPixel(double value)
 
 int KVMainDialogController::Run()
 {
+    if (!ui::CanAnswerSessions()) {
+        LumakErrors::LogEntry("KVMainDialogController::Run> the dialog needs a display and none answers\n");
+        ReleaseWindow();
+        return kNotApplied;
+    }
     m_cursor.init(KVStringUtils::kBundleIdentifier);
     if (LoadsPersistentValues())
         m_model->LoadPersistentValues();
@@ -58,27 +64,32 @@ int KVMainDialogController::Run()
     }
     ReleaseWindow();
     m_model->StorePersistentValues();
-    DisposeViews();
     return result;
 }
 
 int KVMainDialogController::RunAutoPilot()
 {
+    // Nobody is there to answer an alert of a replay.
+    ui::ScopedUnattendedSessions unattended;
     if (const int rc = RefreshViewsFirst()) {
         KVErrorDialog::DoAlertForLumakErr(rc);
         ReleaseWindow();
-        DisposeViews();
         return kPlaybackCancelled;
     }
     m_window->doAutoPilot();
     const long applied = OnApplyButton(0, 0, 0.0);
     m_window->endModal();
     ReleaseWindow();
-    DisposeViews();
     if (!applied)
         return kPlaybackCancelled;
     m_model->WriteDescriptorParameters();
     return 0;
+}
+
+std::span<const KVMainDialogController::DispatchRow> KVMainDialogController::ApplyRows()
+{
+    static constexpr DispatchRow kRows[] = {{0, &KVMainDialogController::OnApplyButton}};
+    return kRows;
 }
 
 long KVMainDialogController::OnApplyButton(int, long, double)
@@ -152,6 +163,8 @@ void KVMainDialogController::ReleaseWindow()
 {
     if (!m_window)
         return;
+    // The views free their GL objects while the panes' contexts still exist.
+    DisposeViews();
     m_window->setEventHandler(nullptr);
     m_window.reset();
 }

@@ -312,4 +312,32 @@ private:
     mutable int x_ = 0, y_ = 0;
 };
 
+// The rest of the reference's inputs from the model and the renderer, with `lensBlurred` as the
+// lens-blur layer's result; false when the model cannot make one of its effect images.
+inline bool GatherReferenceInputs(KVMainDialogModel& model, const KVRenderer& renderer,
+                                  const LumakImageTile* lensBlurred, ReferenceInputs& inputs)
+{
+    inputs.original = model.originalImage;
+    inputs.effectLayers = renderer.effectLayers;
+    inputs.showOriginal = renderer.showOriginal;
+    inputs.showMask = renderer.showMask;
+    inputs.checkerboard = renderer.checkerboard;
+    inputs.compiledBugs = renderer.CompiledFocusBugCount();
+    if (!renderer.effectLayers)
+        return true;
+    inputs.lensBlurred = lensBlurred;
+    LumakPSImageCache* image = nullptr;
+    if (model.GetBoxBlurredImage(image) != 0)
+        return false;
+    inputs.boxBlurred = image;
+    if (model.GetRadialBlurredImage(image) != 0)
+        return false;
+    inputs.radialBlurred = image;
+    if (model.GetGrainNoiseImage(image) != 0)
+        return false;
+    inputs.grain = image;
+    inputs.selection = model.selectionMask;
+    return true;
+}
+
 } // namespace kvtest

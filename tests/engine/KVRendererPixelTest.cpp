@@ -287,24 +287,8 @@ void ExpectMatchesReference(const KVMainDialogModel& model, const ReferenceInput
 void ExpectDrawnAsReference(KVMainDialogModel& model, const KVRenderer& renderer, const LumakImageTile* lensBlurred,
                             ReferenceInputs& inputs, int edgeBudget)
 {
-    inputs.original = model.originalImage;
-    inputs.effectLayers = renderer.effectLayers;
-    inputs.showOriginal = renderer.showOriginal;
-    inputs.showMask = renderer.showMask;
-    inputs.checkerboard = renderer.checkerboard;
-    inputs.compiledBugs = renderer.CompiledFocusBugCount();
+    ASSERT_TRUE(GatherReferenceInputs(model, renderer, lensBlurred, inputs));
     EXPECT_EQ(inputs.compiledBugs, std::min(model.focusBugCount, 6));
-    if (renderer.effectLayers) {
-        inputs.lensBlurred = lensBlurred;
-        LumakPSImageCache* image = nullptr;
-        ASSERT_EQ(model.GetBoxBlurredImage(image), 0);
-        inputs.boxBlurred = image;
-        ASSERT_EQ(model.GetRadialBlurredImage(image), 0);
-        inputs.radialBlurred = image;
-        ASSERT_EQ(model.GetGrainNoiseImage(image), 0);
-        inputs.grain = image;
-        inputs.selection = model.selectionMask;
-    }
     const int blended = 1 + (model.GrainNoiseEnabled ? 1 : 0) + (model.BlurVersion == 1 ? 1 : 0);
     ExpectMatchesReference(model, inputs, blended, edgeBudget);
 }

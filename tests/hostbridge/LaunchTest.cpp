@@ -52,6 +52,8 @@ struct DialogScript {
     int runResult = 1;
     int autoPilotResult = 0;
     bool keepShowingWelcome = true;
+    // The services can make no controller.
+    bool noController = false;
 
     std::vector<std::string> calls;
     int controllersAlive = 0;
@@ -134,7 +136,7 @@ public:
     explicit DoubleServices(DialogScript& script) : script_(script) {}
     std::unique_ptr<KVDialogControllerSeam> NewController() override
     {
-        return std::make_unique<DoubleController>(script_);
+        return script_.noController ? nullptr : std::make_unique<DoubleController>(script_);
     }
     std::unique_ptr<KVLaunchProgressWindow> NewLaunchProgressWindow() override
     {
@@ -569,24 +571,15 @@ TEST_F(LaunchTest, TheWelcomePageFollowsThePreferenceAndStaysAwayAfterAPlayback)
     EXPECT_EQ(script_.welcomePagesShown, 2);
 }
 
-TEST(FilterBundleTest, WithoutADialogTheProductAnswersEverySelectorAndStartFailsCleanly)
+TEST_F(LaunchTest, WithoutAControllerStartFailsCleanlyWith1002)
 {
-    LumakErrors::ClearErrorLog();
-    FilterBundle product(KV_FILTER_BUNDLE);
-    ASSERT_NE(product.Entry(), nullptr);
-    PSEmulator emulator(nullptr, kHost);
-    const std::vector<uint8_t> pixels(3, 0);
-    ImageInfo info;
-    info.mode = plugInModeRGBColor;
-    info.planes = 3;
-    info.bytesPerPixel = 3;
-    info.rowBytes = 3;
-    info.bounds = Rect16{0, 0, 1, 1};
-    ASSERT_EQ(emulator.LoadPixels(info, pixels.data(), 3), 0);
-    EXPECT_EQ(emulator.CallFilterPlugin(product.Entry(), nullptr, nullptr, kDialog), kHostErrFilterFailed);
+    script_.noController = true;
+    EXPECT_EQ(Run(kDialog), kHostErrFilterFailed);
+    script_.noController = false;
     const std::string log = LogText();
     EXPECT_EQ(CountOf(log, "Kestrovane2Filter [Start]"), 1);
     EXPECT_EQ(CountOf(log, "Event (1002)"), 1) << log;
+    EXPECT_EQ(script_.progressWindowsAlive, 0);
 }
 
 // What the real launch progress window showed when its text had just been drawn.

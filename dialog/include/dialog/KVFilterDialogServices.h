@@ -1,7 +1,6 @@
 #pragma once
-// The dialog services of the filter bundle: the launch progress window and the about box,
-// welcome page and update check. No main dialog controller exists yet, so every launch stops
-// cleanly before its dialog.
+// The dialog services of the filter bundle: the main dialog's controller, the launch progress
+// window and the about box, welcome page and update check.
 
 #include "hostbridge/KVDialogServices.h"
 

@@ -50,9 +50,10 @@ public:
     // Restores the construction defaults of the fields.
     void Reset();
 
-    // The run: 1 applied, 2 otherwise; the persistent values are stored either way.
+    // The run: 1 applied, 2 otherwise; the persistent values are stored either way. Without a
+    // display (nobody to answer the dialog) it logs so and answers 2 at once.
     int Run() override;
-    // Playback without a modal loop: 0 applied, -128 otherwise.
+    // Playback without a modal loop: 0 applied, -128 otherwise. Its alerts wait for nobody.
     int RunAutoPilot() override;
     // Renders the whole image and writes it back to the host: 1, or 0 after a failure (alerted
     // unless the user cancelled the render).
@@ -73,9 +74,10 @@ public:
     static constexpr int kRefreshFocusBug = 2;
     static constexpr int kRefreshAutoBrushMask = 8;
     static constexpr int kRefreshEverything = 15;
-    // Builds the window and binds its controls; messages are ignored until it ends. 0, 1002
-    // without a window, 1018 without shader support, or the code of the preview's or the
-    // navigator's set-up.
+    // Builds the window and binds its controls; messages are ignored until it ends. 0, -128 after
+    // the alert for a document that is not 8- or 16-bit RGB (before any window), 1002 without a
+    // window, 1018 without shader support, or the code of the preview's or the navigator's set-up;
+    // a failure releases the window it made.
     int Init() override;
     // The graphics hardware runs the effect's shaders; without, the user is told so.
     bool CanWeRun();
@@ -96,6 +98,8 @@ public:
     // ---- Messages and keys (KVMainDialogControllerMessages.cpp)
     // The message rows of everything that is not a pane control.
     static std::span<const DispatchRow> MessageRows();
+    // Message 0, the Apply button and command (KVMainDialogControllerRun.cpp).
+    static std::span<const DispatchRow> ApplyRows();
 
     // Buttons, check box and menus from the model; none records or re-renders.
     void RefreshZoomStop();
@@ -221,7 +225,8 @@ private:
 
     // The first refresh of the preview and then the navigator: 0 or the failing code.
     int RefreshViewsFirst();
-    // The window object goes with its handler cleared, so nothing it still holds calls back.
+    // The views are disposed and the window object goes with its handler cleared, so nothing it
+    // still holds calls back; nothing without a window.
     void ReleaseWindow();
     void DisposeViews();
     // Writes the focus mask into the mask cache handed over for it; silent on every failure.

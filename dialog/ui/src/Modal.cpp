@@ -50,7 +50,16 @@ void AnswerUnattended(Session& session)
     session.code = kModalAbort;
 }
 
-bool NobodyAnswers(const TestScript* script, bool qt) { return script ? script->Finished() : !qt; }
+bool& Unattended()
+{
+    static bool unattended = false;
+    return unattended;
+}
+
+bool NobodyAnswers(const TestScript* script, bool qt)
+{
+    return script ? script->Finished() : !qt || Unattended();
+}
 
 // One turn of the loop; false when it found nothing to do.
 bool Turn(Session& session, bool qt)
@@ -128,6 +137,10 @@ void abortModal() { stopModal(kModalAbort); }
 
 int RunningSessions() { return static_cast<int>(Sessions().size()); }
 
-bool CanAnswerSessions() { return CurrentTestScript() != nullptr || UsesQt(); }
+bool CanAnswerSessions() { return CurrentTestScript() != nullptr || (!Unattended() && UsesQt()); }
+
+ScopedUnattendedSessions::ScopedUnattendedSessions() : previous_(Unattended()) { Unattended() = true; }
+
+ScopedUnattendedSessions::~ScopedUnattendedSessions() { Unattended() = previous_; }
 
 } // namespace ui

@@ -23,4 +23,17 @@ int RunningSessions();
 // True when a session can be answered: a Qt window a person can use, or a test script.
 bool CanAnswerSessions();
 
+// While one lives, nobody answers sessions even on a display (a test script still does): a run
+// that must not wait for a person, such as a replay without a dialog.
+class ScopedUnattendedSessions {
+public:
+    ScopedUnattendedSessions();
+    ~ScopedUnattendedSessions();
+    ScopedUnattendedSessions(const ScopedUnattendedSessions&) = delete;
+    ScopedUnattendedSessions& operator=(const ScopedUnattendedSessions&) = delete;
+
+private:
+    bool previous_;
+};
+
 } // namespace ui
