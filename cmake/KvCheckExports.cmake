@@ -10,8 +10,9 @@ string(REPLACE "," ";" expected "${EXPORTS}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(defined)
 foreach(line IN LISTS lines)
-  # "<address> <kind> <name>[@version]"
-  if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] ([^@ ]+)")
+  # "<address> <kind> <name>[@version]"; a lowercase kind other than u, v and w is local: the
+  # version script's "local: *" can leave such symbols in the table, but nobody can bind to them.
+  if(line MATCHES "^[0-9a-fA-F]* *[A-Zuvw] ([^@ ]+)")
     list(APPEND defined ${CMAKE_MATCH_1})
   endif()
 endforeach()

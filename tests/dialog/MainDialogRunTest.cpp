@@ -193,8 +193,7 @@ protected:
             window.UserCloseBox();
             return;
         }
-        const long applied = controller->HandleMessage(0, 0, 0.0);
-        ui::stopModal(applied ? 1 : 2);
+        controller->Window()->Outlet("_applyButton")->UserClick();
     }
 
     bool PersistentValuesStored() const
