@@ -216,6 +216,9 @@ TEST(KveditorTest, BadInputIsNamedAndLeavesTheFilesAlone)
         // Without a display the refusal's alert has no window to open and answers at once.
         {{"run", gray, "-o", out}, 1, "refused"},
         {{"run", image, "-o", out, "--silent"}, 1, "no Kestrovane 2 automation plug-in", noPlugins},
+        // The product's own plug-ins (an empty folder names the program's): the filter's dialog
+        // finds no window to open.
+        {{"run", image, "-o", out}, 1, "the plug-in failed", ""},
         {{"run", image, "-o", folder + "/no folder/out.png", "--silent"}, 1, "cannot write"},
         {{"open", image}, 2, "unknown command"},
     };
