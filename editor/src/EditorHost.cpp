@@ -317,13 +317,17 @@ std::vector<uint8_t> EditorHost::Composite(const EditorDocument& document, const
     std::vector<uint8_t> result(PixelBytes(document), 0);
     const size_t pixelBytes = kPlanes * BytesPerSample(document.depth);
     for (const int32_t id : ids) {
-        auto written = written_.find({document.id, id});
-        const std::vector<uint8_t> part = written != written_.end() ? written->second : OwnPixels(document, id);
-        if (part.size() != result.size())
+        std::vector<uint8_t> own;
+        const std::vector<uint8_t>* part = &own;
+        if (auto written = written_.find({document.id, id}); written != written_.end())
+            part = &written->second;
+        else
+            own = OwnPixels(document, id);
+        if (part->size() != result.size())
             continue;
         for (size_t pixel = 0; pixel * pixelBytes < result.size(); ++pixel)
-            if (SampleAt(part, pixel * kPlanes + kPlanes - 1, document.depth) != 0)
-                std::memcpy(&result[pixel * pixelBytes], &part[pixel * pixelBytes], pixelBytes);
+            if (SampleAt(*part, pixel * kPlanes + kPlanes - 1, document.depth) != 0)
+                std::memcpy(&result[pixel * pixelBytes], &(*part)[pixel * pixelBytes], pixelBytes);
     }
     return result;
 }
