@@ -61,6 +61,8 @@ inline constexpr uint32_t kCurrentHistoryState = Code("CrnH");
 inline constexpr uint32_t kHistoryStates = Code("HsSt");
 inline constexpr uint32_t kIn = Code("In  ");
 inline constexpr uint32_t kAs = Code("As  ");
+inline constexpr uint32_t kJpegQuality = Code("EQlt");
+inline constexpr uint32_t kLZWCompression = Code("LZWC");
 
 // Enumerations
 inline constexpr uint32_t kOrdinal = Code("Ordn");

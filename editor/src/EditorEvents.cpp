@@ -771,8 +771,14 @@ OSErr EditorEvents::Save(const ActionItemList& items)
             return Refuse("save into an unreadable alias");
         document.path = *path;
     }
-    if (const _Descriptor* format = FindItem(items, kAs, typeObject))
+    document.saveOptions = {};
+    if (const _Descriptor* format = FindItem(items, kAs, typeObject)) {
         document.format = CodeText(format->LowCode(), &app_.strings_);
+        if (const _Descriptor* quality = FindItem(format->object, kJpegQuality, typeInteger))
+            document.saveOptions.jpegQuality = static_cast<int32_t>(quality->LowCode());
+        if (const _Descriptor* lzw = FindItem(format->object, kLZWCompression, typeBoolean))
+            document.saveOptions.lzw = lzw->value != 0;
+    }
     document.dirty = false;
     return noErr;
 }

@@ -9,6 +9,7 @@
 #include "aperture/BasicSuite.h"
 #include "aperture/PSEntryPoint.h"
 #include "aperture/ZStringSuite.h"
+#include "editor/SampleDepth.h"
 #include "shared/LumakErrors.h"
 #include "platform/Handle.h"
 #include "pluginapi/PIActions.h"
@@ -212,12 +213,31 @@ const SPBasicSuite kBridgeBasicSuite = {
 // An alpha channel is shown to a filter as gray with an opaque transparency plane.
 constexpr int kChannelPlanes = 2;
 
-ImageInfo LayerInfo(int16_t mode, int32_t width, int32_t height, int planes = EditorHost::kPlanes)
+// The emulated host's mode for pixels of an 8-bit mode held at `depth`.
+int16_t ModeAtDepth(int16_t mode, int32_t depth)
 {
+    if (HeldDepth(depth) == 8)
+        return mode;
+    switch (mode) {
+    case plugInModeGrayScale:
+        return plugInModeGray16;
+    case plugInModeCMYKColor:
+        return plugInModeCMYK64;
+    case plugInModeLabColor:
+        return plugInModeLab48;
+    default:
+        return plugInModeRGB48;
+    }
+}
+
+ImageInfo LayerInfo(int16_t mode, const EditorDocument& document, int planes = EditorHost::kPlanes)
+{
+    const int32_t width = document.width;
+    const int32_t height = document.height;
     ImageInfo info;
-    info.mode = mode;
+    info.mode = ModeAtDepth(mode, document.depth);
     info.planes = static_cast<int16_t>(planes);
-    info.bytesPerPixel = static_cast<int16_t>(planes);
+    info.bytesPerPixel = static_cast<int16_t>(planes * static_cast<int>(BytesPerSample(document.depth)));
     info.rowBytes = info.bytesPerPixel * width;
     info.bounds = Rect16{0, 0, static_cast<int16_t>(height), static_cast<int16_t>(width)};
     info.resolutionUnit = 1;
@@ -227,7 +247,20 @@ ImageInfo LayerInfo(int16_t mode, int32_t width, int32_t height, int planes = Ed
 
 size_t PixelBytes(const EditorDocument& document)
 {
-    return static_cast<size_t>(document.width) * static_cast<size_t>(document.height) * EditorHost::kPlanes;
+    return static_cast<size_t>(document.width) * static_cast<size_t>(document.height) * EditorHost::kPlanes *
+           BytesPerSample(document.depth);
+}
+
+// A selection or layer mask of one byte a pixel at the document's depth: 16-bit masks run 0..32768.
+std::vector<uint8_t> MaskAtDepth(const std::vector<uint8_t>& mask, int32_t depth)
+{
+    if (HeldDepth(depth) == 8)
+        return mask;
+    constexpr uint32_t kFullMask = 32768;
+    std::vector<uint8_t> deep(mask.size() * 2);
+    for (size_t at = 0; at < mask.size(); ++at)
+        PutSample(deep, at, 16, (mask[at] * kFullMask + 127) / 255);
+    return deep;
 }
 
 } // namespace
@@ -255,9 +288,17 @@ EditorDocument& EditorHost::AddDocument(int32_t width, int32_t height, bool with
     return document;
 }
 
-void EditorHost::SetLayerPixels(int32_t layerID, std::vector<uint8_t> pixels)
+void EditorHost::SetLayerPixels(int32_t layerID, std::vector<uint8_t> pixels, int32_t depth)
 {
-    layerPixels_[layerID] = std::move(pixels);
+    layerPixels_[layerID] = {HeldDepth(depth), std::move(pixels)};
+}
+
+std::vector<uint8_t> EditorHost::OwnPixels(const EditorDocument& document, int32_t layerID) const
+{
+    auto found = layerPixels_.find(layerID);
+    if (found == layerPixels_.end())
+        return {};
+    return ConvertedDepth(found->second.bytes, found->second.depth, document.depth);
 }
 
 std::vector<uint8_t> EditorHost::LayerPixels(const EditorDocument& document, const EditorLayer& layer) const
@@ -266,25 +307,27 @@ std::vector<uint8_t> EditorHost::LayerPixels(const EditorDocument& document, con
         return found->second;
     if (!layer.mergedIDs.empty())
         return Composite(document, layer.mergedIDs);
-    if (auto found = layerPixels_.find(layer.id); found != layerPixels_.end())
-        return found->second;
+    if (std::vector<uint8_t> own = OwnPixels(document, layer.id); !own.empty())
+        return own;
     return std::vector<uint8_t>(PixelBytes(document), 0);
 }
 
 std::vector<uint8_t> EditorHost::Composite(const EditorDocument& document, const std::vector<int32_t>& ids) const
 {
     std::vector<uint8_t> result(PixelBytes(document), 0);
+    const size_t pixelBytes = kPlanes * BytesPerSample(document.depth);
     for (const int32_t id : ids) {
-        const std::vector<uint8_t>* part = nullptr;
+        std::vector<uint8_t> own;
+        const std::vector<uint8_t>* part = &own;
         if (auto written = written_.find({document.id, id}); written != written_.end())
             part = &written->second;
-        else if (auto own = layerPixels_.find(id); own != layerPixels_.end())
-            part = &own->second;
-        if (!part || part->size() != result.size())
+        else
+            own = OwnPixels(document, id);
+        if (part->size() != result.size())
             continue;
-        for (size_t pixel = 0; pixel < result.size(); pixel += kPlanes)
-            if ((*part)[pixel + kPlanes - 1] != 0)
-                std::memcpy(&result[pixel], &(*part)[pixel], kPlanes);
+        for (size_t pixel = 0; pixel * pixelBytes < result.size(); ++pixel)
+            if (SampleAt(*part, pixel * kPlanes + kPlanes - 1, document.depth) != 0)
+                std::memcpy(&result[pixel * pixelBytes], &(*part)[pixel * pixelBytes], pixelBytes);
     }
     return result;
 }
@@ -296,11 +339,19 @@ std::vector<uint8_t> EditorHost::FlattenedPixels(const EditorDocument& document)
         if (!layer.visible || layer.kind == EditorLayer::Kind::GroupStart || layer.kind == EditorLayer::Kind::GroupEnd)
             continue;
         const std::vector<uint8_t> upper = LayerPixels(document, layer);
-        for (size_t at = 0; at + kPlanes <= flat.size() && at + kPlanes <= upper.size(); at += kPlanes) {
-            const unsigned alpha = upper[at + 3];
-            for (int plane = 0; plane < 3; ++plane)
-                flat[at + plane] = static_cast<uint8_t>((upper[at + plane] * alpha + flat[at + plane] * (255 - alpha) + 127) / 255);
-            flat[at + 3] = static_cast<uint8_t>(alpha + flat[at + 3] * (255 - alpha) / 255);
+        if (upper.size() != flat.size())
+            continue;
+        const int32_t depth = document.depth;
+        const uint64_t full = MaxSample(depth);
+        for (size_t at = 0; at < flat.size() / BytesPerSample(depth); at += kPlanes) {
+            const uint64_t alpha = SampleAt(upper, at + 3, depth);
+            for (size_t plane = 0; plane < 3; ++plane) {
+                const uint64_t blended = (SampleAt(upper, at + plane, depth) * alpha +
+                                          SampleAt(flat, at + plane, depth) * (full - alpha) + full / 2) / full;
+                PutSample(flat, at + plane, depth, static_cast<uint32_t>(blended));
+            }
+            PutSample(flat, at + 3, depth,
+                      static_cast<uint32_t>(alpha + SampleAt(flat, at + 3, depth) * (full - alpha) / full));
         }
     }
     return flat;
@@ -347,6 +398,17 @@ void EditorHost::KeepPixelsOfTarget()
             written_[{document->id, layer.id}] = LayerPixels(*document, layer);
 }
 
+// What the document's layers and channels were given keeps its look at the document's new depth.
+void EditorHost::ConvertDocumentPixels(const EditorDocument& document, int32_t from)
+{
+    for (auto& [key, pixels] : written_)
+        if (key.first == document.id)
+            pixels = ConvertedDepth(pixels, from, document.depth);
+    for (auto& [key, pixels] : channelPixels_)
+        if (key.first == document.id)
+            pixels = ConvertedDepth(pixels, from, document.depth);
+}
+
 // After the editor's save: the flattened document goes into the file the save named, in its
 // format, with the profile and metadata of the file the document came from.
 OSErr EditorHost::WriteSavedDocument()
@@ -360,7 +422,8 @@ OSErr EditorHost::WriteSavedDocument()
     like.width = document->width;
     like.height = document->height;
     std::string error;
-    if (!WriteEditorImage(document->path, FlattenedPixels(*document), like, error)) {
+    if (!WriteEditorImage(document->path, FlattenedPixels(*document), document->depth, like,
+                          document->saveOptions, error)) {
         LumakErrors::LogEntry("Save> %s\n", error.c_str());
         return kEditorWriteFailed;
     }
@@ -377,7 +440,11 @@ OSErr EditorHost::Play(PIActionDescriptor* result, DescriptorEventID event, PIAc
     if (event == kEventMergeSelected || event == kEventMergeVisible || event == kEventFlatten)
         KeepPixelsOfTarget();
     const Target before = CurrentTarget();
+    const EditorDocument* target = app_.TargetDocument();
+    const int32_t depthBefore = target ? target->depth : 0;
     EditorAnswer answer = app_.Play(event, descriptor ? &descriptor->items : nullptr);
+    if (EditorDocument* document = app_.FindDocument(before.document); document && document->depth != depthBefore)
+        ConvertDocumentPixels(*document, depthBefore);
     if (answer.result == noErr && event == kEventDuplicate)
         CopyPixelsOfDuplicate(before);
     if (answer.result == noErr && event == kEventSave)
@@ -438,11 +505,11 @@ OSErr EditorHost::PlayOnTargetLayer(PIActionDescriptor* result, DescriptorEventI
     if (IsAlphaChannel(*document, document->targetChannel))
         return PlayOnChannel(result, event, descriptor, mode, *document);
     const std::vector<uint8_t> pixels = LayerPixels(*document, *layer);
-    if (const int16_t loaded = emulator_.LoadPixels(LayerInfo(documentMode, document->width, document->height), pixels.data(),
+    if (const int16_t loaded = emulator_.LoadPixels(LayerInfo(documentMode, *document), pixels.data(),
                                                     static_cast<int64_t>(pixels.size())))
         return loaded;
     if (!mask_.empty())
-        if (const int16_t refused = emulator_.SetMaskPlane(mask_))
+        if (const int16_t refused = emulator_.SetMaskPlane(MaskAtDepth(mask_, document->depth)))
             return refused;
     emulator_.layerMaskDescription.shown = layer->hasMask && layer->maskEnabled;
     const OSErr answer = emulator_.PlayEvent(result, event, descriptor, mode);
@@ -461,7 +528,7 @@ std::vector<uint8_t> EditorHost::ChannelPixels(const EditorDocument& document, c
 {
     if (auto found = channelPixels_.find({document.id, name}); found != channelPixels_.end())
         return found->second;
-    return std::vector<uint8_t>(size_t(document.width) * document.height, 0);
+    return std::vector<uint8_t>(size_t(document.width) * document.height * BytesPerSample(document.depth), 0);
 }
 
 // The selected alpha channel becomes the emulator's document for the call, and what the call left
@@ -469,20 +536,23 @@ std::vector<uint8_t> EditorHost::ChannelPixels(const EditorDocument& document, c
 OSErr EditorHost::PlayOnChannel(PIActionDescriptor* result, DescriptorEventID event, PIActionDescriptor descriptor,
                                 int32_t mode, const EditorDocument& document)
 {
+    const int32_t depth = document.depth;
     const std::vector<uint8_t> channel = ChannelPixels(document, document.targetChannel);
-    std::vector<uint8_t> pixels(channel.size() * kChannelPlanes, 255);
-    for (size_t at = 0; at < channel.size(); ++at)
-        pixels[at * kChannelPlanes] = channel[at];
-    if (const int16_t loaded = emulator_.LoadPixels(
-            LayerInfo(plugInModeGrayScale, document.width, document.height, kChannelPlanes), pixels.data(),
-            static_cast<int64_t>(pixels.size())))
+    const size_t count = channel.size() / BytesPerSample(depth);
+    std::vector<uint8_t> pixels(channel.size() * kChannelPlanes);
+    for (size_t at = 0; at < count; ++at) {
+        PutSample(pixels, at * kChannelPlanes, depth, SampleAt(channel, at, depth));
+        PutSample(pixels, at * kChannelPlanes + 1, depth, MaxSample(depth));
+    }
+    if (const int16_t loaded = emulator_.LoadPixels(LayerInfo(plugInModeGrayScale, document, kChannelPlanes),
+                                                    pixels.data(), static_cast<int64_t>(pixels.size())))
         return loaded;
     const OSErr answer = emulator_.PlayEvent(result, event, descriptor, mode);
     const std::vector<uint8_t> after = emulator_.DocumentPixels();
     std::vector<uint8_t>& kept = channelPixels_[{document.id, document.targetChannel}];
     kept.assign(channel.size(), 0);
-    for (size_t at = 0; at < kept.size() && at * kChannelPlanes < after.size(); ++at)
-        kept[at] = after[at * kChannelPlanes];
+    for (size_t at = 0; at < count && (at + 1) * kChannelPlanes * BytesPerSample(depth) <= after.size(); ++at)
+        PutSample(kept, at, depth, SampleAt(after, at * kChannelPlanes, depth));
     return entryAnswer.value_or(answer);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ImageProperties.h"
 #include "platform/ImageSource.h"
 #include "platform/RasterImage.h"
+#include "editor/SampleDepth.h"
 
 namespace kveditor {
 
@@ -29,30 +30,22 @@ DescriptorEnumID ModeOf(int colourMode)
     }
 }
 
-uint8_t Sample8(const plat::RasterImage& raster, size_t index)
-{
-    if (raster.depth == 16) {
-        uint16_t value;
-        std::memcpy(&value, &raster.samples[index * 2], 2);
-        return static_cast<uint8_t>(value >> 8);
-    }
-    return raster.samples[index];
-}
-
 // Gray and RGB with or without alpha; the other modes keep no colour here (their documents are
 // refused before any pixel is used).
 std::vector<uint8_t> RGBAOf(const plat::RasterImage& raster)
 {
     const size_t pixels = size_t(raster.width) * raster.height;
-    std::vector<uint8_t> rgba(pixels * kPlanes, 0);
+    const int32_t depth = raster.depth;
+    std::vector<uint8_t> rgba(pixels * kPlanes * BytesPerSample(depth), 0);
     const int colour = raster.ColourChannels();
     const bool gray = raster.colourMode == plat::kColourModeGray;
     const bool rgb = raster.colourMode == plat::kColourModeRGB;
     for (size_t pixel = 0; pixel < pixels; ++pixel) {
         const size_t first = pixel * size_t(raster.channels);
         for (int plane = 0; plane < 3 && (gray || rgb); ++plane)
-            rgba[pixel * kPlanes + plane] = Sample8(raster, first + (gray ? 0 : plane));
-        rgba[pixel * kPlanes + 3] = raster.HasAlpha() ? Sample8(raster, first + colour) : 255;
+            PutSample(rgba, pixel * kPlanes + plane, depth, SampleAt(raster.samples, first + (gray ? 0 : plane), depth));
+        PutSample(rgba, pixel * kPlanes + 3, depth,
+                  raster.HasAlpha() ? SampleAt(raster.samples, first + colour, depth) : MaxSample(depth));
     }
     return rgba;
 }
@@ -108,29 +101,46 @@ std::string OutputTypeOf(const std::string& path)
     return {};
 }
 
-bool WriteEditorImage(const std::string& path, const std::vector<uint8_t>& rgba, const EditorImage& like,
-                      std::string& error)
+double JpegQualityFraction(int32_t editorQuality)
+{
+    constexpr int32_t kBest = 12;
+    return (10.0 + 90.0 * std::clamp(editorQuality, 0, kBest) / kBest) / 100.0;
+}
+
+bool WriteEditorImage(const std::string& path, const std::vector<uint8_t>& pixels, int32_t depth,
+                      const EditorImage& like, const EditorSaveOptions& options, std::string& error)
 {
     const std::string type = OutputTypeOf(path);
+    const bool jpeg = type == plat::kImageTypeJPEG;
+    const int32_t written = jpeg ? 8 : HeldDepth(depth);
+    const std::vector<uint8_t> rgba = ConvertedDepth(pixels, depth, written);
+    const size_t sampleBytes = BytesPerSample(written);
+    const size_t samples = rgba.size() / sampleBytes;
     bool opaque = true;
-    for (size_t alpha = kPlanes - 1; alpha < rgba.size() && opaque; alpha += kPlanes)
-        opaque = rgba[alpha] == 255;
-    const bool keepAlpha = !opaque && type != plat::kImageTypeJPEG;
+    for (size_t alpha = kPlanes - 1; alpha < samples && opaque; alpha += kPlanes)
+        opaque = SampleAt(rgba, alpha, written) == MaxSample(written);
     plat::RasterImage raster;
     raster.width = static_cast<uint32_t>(like.width);
     raster.height = static_cast<uint32_t>(like.height);
-    raster.depth = 8;
+    raster.depth = written;
     raster.colourMode = plat::kColourModeRGB;
-    raster.channels = keepAlpha ? 4 : 3;
+    raster.channels = !opaque && !jpeg ? 4 : 3;
     if (!raster.Allocate(error))
         return false;
-    const size_t pixels = size_t(like.width) * like.height;
-    for (size_t pixel = 0; pixel < pixels && pixel * kPlanes < rgba.size(); ++pixel)
-        std::memcpy(&raster.samples[pixel * raster.channels], &rgba[pixel * kPlanes], size_t(raster.channels));
+    const size_t pixelCount = size_t(like.width) * like.height;
+    const size_t pixelBytes = size_t(raster.channels) * sampleBytes;
+    for (size_t pixel = 0; pixel < pixelCount && (pixel + 1) * kPlanes <= samples; ++pixel)
+        std::memcpy(&raster.samples[pixel * pixelBytes], &rgba[pixel * kPlanes * sampleBytes], pixelBytes);
     raster.iccProfile = like.profile;
     auto source = plat::ImageSource::CreateWithRaster(std::move(raster), type);
+    plat::Plist properties = like.properties ? like.properties.deepCopy() : plat::Plist::dictionary();
+    properties.set(plat::kImageDestinationTIFFCompression,
+                   plat::Plist::integer(options.lzw ? plat::kImageTIFFCompressionLZW : plat::kImageTIFFCompressionNone));
+    if (options.jpegQuality)
+        properties.set(plat::kImageDestinationLossyCompressionQuality,
+                       plat::Plist::real(JpegQualityFraction(*options.jpegQuality)));
     std::string reason;
-    if (!plat::WriteImageFile(*source, path, type, like.properties, &reason)) {
+    if (!plat::WriteImageFile(*source, path, type, properties, &reason)) {
         error = "cannot write \"" + path + "\": " + reason;
         return false;
     }

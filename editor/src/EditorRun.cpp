@@ -100,11 +100,11 @@ int RunEditor(const EditorRunOptions& options, const std::string& pluginFolder, 
     document.path = std::filesystem::absolute(options.image).lexically_normal().string();
     document.mode = image->mode;
     document.depth = image->depth;
-    host.SetLayerPixels(document.layers.front().id, image->rgba);
+    host.SetLayerPixels(document.layers.front().id, image->rgba, image->depth);
     host.SetDocumentFile(documentID, *image);
     for (size_t index = 0; index < layers.size(); ++index) {
         const int32_t id = host.App().AddLayer(document, "Layer " + std::to_string(index + 1)).id;
-        host.SetLayerPixels(id, std::move(layers[index].rgba));
+        host.SetLayerPixels(id, std::move(layers[index].rgba), layers[index].depth);
     }
 
     const std::vector<std::unique_ptr<PSPlugin>> plugins = LoadPlugins(pluginFolder);
@@ -121,7 +121,7 @@ int RunEditor(const EditorRunOptions& options, const std::string& pluginFolder, 
     const EditorDocument* edited = host.App().FindDocument(documentID);
     if (!edited)
         return Fail(error, "the plug-in closed the document");
-    return WriteEditorImage(options.output, host.FlattenedPixels(*edited), *image, error) ? 0 : 1;
+    return WriteEditorImage(options.output, host.FlattenedPixels(*edited), edited->depth, *image, {}, error) ? 0 : 1;
 }
 
 } // namespace kveditor

@@ -25,14 +25,22 @@ struct DecodedImage {
     std::vector<uint8_t> formatBlocks;
 };
 
+// What an encoder may be asked beyond the image; each codec reads its own.
+struct EncodeOptions {
+    int jpegQuality = 92; // the codec's 1..100
+    bool tiffLZW = true;
+};
+
 bool DecodeJpeg(const uint8_t* bytes, size_t size, DecodedImage& out, std::string& error);
-bool EncodeJpeg(const RasterImage& image, std::vector<uint8_t>& out, std::string& error);
+bool EncodeJpeg(const RasterImage& image, const EncodeOptions& options, std::vector<uint8_t>& out,
+                std::string& error);
 
 bool DecodePng(const uint8_t* bytes, size_t size, DecodedImage& out, std::string& error);
 bool EncodePng(const RasterImage& image, std::vector<uint8_t>& out, std::string& error);
 
 bool DecodeTiff(const uint8_t* bytes, size_t size, DecodedImage& out, std::string& error);
-bool EncodeTiff(const RasterImage& image, std::vector<uint8_t>& out, std::string& error);
+bool EncodeTiff(const RasterImage& image, const EncodeOptions& options, std::vector<uint8_t>& out,
+                std::string& error);
 
 bool DecodeLayeredDocument(const uint8_t* bytes, size_t size, DecodedImage& out,
                            std::string& error);

@@ -1,5 +1,8 @@
 #include "platform/ImageDestination.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ImageCodecs.h"
 #include "ImageMetadata.h"
 #include "platform/AtomicFile.h"
@@ -8,19 +11,41 @@
 namespace plat {
 namespace {
 
-using Encoder = bool (*)(const RasterImage&, std::vector<uint8_t>&, std::string&);
+using Encoder = bool (*)(const RasterImage&, const EncodeOptions&, std::vector<uint8_t>&, std::string&);
+
+template <bool (*Encode)(const RasterImage&, std::vector<uint8_t>&, std::string&)>
+bool WithoutOptions(const RasterImage& image, const EncodeOptions&, std::vector<uint8_t>& out, std::string& error)
+{
+    return Encode(image, out, error);
+}
 
 Encoder EncoderFor(const std::string& type)
 {
     if (type == kImageTypeJPEG)
         return EncodeJpeg;
     if (type == kImageTypePNG)
-        return EncodePng;
+        return WithoutOptions<EncodePng>;
     if (type == kImageTypeTIFF)
         return EncodeTiff;
     if (type == kImageTypeLayeredDocument)
-        return EncodeLayeredDocument;
+        return WithoutOptions<EncodeLayeredDocument>;
     return nullptr;
+}
+
+// The options the properties state; the codecs' defaults for the rest. A quality fraction maps
+// linearly onto the codec's 1..100.
+EncodeOptions OptionsOf(const Plist& properties)
+{
+    EncodeOptions options;
+    if (!properties)
+        return options;
+    double quality = 0;
+    if (properties.get(kImageDestinationLossyCompressionQuality).getReal(quality))
+        options.jpegQuality = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100.0));
+    int64_t compression = 0;
+    if (properties.get(kImageDestinationTIFFCompression).getInteger(compression))
+        options.tiffLZW = compression == kImageTIFFCompressionLZW;
+    return options;
 }
 
 bool Fail(std::string* error, const std::string& why)
@@ -63,7 +88,7 @@ bool EncodeImage(const ImageSource& source, const std::string& type, const Plist
         toEncode = &image;
     }
     std::string why;
-    if (!encode(*toEncode, out, why) || !EmbedImageMetadata(out, type, properties, why)) {
+    if (!encode(*toEncode, OptionsOf(properties), out, why) || !EmbedImageMetadata(out, type, properties, why)) {
         out.clear();
         return Fail(error, why);
     }

@@ -12,7 +12,6 @@
 namespace plat {
 namespace {
 
-constexpr int kQuality = 92;
 constexpr double kCentimetresPerInch = 2.54;
 constexpr uint8_t kDensityPerInch = 1;
 constexpr uint8_t kDensityPerCentimetre = 2;
@@ -53,7 +52,7 @@ void CopyProfile(jpeg_decompress_struct& info, RasterImage& image)
 
 // Only C objects live in this frame, so that the error jump skips no destructor. `buffer` is
 // malloc'ed by the library; the caller frees it.
-bool Compress(const RasterImage& image, uint8_t* row, unsigned char*& buffer,
+bool Compress(const RasterImage& image, int quality, uint8_t* row, unsigned char*& buffer,
               unsigned long& length, JpegErrorManager& jpegError)
 {
     jpeg_compress_struct info{};
@@ -71,7 +70,7 @@ bool Compress(const RasterImage& image, uint8_t* row, unsigned char*& buffer,
                           : image.colourMode == kColourModeCMYK ? JCS_CMYK
                                                                 : JCS_RGB;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, kQuality, TRUE);
+    jpeg_set_quality(&info, std::clamp(quality, 1, 100), TRUE);
     if (image.dpiX > 0 && image.dpiY > 0) {
         // The density lives in the JFIF header, which CMYK files otherwise go without.
         info.write_JFIF_header = TRUE;
@@ -161,7 +160,8 @@ bool DecodeJpeg(const uint8_t* bytes, size_t size, DecodedImage& out, std::strin
     return true;
 }
 
-bool EncodeJpeg(const RasterImage& image, std::vector<uint8_t>& out, std::string& error)
+bool EncodeJpeg(const RasterImage& image, const EncodeOptions& options, std::vector<uint8_t>& out,
+                std::string& error)
 {
     const bool writable = image.depth == 8 && !image.HasAlpha() &&
                           (image.colourMode == kColourModeGray ||
@@ -174,7 +174,7 @@ bool EncodeJpeg(const RasterImage& image, std::vector<uint8_t>& out, std::string
     unsigned char* buffer = nullptr;
     unsigned long length = 0;
     JpegErrorManager jpegError{};
-    const bool compressed = Compress(image, row.data(), buffer, length, jpegError);
+    const bool compressed = Compress(image, options.jpegQuality, row.data(), buffer, length, jpegError);
     if (compressed)
         out.assign(buffer, buffer + length);
     else

@@ -330,7 +330,7 @@ uint16_t PhotometricFor(const RasterImage& image)
     }
 }
 
-void WriteFields(TIFF* tiff, const RasterImage& image)
+void WriteFields(TIFF* tiff, const RasterImage& image, bool lzw)
 {
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.width);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.height);
@@ -338,8 +338,9 @@ void WriteFields(TIFF* tiff, const RasterImage& image)
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(image.depth));
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PhotometricFor(image));
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, lzw ? COMPRESSION_LZW : COMPRESSION_NONE);
+    if (lzw)
+        TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
     if (image.colourMode == kColourModeCMYK)
         TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
@@ -406,7 +407,8 @@ bool DecodeTiff(const uint8_t* bytes, size_t size, DecodedImage& out, std::strin
     return true;
 }
 
-bool EncodeTiff(const RasterImage& image, std::vector<uint8_t>& out, std::string& error)
+bool EncodeTiff(const RasterImage& image, const EncodeOptions& options, std::vector<uint8_t>& out,
+                std::string& error)
 {
     if (PhotometricFor(image) == 0) {
         error = "TIFF is written only in gray, RGB or CMYK";
@@ -420,7 +422,7 @@ bool EncodeTiff(const RasterImage& image, std::vector<uint8_t>& out, std::string
         error = "cannot start a TIFF: " + memory.message;
         return false;
     }
-    WriteFields(tiff.get(), image);
+    WriteFields(tiff.get(), image, options.tiffLZW);
     const bool written = WriteRows(tiff.get(), image) && TIFFWriteDirectory(tiff.get());
     tiff.reset();
     if (!written || !memory.message.empty()) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,8 @@
 #include "HiddenTransferFixture.h"
 #include "aperture/ActionSuites.h"
 #include "aperture/ExLibICCRegistry.h"
+#include "aperture/PSEmulator.h"
+#include "editor/SampleDepth.h"
 #include "platform/LiveObjects.h"
 #include "platform/ModifierKeys.h"
 #include "pluginapi/PIResultCodes.h"
@@ -44,6 +47,22 @@ std::vector<uint8_t> Opaque(uint8_t colour)
     std::vector<uint8_t> pixels(kWidth * kHeight * EditorHost::kPlanes, colour);
     for (size_t i = 3; i < pixels.size(); i += 4)
         pixels[i] = 255;
+    return pixels;
+}
+
+// A 16-bit sample as the host's transfer hands it back from its own 0..32768 scale.
+uint16_t FromHostScale(uint16_t sample)
+{
+    PSEmulator::ImageRec::Convert8000toFFFF(reinterpret_cast<uint8_t*>(&sample), sizeof sample);
+    return sample;
+}
+
+// Opaque 16-bit pixels of one colour, given on the host's 0..32768 scale.
+std::vector<uint8_t> Opaque16(uint16_t hostSample)
+{
+    std::vector<uint8_t> pixels(kWidth * kHeight * EditorHost::kPlanes * 2);
+    for (size_t sample = 0; sample < pixels.size() / 2; ++sample)
+        PutSample(pixels, sample, 16, sample % 4 == 3 ? 65535 : FromHostScale(hostSample));
     return pixels;
 }
 
@@ -343,6 +362,20 @@ TEST_F(AutomationPluginTest, AWrittenMaskGoesIntoTheFirstFreeMaskChannel)
     }
 }
 
+TEST_F(AutomationPluginTest, ASixteenBitDocumentKeepsTheMaskAtItsDepth)
+{
+    EditorDocument& document = MakeDocument();
+    document.depth = 16;
+    harness.SetStandIn(kStandInWriteMask, 1);
+    ASSERT_EQ(harness.DoIt(host), 0);
+    const EditorDocument& after = host.App().documents.back();
+    const std::vector<uint8_t> mask = host.ChannelPixels(after, "Kestrovane Mask 1");
+    ASSERT_EQ(mask.size(), size_t(kWidth * kHeight * 2));
+    // The stand-in's 8-bit mask value, 77, at 16 bits by way of the host's 0..32768 scale.
+    for (size_t sample = 0; sample < mask.size() / 2; ++sample)
+        ASSERT_NEAR(SampleAt(mask, sample, 16), 77 * 257, 3) << sample;
+}
+
 TEST_F(AutomationPluginTest, ARecordedStepReplaysWithTheSameSettings)
 {
     SetApplyTo(2);
@@ -460,6 +493,98 @@ TEST_F(AutomationPluginTest, TheDocumentGoesBackIntoItsFileInTheFormatOfTheExten
         // The top layer, opaque, carries the effect.
         const uint8_t red = written->Raster().samples[0];
         EXPECT_NEAR(red, 200 ^ 0x0F, std::string(type) == plat::kImageTypeJPEG ? 3 : 0);
+    }
+}
+
+TEST_F(AutomationPluginTest, AHandBackThatCannotBeWrittenLeavesTheDocumentOpenAndTheFilesAsTheyWere)
+{
+    auto conduit = plat::RegisterRunningApplication({std::string(KVSessionPrefs::kDomain), "KVPalette", "", 0, ""});
+    const auto setSession = [](const plat::Plist& path) {
+        KVSessionPrefs session;
+        session.putInt(KVSessionPrefs::kSessionState, KVSessionPrefs::kStateProcessing);
+        session.putPropertyList(KVSessionPrefs::kSmartObjectFilePath, path);
+        session.synchronize();
+    };
+    // As root no permission stops a write: the folder is replaced by a file (the path is gone, so
+    // the conduit's file names it), or the file by a folder (the write itself fails).
+    struct Row {
+        const char* name;
+        bool folderReplaced;
+    };
+    const Row rows[] = {{"photo.tif", true}, {"photo.jpg", true}, {"photo.psd", true},
+                        {"photo.tif", false}, {"photo.jpg", false}, {"photo.psd", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + (row.folderReplaced ? " folder replaced" : " file replaced"));
+        EditorDocument& document = MakeDocument();
+        const int32_t id = document.id;
+        const std::string folder = MakeTempDir("replaced");
+        const std::string path = folder + "/" + row.name;
+        document.path = path;
+        std::string untouched = path + "/old";
+        if (row.folderReplaced) {
+            setSession(plat::Plist::string(path));
+            std::filesystem::remove_all(folder);
+            untouched = folder;
+        } else {
+            std::filesystem::create_directory(path);
+        }
+        WriteFileText(untouched, "old");
+        const auto before = ReadFileBytes(untouched);
+
+        EXPECT_NE(harness.DoIt(host), 0);
+        EXPECT_NE(host.App().FindDocument(id), nullptr);
+        EXPECT_EQ(ReadFileBytes(untouched), before);
+        if (!row.folderReplaced) {
+            // Nothing but the old file: no temporary one is left.
+            const auto left = std::filesystem::directory_iterator(path);
+            EXPECT_EQ(std::distance(begin(left), end(left)), 1);
+        }
+    }
+    setSession(plat::Plist());
+}
+
+TEST_F(AutomationPluginTest, SixteenBitPixelsKeepTheirDepthThroughTheRunAndTheSave)
+{
+    auto conduit = plat::RegisterRunningApplication({std::string(KVSessionPrefs::kDomain), "KVPalette", "", 0, ""});
+    {
+        KVSessionPrefs session;
+        session.putInt(KVSessionPrefs::kSessionState, KVSessionPrefs::kStateProcessing);
+        session.synchronize();
+    }
+    constexpr uint16_t kLower = 0x1235;
+    constexpr uint16_t kUpper = 0x2345;
+    constexpr uint16_t kAmount = 0x0F0F; // the stand-in's amount on both bytes of a sample
+    struct Row {
+        int32_t applyTo; // 0 stamps a new top layer, 1 duplicates the target
+        const char* name;
+        int depthWritten; // a JPEG save converts to 8 bits first
+    };
+    const Row rows[] = {{0, "a.tif", 16}, {1, "a.psd", 16}, {1, "a.jpg", 8}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetApplyTo(row.applyTo);
+        EditorDocument& document = host.AddDocument(kWidth, kHeight);
+        document.depth = 16;
+        host.SetLayerPixels(document.layers.front().id, Opaque16(kLower), 16);
+        host.SetLayerPixels(host.App().AddLayer(document, "Layer 1").id, Opaque16(kUpper), 16);
+        const std::string path = MakeTempDir("deep") + "/" + row.name;
+        document.path = path;
+        WriteFileText(path, "old");
+        harness.SetStandIn(kStandInAmount, 0x0F);
+
+        ASSERT_EQ(harness.DoIt(host), 0) << LogText();
+        std::string error;
+        auto written = plat::ImageSource::CreateWithFile(path, &error);
+        ASSERT_NE(written, nullptr) << error;
+        const plat::RasterImage& raster = written->Raster();
+        ASSERT_EQ(raster.depth, row.depthWritten);
+        const uint16_t expected = FromHostScale(kUpper ^ kAmount);
+        if (row.depthWritten == 16) {
+            for (size_t sample = 0; sample < raster.samples.size() / 2; ++sample)
+                ASSERT_EQ(SampleAt(raster.samples, sample, 16), expected) << "sample " << sample;
+        } else {
+            EXPECT_NEAR(raster.samples[0], (expected * 255 + 32767) / 65535, 3);
+        }
     }
 }
 

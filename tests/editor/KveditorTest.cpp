@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "aperture/PSEmulator.h"
 #include "platform/ImageDestination.h"
 #include "platform/ImageProperties.h"
 #include "platform/ImageSource.h"
@@ -43,10 +45,10 @@ const std::string& PluginFolder()
     return folder;
 }
 
-Outcome Kveditor(std::vector<std::string> words)
+Outcome Kveditor(std::vector<std::string> words, const std::string& plugins = PluginFolder())
 {
     const std::string errors = kvtest::MakeTempDir("run") + "/errors.txt";
-    setenv("KVEDITOR_PLUGINS", PluginFolder().c_str(), 1);
+    setenv("KVEDITOR_PLUGINS", plugins.c_str(), 1);
     words.insert(words.begin(), KV_EDITOR_PROGRAM);
     std::vector<char*> argv;
     for (std::string& word : words)
@@ -122,6 +124,45 @@ TEST(KveditorTest, ASilentRunPutsTheEffectOnANewTopLayerOfTheStackAndWritesTheRe
     EXPECT_EQ(kvtest::ReadFileBytes(image), imageBytes);
 }
 
+// A 16-bit sample as the host's transfer hands it back from its own 0..32768 scale.
+uint16_t FromHostScale(uint16_t sample)
+{
+    PSEmulator::ImageRec::Convert8000toFFFF(reinterpret_cast<uint8_t*>(&sample), sizeof sample);
+    return sample;
+}
+
+TEST(KveditorTest, ASixteenBitTiffKeepsItsDepthThroughTheRun)
+{
+    SetApplyTo(2);
+    constexpr uint16_t kHostSample = 0x1235;
+    const std::string folder = kvtest::MakeTempDir("deep");
+    plat::RasterImage raster;
+    raster.width = kWidth;
+    raster.height = kHeight;
+    raster.depth = 16;
+    raster.colourMode = plat::kColourModeRGB;
+    raster.channels = 3;
+    std::string error;
+    ASSERT_TRUE(raster.Allocate(error)) << error;
+    const uint16_t given = FromHostScale(kHostSample);
+    for (size_t at = 0; at < raster.samples.size(); at += 2)
+        std::memcpy(&raster.samples[at], &given, 2);
+    const std::string image = folder + "/photo.tif";
+    ASSERT_TRUE(plat::WriteImageFile(*plat::ImageSource::CreateWithRaster(raster, plat::kImageTypeTIFF), image,
+                                     plat::kImageTypeTIFF, {}, &error))
+        << error;
+    const std::string out = folder + "/out.tif";
+
+    const Outcome run = Kveditor({"run", image, "-o", out, "--silent"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    auto written = plat::ImageSource::CreateWithFile(out, &error);
+    ASSERT_NE(written, nullptr) << error;
+    ASSERT_EQ(written->Raster().depth, 16);
+    uint16_t first = 0;
+    std::memcpy(&first, written->Raster().samples.data(), 2);
+    EXPECT_EQ(first, FromHostScale(kHostSample ^ (kStandInAmount * 0x0101)));
+}
+
 TEST(KveditorTest, TheKeysHeldOverrideApplyTo)
 {
     SetApplyTo(1);
@@ -155,10 +196,12 @@ TEST(KveditorTest, BadInputIsNamedAndLeavesTheFilesAlone)
     const std::string garbage = folder + "/garbage.png";
     kvtest::WriteFileText(garbage, "not an image");
     const std::string out = folder + "/out.png";
+    const std::string noPlugins = kvtest::MakeTempDir("no plug-ins");
     struct Row {
         std::vector<std::string> words;
         int status;
         std::string says;
+        std::string plugins = PluginFolder();
     };
     const std::vector<Row> rows = {
         {{"run", folder + "/missing.png", "-o", out}, 1, "missing.png"},
@@ -170,16 +213,23 @@ TEST(KveditorTest, BadInputIsNamedAndLeavesTheFilesAlone)
         {{"run", image, "-o", out, "--layer", folder + "/absent.png"}, 1, "absent.png"},
         {{"run", image, "-o", out, "--layer", narrow}, 1, "not the size"},
         {{"run", gray, "-o", out, "--silent"}, 1, "refused"},
+        // Without a display the refusal's alert has no window to open and answers at once.
+        {{"run", gray, "-o", out}, 1, "refused"},
+        {{"run", image, "-o", out, "--silent"}, 1, "no Kestrovane 2 automation plug-in", noPlugins},
+        // The product's own plug-ins (an empty folder names the program's): the filter's dialog
+        // finds no window to open.
+        {{"run", image, "-o", out}, 1, "the plug-in failed", ""},
         {{"run", image, "-o", folder + "/no folder/out.png", "--silent"}, 1, "cannot write"},
         {{"open", image}, 2, "unknown command"},
     };
     const auto imageBytes = kvtest::ReadFileBytes(image);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.says);
-        const Outcome run = Kveditor(row.words);
+        kvtest::WriteFileText(out, "old");
+        const Outcome run = Kveditor(row.words, row.plugins);
         EXPECT_EQ(run.status, row.status);
         EXPECT_NE(run.errors.find(row.says), std::string::npos) << run.errors;
-        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_EQ(kvtest::ReadFileText(out), "old");
     }
     EXPECT_EQ(kvtest::ReadFileBytes(image), imageBytes);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <tiffio.h>
 #include <tuple>
 
 #include "platform/ImageDestination.h"
@@ -142,6 +144,64 @@ TEST(ImageSourceTest, FormatsRefuseImagesTheyCannotHold)
     const auto cmyk = plat::ImageSource::CreateWithRaster(
         kvtest::PatternImage(plat::kColourModeCMYK, 8, 4), plat::kImageTypeTIFF);
     EXPECT_FALSE(plat::EncodeImage(*cmyk, plat::kImageTypePNG, {}, bytes, &error));
+}
+
+std::vector<uint8_t> Encoded(const plat::ImageSource& source, const char* type, const Plist& properties)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(plat::EncodeImage(source, type, properties, bytes, &error)) << error;
+    return bytes;
+}
+
+uint16_t TiffCompressionOf(const std::vector<uint8_t>& bytes)
+{
+    const std::string path = kvtest::MakeTempDir("compression") + "/image.tif";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    uint16_t compression = 0;
+    if (tiff)
+        TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFClose(tiff);
+    return compression;
+}
+
+TEST(ImageSourceTest, EncodingOptionsSetTheJpegQualityAndTheTiffCompression)
+{
+    const auto source = plat::ImageSource::CreateWithRaster(
+        kvtest::PatternImage(plat::kColourModeRGB, 8, 3), plat::kImageTypeTIFF);
+    const auto withOption = [](const char* key, Plist value) {
+        Plist properties = Plist::dictionary();
+        properties.set(key, value);
+        return properties;
+    };
+    const auto jpeg = [&](double quality) {
+        return Encoded(*source, plat::kImageTypeJPEG,
+                       withOption(plat::kImageDestinationLossyCompressionQuality, Plist::real(quality)));
+    };
+    // Without the option the default stands, which is quality 0.92.
+    const std::vector<uint8_t> byDefault = Encoded(*source, plat::kImageTypeJPEG, {});
+    EXPECT_EQ(jpeg(0.92), byDefault);
+    EXPECT_LT(jpeg(0.1).size(), byDefault.size());
+    EXPECT_GT(jpeg(1.0).size(), byDefault.size());
+    EXPECT_EQ(jpeg(-3), jpeg(0.0));
+
+    const std::pair<Plist, uint16_t> rows[] = {
+        {Plist(), COMPRESSION_LZW},
+        {withOption(plat::kImageDestinationTIFFCompression, Plist::integer(plat::kImageTIFFCompressionNone)),
+         COMPRESSION_NONE},
+        {withOption(plat::kImageDestinationTIFFCompression, Plist::integer(plat::kImageTIFFCompressionLZW)),
+         COMPRESSION_LZW},
+    };
+    for (const auto& [properties, compression] : rows) {
+        const std::vector<uint8_t> bytes = Encoded(*source, plat::kImageTypeTIFF, properties);
+        EXPECT_EQ(TiffCompressionOf(bytes), compression);
+        std::string error;
+        const auto decoded = plat::ImageSource::CreateWithData(bytes.data(), bytes.size(), &error);
+        ASSERT_NE(decoded, nullptr) << error;
+        EXPECT_EQ(decoded->Raster().samples, source->Raster().samples);
+    }
 }
 
 TEST(ImageSourceTest, CorruptAndTruncatedFilesOfEveryFormatFailWithAReason)

@@ -29,11 +29,20 @@ struct EditorLayer {
     std::vector<int32_t> mergedIDs;
 };
 
+// How the last save asked its file to be written. A JPEG is always written at 8 bits; its quality
+// is on the editor's scale, 0 (the smallest file) to 12 (the best); nullopt keeps the codec's
+// default. A TIFF is LZW-compressed only when asked.
+struct EditorSaveOptions {
+    std::optional<int32_t> jpegQuality;
+    bool lzw = false;
+};
+
 struct EditorDocument {
     int32_t id = 0;
     std::string title;
     std::string path; // empty: never saved
     std::string format = "TIFF";
+    EditorSaveOptions saveOptions;
     int32_t width = 100;
     int32_t height = 80;
     double resolution = 72.0;

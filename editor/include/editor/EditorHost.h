@@ -3,7 +3,8 @@
 // code that plays scripting events through BasicSuite() reaches the editor's application for every
 // event and query, except the events of loaded plug-in entries (the filters and the hidden
 // transfer plug-ins), which the emulator plays on a document that is the target layer. Layer
-// pixels are 8-bit RGB with transparency; a merged layer shows its parts composited, the upper one
+// pixels are RGB with transparency at the document's 8 or 16 bits (SampleDepth.h), and follow its
+// depth when it changes; a merged layer shows its parts composited, the upper one
 // wherever it is not transparent. The emulator shows the mask plane as the layer's mask when the
 // layer's mask is there and enabled.
 //
@@ -41,14 +42,17 @@ public:
 
     // A new target document of this size, with a background layer when asked.
     EditorDocument& AddDocument(int32_t width, int32_t height, bool withBackground = true);
-    // The pixels of a layer of the user's document, kRGBA samples per pixel, row by row.
-    void SetLayerPixels(int32_t layerID, std::vector<uint8_t> pixels);
+    // The pixels of a layer of the user's document, kPlanes samples per pixel at `depth` bits, row
+    // by row; they are shown at the document's depth.
+    void SetLayerPixels(int32_t layerID, std::vector<uint8_t> pixels, int32_t depth = 8);
     // What a layer shows: written pixels first, then its merged parts, then its own; transparent
     // where it has none.
     std::vector<uint8_t> LayerPixels(const EditorDocument& document, const EditorLayer& layer) const;
-    // The selection or layer-mask plane (one byte per pixel) the emulator delivers with the layer.
+    // The selection or layer-mask plane (one byte per pixel) the emulator delivers with the layer,
+    // at the document's depth.
     void SetMaskPlane(std::vector<uint8_t> mask) { mask_ = std::move(mask); }
-    // The mode the layer's pixels are loaded in (the same bytes, kPlanes samples per pixel).
+    // The 8-bit mode the layer's pixels are loaded in (kPlanes samples per pixel; the mode's deep
+    // counterpart for a 16-bit document).
     int16_t documentMode = plugInModeRGBColor;
     // Whether a loaded entry's event reaches the entry, and what the host answers for it then
     // (nullopt: the entry's answer).
@@ -63,7 +67,8 @@ public:
     virtual OSErr Get(PIActionDescriptor* result, PIActionReference reference);
     // The visible layers composited, bottom first.
     std::vector<uint8_t> FlattenedPixels(const EditorDocument& document) const;
-    // An alpha channel's pixels, one byte a pixel; black until a filter wrote it.
+    // An alpha channel's pixels, one sample a pixel at the document's depth; black until a filter
+    // wrote it.
     std::vector<uint8_t> ChannelPixels(const EditorDocument& document, const std::string& name) const;
     // The file a document was opened from: its profile and metadata go into every save.
     void SetDocumentFile(int32_t documentID, EditorImage file);
@@ -87,6 +92,8 @@ private:
     Target CurrentTarget();
     void CopyPixelsOfDuplicate(const Target& original);
     void KeepPixelsOfTarget();
+    void ConvertDocumentPixels(const EditorDocument& document, int32_t from);
+    std::vector<uint8_t> OwnPixels(const EditorDocument& document, int32_t layerID) const;
     static bool IsAlphaChannel(const EditorDocument& document, const std::string& name);
     OSErr PlayOnChannel(PIActionDescriptor* result, DescriptorEventID event, PIActionDescriptor descriptor,
                         int32_t mode, const EditorDocument& document);
@@ -95,7 +102,11 @@ private:
     StringIDMap strings_;
     EditorApplication app_{strings_};
     PSEmulator emulator_;
-    std::map<int32_t, std::vector<uint8_t>> layerPixels_;
+    struct HeldPixels {
+        int32_t depth = 8;
+        std::vector<uint8_t> bytes;
+    };
+    std::map<int32_t, HeldPixels> layerPixels_; // by layer, at the depth they were given
     std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> written_; // by document and layer
     std::map<int32_t, EditorImage> files_;                                  // by document
     std::map<std::pair<int32_t, std::string>, std::vector<uint8_t>> channelPixels_; // by document and name

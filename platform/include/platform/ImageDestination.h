@@ -12,7 +12,8 @@
 namespace plat {
 
 // Encodes image 0 of `source` as `type` (ImageProperties.h). `properties` (may be null) override
-// the image's resolution (DPI keys) and carry the metadata dictionaries into the new file. False,
+// the image's resolution (DPI keys), carry the metadata dictionaries into the new file and may
+// ask for a JPEG quality or a TIFF compression (kImageDestination... keys). False,
 // with the reason, when the type is not written, the image cannot be held by it (for example 16
 // bits or alpha in a JPEG) or was never decoded.
 bool EncodeImage(const ImageSource& source, const std::string& type, const Plist& properties,

@@ -18,6 +18,13 @@ inline constexpr char kImagePropertyDPIWidth[] = "DPIWidth";     // only when th
 inline constexpr char kImagePropertyDPIHeight[] = "DPIHeight";
 inline constexpr char kImagePropertyProfileSize[] = "ProfileSize"; // bytes of the ICC profile
 
+// Options of an encoding, read from the properties handed to EncodeImage; without them a JPEG is
+// written at quality 0.92 and a TIFF with LZW compression.
+inline constexpr char kImageDestinationLossyCompressionQuality[] = "LossyCompressionQuality"; // 0..1
+inline constexpr char kImageDestinationTIFFCompression[] = "TIFFCompression"; // a kImageTIFFCompression...
+inline constexpr int kImageTIFFCompressionNone = 1; // the TIFF tag's own numbers
+inline constexpr int kImageTIFFCompressionLZW = 5;
+
 inline constexpr char kImageColorModelGray[] = "Gray";
 inline constexpr char kImageColorModelRGB[] = "RGB";
 inline constexpr char kImageColorModelCMYK[] = "CMYK";
