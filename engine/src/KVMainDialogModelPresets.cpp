@@ -285,9 +285,10 @@ void KVMainDialogModel::LoadPresetGlobals(const Plist& dict, bool lensOnly)
     read.Percent("BlurOpticQuality", BlurOpticQuality);
     if (!lensOnly) {
         const Plist previewData = read.Value("PreviewImage");
+        // The format leaves the picture out when none could be made: only a wrong kind is an error.
         if (previewData.type() == PlistType::Data)
             SetPreviewImageDataRef(previewData);
-        else
+        else if (previewData.type() != PlistType::Null)
             LUMAK_LOG_ERROR(kLumakErrOutOfMemory);
     }
     read.Float("VignetteLightness", VignetteLightness);

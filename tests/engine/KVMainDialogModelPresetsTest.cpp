@@ -201,8 +201,11 @@ TEST(KVMainDialogModelPresetsTest, PreviewComesFromThePreviewViewWhenItRenders)
     PreviewDouble failing(1003);
     ASSERT_EQ(source.StoreToXMLPreset(bytes, nullptr, nullptr, &source, &failing), 0);
     EXPECT_FALSE(plat::ReadPlistXml(bytes).contains("KVMainDialogModel.PreviewImage"));
+    const size_t outOfMemoryEntries = kvtest::CountOf(kvtest::LogText(), kvtest::ErrorEvent(kLumakErrOutOfMemory));
     ASSERT_EQ(Load(target, bytes), 0);
     EXPECT_EQ(target.GetPreviewImageDataRef().dataValue(), jpeg); // a missing preview keeps the held one
+    EXPECT_EQ(kvtest::CountOf(kvtest::LogText(), kvtest::ErrorEvent(kLumakErrOutOfMemory)), outOfMemoryEntries)
+        << "a preset without a picture is no error";
 }
 
 TEST(KVMainDialogModelPresetsTest, FileInTheOriginalsStyleLoads)
