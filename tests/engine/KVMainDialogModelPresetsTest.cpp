@@ -10,6 +10,7 @@
 #include "shared/LogExpectations.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakPSImageCache.h"
+#include "shared/LumakResultCodes.h"
 
 namespace {
 
