@@ -202,10 +202,10 @@ TEST(KVMainDialogModelPresetsTest, PreviewComesFromThePreviewViewWhenItRenders)
     PreviewDouble failing(1003);
     ASSERT_EQ(source.StoreToXMLPreset(bytes, nullptr, nullptr, &source, &failing), 0);
     EXPECT_FALSE(plat::ReadPlistXml(bytes).contains("KVMainDialogModel.PreviewImage"));
-    const size_t outOfMemoryEntries = kvtest::CountOf(kvtest::LogText(), kvtest::ErrorEvent(kLumakErrOutOfMemory));
+    LumakErrors::ClearErrorLog();
     ASSERT_EQ(Load(target, bytes), 0);
     EXPECT_EQ(target.GetPreviewImageDataRef().dataValue(), jpeg); // a missing preview keeps the held one
-    EXPECT_EQ(kvtest::CountOf(kvtest::LogText(), kvtest::ErrorEvent(kLumakErrOutOfMemory)), outOfMemoryEntries)
+    EXPECT_EQ(kvtest::CountOf(kvtest::LogText(), kvtest::ErrorEvent(kLumakErrOutOfMemory)), 0u)
         << "a preset without a picture is no error";
 }
 
