@@ -481,5 +481,46 @@ TEST_F(MainDialogTogetherTest, TheUndoItemFollowsTheHistory)
     EXPECT_EQ(dialog->doModal(), 2);
 }
 
+// The View menu's marks and the document item follow the controller's values through the window.
+TEST_F(MainDialogTogetherTest, TheMenusShowTheDialogsState)
+{
+    ScriptedSession session;
+    ui::TestScript& script = *session.script;
+    script.Inspect([&](ui::Window& window) {
+        auto checked = [&](std::initializer_list<const char*> items) {
+            std::vector<bool> marks;
+            for (const char* name : items)
+                marks.push_back(dialog->MenuOutlet(name) && dialog->MenuOutlet(name)->IsChecked());
+            return marks;
+        };
+        auto choose = [&](const char* name) {
+            ui::MenuItem* item = dialog->MenuOutlet(name);
+            ASSERT_NE(item, nullptr) << name;
+            EXPECT_TRUE(item->Owner().UserChoose(*item)) << name;
+        };
+        const auto opacities = {"_focusBugOpacity100MenuItem", "_focusBugOpacity80MenuItem",
+                                "_focusBugOpacity60MenuItem", "_focusBugOpacity40MenuItem",
+                                "_focusBugOpacity20MenuItem"};
+        const auto grids = {"_focusBugGridAutoMenuItem", "_focusBugGridOnMenuItem", "_focusBugGridOffMenuItem"};
+        EXPECT_EQ(checked(opacities), (std::vector<bool>{true, false, false, false, false}));
+        EXPECT_EQ(checked(grids), (std::vector<bool>{true, false, false}));
+        choose("_focusBugOpacity40MenuItem");
+        choose("_focusBugGridOnMenuItem");
+        EXPECT_EQ(M::m_bugOpacity, 0.4f);
+        EXPECT_EQ(M::m_focusBugGridMode, 2);
+        EXPECT_EQ(checked(opacities), (std::vector<bool>{false, false, false, true, false}));
+        EXPECT_EQ(checked(grids), (std::vector<bool>{false, true, false}));
+
+        // Message 133 gave the document item the name, mode and zoom; the title has the zoom.
+        ASSERT_NE(dialog->MenuOutlet("_documentMenuItem"), nullptr);
+        const std::string document = dialog->MenuOutlet("_documentMenuItem")->Title();
+        EXPECT_NE(document.find("RGB/8 ("), std::string::npos) << document;
+        const std::string zoom = document.substr(document.find('('));
+        EXPECT_EQ(window.Title(), "Kestrovane 2 -  " + zoom);
+    });
+    script.CloseBox();
+    EXPECT_EQ(dialog->doModal(), 2);
+}
+
 } // namespace
 } // namespace kvtest
