@@ -1,5 +1,7 @@
 #include "dialog/KVMainDialogNibs.h"
 
+#include <string>
+
 #include "ui/Builders.h"
 #include "ui/Menu.h"
 
@@ -131,6 +133,7 @@ bool BuildBlurPane(ui::Window& window)
     window.Add(ControlKind::Label, "_blurMotionTitle", "Motion:");
     window.Add(ControlKind::Label, "_irisQualityTitle", "Optic quality:");
     AddSliderRow(window, nullptr, "_blurMotionSlider", "_blurMotionEditTextField");
+    // The motion type has one kind, which nothing reads: the pop-up stays out of sight.
     AddPopUp(window, "_blurMotionTypePopupButton", {"Radial"}).SetHidden(true);
     // Item k is version k + 1.
     AddPopUp(window, "_blurVersionPopUpButton", {"Classic", "Optic"});

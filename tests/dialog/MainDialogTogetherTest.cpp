@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QPointingDevice>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabletEvent>
 #include <QWidget>
@@ -200,6 +201,14 @@ protected:
         Play(ui::Gesture::Kind::Type, outlet, 0, 0.0, text);
         Play(ui::Gesture::Kind::Key, outlet, ui::kKeyReturn);
     }
+    // A zoom-stop or tool button shown pressed in: on the screen under Qt.
+    bool Pressed(const char* name)
+    {
+        ui::Control& button = Outlet(name);
+        if (auto* widget = qobject_cast<QPushButton*>(button.Widget()))
+            return widget->isChecked();
+        return button.Value() == 1.0;
+    }
     void Show()
     {
         dialog->window().MakeKeyAndOrderFront();
@@ -237,6 +246,9 @@ TEST_F(MainDialogTogetherTest, EachControlAndCommandReachesItsHandlerWithItsValu
         {"focus bug: shape", [&] { Choose("_apertureShapePopupButton", 1); }, {12},
          [&] { return model->ApertureShape[0] == 1; }, 1},
         {"focus bug: add", [&] { Click("_apertureAddButton"); }, {17}, [&] { return model->focusBugCount == 2; }, 1},
+        // The newest bug is on top: row 1 is the first bug.
+        {"focus bug: list row", [&] { Choose("_apertureList", 1); }, {19},
+         [&] { return model->currentFocusBug == 0 && Outlet("_apertureList").SelectedIndex() == 1; }, 1},
         {"focus bug: feather field", [&] { TypeAndReturn("_apertureFeatherEditTextField", "35"); }, {14},
          [&] { return model->ApertureFeather[model->currentFocusBug] == 0.35f && Outlet("_apertureFeatherSlider").Value() == 35; },
          1},
@@ -382,12 +394,20 @@ TEST_F(MainDialogTogetherTest, TheDialogRunsOnTheScriptsGestures)
 
     // A zoom-stop click: the title follows the magnification.
     std::string title;
-    script.Inspect([&](ui::Window& window) { title = window.Title(); });
+    script.Inspect([&](ui::Window& window) {
+        title = window.Title();
+        // The small image shows at 100 %, with the model's focus-bug tool.
+        EXPECT_TRUE(Pressed("_oneToOneButton"));
+        EXPECT_TRUE(Pressed("_focusBugModeButton"));
+        EXPECT_FALSE(Pressed("_panModeButton"));
+    });
     script.Click("_fourToOneButton");
     script.Inspect([&](ui::Window& window) {
         EXPECT_NE(window.Title(), title);
         EXPECT_NE(window.Title().find("(25%)"), std::string::npos) << window.Title();
         EXPECT_EQ(model->zoomStop, 3);
+        EXPECT_TRUE(Pressed("_fourToOneButton"));
+        EXPECT_FALSE(Pressed("_oneToOneButton"));
     });
 
     // Ctrl+= with the preview focused zooms in once.
