@@ -214,9 +214,14 @@ protected:
         dialog->window().MakeKeyAndOrderFront();
         QCoreApplication::processEvents();
     }
-    // The newest undo snapshot: a new one is an undo step (the count stops at the history's
-    // length).
-    const void* Newest() const { return model->GetUndoRedoModel(0); }
+    // The undo history's newest snapshot and length: a step replaces the snapshot (the length
+    // stops growing at the history's limit), a reset of everything starts a history of one.
+    struct History {
+        const void* newest;
+        int length;
+        bool operator==(const History&) const = default;
+    };
+    History Newest() const { return {model->GetUndoRedoModel(0), model->GetUndoModelCount()}; }
 
     ProgressLog progress;
     RecordingServices services{progress};
@@ -293,7 +298,7 @@ TEST_F(MainDialogTogetherTest, EachControlAndCommandReachesItsHandlerWithItsValu
     };
     for (const Case& c : cases) {
         log->numbers.clear();
-        const void* newest = Newest();
+        const History newest = Newest();
         c.gesture();
         EXPECT_EQ(log->Actions(), c.messages) << c.what;
         EXPECT_TRUE(c.changed()) << c.what;
@@ -382,7 +387,7 @@ TEST_F(MainDialogTogetherTest, TheDialogRunsOnTheScriptsGestures)
 
     // A slider drag: one step, one undo snapshot, and the menu can undo it.
     script.Inspect([&](ui::Window&) {
-        const void* newest = Newest();
+        const History newest = Newest();
         const float midpoint = model->VignetteMidpoint;
         Step("_vignetteMidpointSlider");
         EXPECT_FLOAT_EQ(model->VignetteMidpoint, midpoint + 0.01f);
@@ -446,7 +451,7 @@ TEST_F(MainDialogTogetherTest, TheDialogRunsOnTheScriptsGestures)
         ASSERT_EQ(model->tool, 5);
         M::m_brushSizePressure = true;
         M::m_brushOpacityPressure = true;
-        const void* newest = Newest();
+        const History newest = Newest();
         ASSERT_EQ(PaintedMaskBytes(*model), 0);
         PenStroke(*dialog->previewView()->Pane(), 0.5f, [] {
             EXPECT_EQ(M::m_brushSize, 50);
