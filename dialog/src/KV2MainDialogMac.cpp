@@ -61,12 +61,6 @@ long IntegerValue(const ui::Control& control)
     return static_cast<long>(control.Value());
 }
 
-// The answer of message 130 or 131, which the window object frees.
-std::unique_ptr<plat::Plist> TakeAnswer(long answer)
-{
-    return std::unique_ptr<plat::Plist>(reinterpret_cast<plat::Plist*>(answer));
-}
-
 // The image of image-file data (JPEG, PNG, TIFF); null when the data is no 8-bit grey or RGB image.
 QImage ImageFromData(const plat::Plist* data)
 {
@@ -104,6 +98,16 @@ std::unique_ptr<KV2MainDialogMac> KV2MainDialogMac::init()
     if (!dialog->makeGLViews())
         return nullptr;
     return dialog;
+}
+
+long KV2MainDialogMac::answerWith(plat::Plist value)
+{
+    return reinterpret_cast<long>(new plat::Plist(std::move(value)));
+}
+
+std::unique_ptr<plat::Plist> KV2MainDialogMac::takeAnswer(long answer)
+{
+    return std::unique_ptr<plat::Plist>(reinterpret_cast<plat::Plist*>(answer));
 }
 
 KV2MainDialogMac::KV2MainDialogMac(std::unique_ptr<ui::Window> window)
@@ -644,7 +648,7 @@ void KV2MainDialogMac::mouseEntered(int row)
     const ui::Control* presets = Outlet("_presetsList");
     if (row < 0 || !presets || presets->ItemLook(row).level == 0)
         return;
-    const std::unique_ptr<plat::Plist> data = TakeAnswer(send(kPresetPreviewMessage, row));
+    const std::unique_ptr<plat::Plist> data = takeAnswer(send(kPresetPreviewMessage, row));
     const QImage image = ImageFromData(data.get());
     if (image.isNull())
         return;
@@ -674,7 +678,7 @@ std::string KV2MainDialogMac::toolTipForRow(int row)
 {
     if (row < 0)
         return {};
-    const std::unique_ptr<plat::Plist> text = TakeAnswer(send(kToolTipMessage, row));
+    const std::unique_ptr<plat::Plist> text = takeAnswer(send(kToolTipMessage, row));
     std::string tip;
     if (text)
         text->getString(tip);

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr const char* kLensPresetExtension = "kvp";
-constexpr const char* kNoLensPreset = "None";
 
 void BindSlider(LumakSliderWrapper& slider, ui::Control* control, unsigned long maximum)
 {
@@ -83,9 +82,7 @@ void KVMainDialogController::BindBlurPane()
 
 void KVMainDialogController::BindLensPresets()
 {
-    // The pop-up's first item stands for no lens preset: name k has item k.
-    if (_lensPresetsPopUpButton.CountItems() == 0)
-        _lensPresetsPopUpButton.SetItemTextAtIndex(kNoLensPreset, 0);
+    // The nib's first item stands for no lens preset: name k has item k.
     std::string folder;
     std::list<std::string> names;
     if (!GetLensPresetFolderPath(folder) || !GetFolderContents(folder, names, kLensPresetExtension, nullptr))

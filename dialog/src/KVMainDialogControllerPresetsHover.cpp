@@ -12,11 +12,6 @@ std::string TextOf(const plat::Plist& string)
     return string.type() == plat::PlistType::String ? string.stringValue() : std::string();
 }
 
-long Answer(plat::Plist value)
-{
-    return reinterpret_cast<long>(new plat::Plist(std::move(value)));
-}
-
 } // namespace
 
 bool KVMainDialogController::CreateCategoryAndPresetName(int row, plat::Plist& category, plat::Plist& name) const
@@ -45,7 +40,7 @@ long KVMainDialogController::OnTooltipForRow(int, long value, double)
         KVStringUtils::GetLocalizedString(plat::Plist::string("(STR_PRESET_AUTHOR_TOOLTIP_TITLE)")) + TextOf(author) +
         "\n" + KVStringUtils::GetLocalizedString(plat::Plist::string("(STR_PRESET_DESCRIPTION_TOOLTIP_TITLE)")) +
         TextOf(description);
-    return Answer(plat::Plist::string(tooltip));
+    return KV2MainDialogMac::answerWith(plat::Plist::string(tooltip));
 }
 
 long KVMainDialogController::OnUpdatePreviewView(int, long value, double)
@@ -58,5 +53,5 @@ long KVMainDialogController::OnUpdatePreviewView(int, long value, double)
     m_model->CopyPreviewData(category, name, &preview);
     if (preview.type() != plat::PlistType::Data)
         return 0;
-    return Answer(std::move(preview));
+    return KV2MainDialogMac::answerWith(std::move(preview));
 }

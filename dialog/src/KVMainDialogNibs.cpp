@@ -1,5 +1,7 @@
 #include "dialog/KVMainDialogNibs.h"
 
+#include <string>
+
 #include "ui/Builders.h"
 #include "ui/Menu.h"
 
@@ -14,6 +16,8 @@ constexpr int kContentWidth = 1100;
 constexpr int kContentHeight = 760;
 constexpr int kPanesWidth = 320;
 constexpr int kControl = ui::kModifierControl;
+constexpr int kFewestBlades = 3;
+constexpr int kMostBlades = 20;
 
 // A slider with its number field, and the label before them when it has a title.
 void AddSliderRow(ui::Window& window, const char* title, const char* slider, const char* field)
@@ -34,6 +38,16 @@ void AddListWithButtons(ui::Window& window, const char* list, const char* add, c
     window.Add(ControlKind::Button, del, "−");
     window.Add(ControlKind::View, bar);
     window.NewRow();
+}
+
+// A pop-up with its items, the first selected.
+ui::Control& AddPopUp(ui::Window& window, const char* outlet, std::initializer_list<const char*> items)
+{
+    ui::Control& popUp = window.Add(ControlKind::PopUp, outlet);
+    for (const char* item : items)
+        popUp.AddItem(item);
+    popUp.Select(0);
+    return popUp;
 }
 
 // A view whose controls follow in it until EndInside.
@@ -103,7 +117,7 @@ bool BuildAperturePane(ui::Window& window)
     AddListWithButtons(window, "_apertureList", "_apertureAddButton", "_apertureDelButton",
                        "_apertureBottomMarginView");
     window.Add(ControlKind::Label, "_apertureShapeLabel", "Shape:");
-    window.Add(ControlKind::PopUp, "_apertureShapePopupButton");
+    AddPopUp(window, "_apertureShapePopupButton", {"Round", "Planar"});
     window.NewRow();
     AddSliderRow(window, "Feather:", "_apertureFeatherSlider", "_apertureFeatherEditTextField");
     AddSliderRow(window, "Opacity:", "_apertureOpacitySlider", "_apertureOpacityEditTextField");
@@ -119,14 +133,21 @@ bool BuildBlurPane(ui::Window& window)
     window.Add(ControlKind::Label, "_blurMotionTitle", "Motion:");
     window.Add(ControlKind::Label, "_irisQualityTitle", "Optic quality:");
     AddSliderRow(window, nullptr, "_blurMotionSlider", "_blurMotionEditTextField");
-    window.Add(ControlKind::PopUp, "_blurMotionTypePopupButton");
-    window.Add(ControlKind::PopUp, "_blurVersionPopUpButton");
+    // The motion type has one kind, which nothing reads: the pop-up stays out of sight.
+    AddPopUp(window, "_blurMotionTypePopupButton", {"Radial"}).SetHidden(true);
+    // Item k is version k + 1.
+    AddPopUp(window, "_blurVersionPopUpButton", {"Classic", "Optic"});
     window.NewRow();
     window.Add(ControlKind::Label, "_lensLabel", "Lens:");
-    window.Add(ControlKind::PopUp, "_lensPresetsPopUpButton");
+    // Item 0 stands for no lens preset; the controller adds the Lens Presets folder's names.
+    AddPopUp(window, "_lensPresetsPopUpButton", {"None"});
     window.NewRow();
     window.Add(ControlKind::Label, "_irisShapeLabel", "Iris:");
-    window.Add(ControlKind::PopUp, "_irisShapePopUpButton");
+    // Item k has k + 3 blades.
+    ui::Control& iris = AddPopUp(window, "_irisShapePopUpButton", {});
+    for (int blades = kFewestBlades; blades <= kMostBlades; ++blades)
+        iris.AddItem(std::to_string(blades) + " blades");
+    iris.Select(0);
     window.NewRow();
     window.Add(ControlKind::Label, "_curvatureLabel", "Curvature:");
     AddSliderRow(window, nullptr, "_irisCurvatureSlider", "_irisCurvatureTextField");
@@ -159,7 +180,8 @@ bool BuildOptionsPane(ui::Window& window)
 bool BuildMaskingPane(ui::Window& window)
 {
     window.SetTitle("Masking");
-    window.Add(ControlKind::CheckBox, "_maskPaintModeButton", "Paint");
+    // Each click moves to the next mask mode, which its title names.
+    window.Add(ControlKind::Button, "_maskPaintModeButton", "Paint");
     window.Add(ControlKind::Button, "_maskAutoButton", "Auto");
     window.Add(ControlKind::Button, "_maskShowButton", "Show Mask");
     window.Add(ControlKind::Button, "_maskResetButton", "Reset");

@@ -675,18 +675,18 @@ TEST_F(MainDialogMessagesTest, APresetRowAnswersItsTooltipAndPreviewImage)
     ASSERT_EQ(model.SavePreset(category, "Bare", nullptr, nullptr, nullptr, nullptr), 0);
     access.BindPresetsList(model.GetPresetTree());
     // Rows: Portraits, Soft, Bare.
-    std::unique_ptr<plat::Plist> tooltip(KVMainDialogController::TakeAnswer(Send(130, 1)));
+    std::unique_ptr<plat::Plist> tooltip(KV2MainDialogMac::takeAnswer(Send(130, 1)));
     ASSERT_TRUE(tooltip);
     const std::string authorTitle =
         KVStringUtils::GetLocalizedString(plat::Plist::string("(STR_PRESET_AUTHOR_TOOLTIP_TITLE)"));
     const std::string descriptionTitle =
         KVStringUtils::GetLocalizedString(plat::Plist::string("(STR_PRESET_DESCRIPTION_TOOLTIP_TITLE)"));
     EXPECT_EQ(tooltip->stringValue(), authorTitle + "Ann\n" + descriptionTitle + "Gentle light");
-    std::unique_ptr<plat::Plist> bare(KVMainDialogController::TakeAnswer(Send(130, 2)));
+    std::unique_ptr<plat::Plist> bare(KV2MainDialogMac::takeAnswer(Send(130, 2)));
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->stringValue(), authorTitle + "\n" + descriptionTitle);
 
-    std::unique_ptr<plat::Plist> preview(KVMainDialogController::TakeAnswer(Send(131, 1)));
+    std::unique_ptr<plat::Plist> preview(KV2MainDialogMac::takeAnswer(Send(131, 1)));
     ASSERT_TRUE(preview);
     ASSERT_EQ(preview->type(), plat::PlistType::Data);
     EXPECT_GT(preview->dataValue().size(), 2u);

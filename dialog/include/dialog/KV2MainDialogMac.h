@@ -22,6 +22,7 @@
 #include "dialog/KV2PreviewViewMac.h"
 #include "dialog/LumakMessageHandler.h"
 #include "engine/LumakImageUtils.h"
+#include "platform/PropertyList.h"
 #include "pluginapi/PITypes.h"
 #include "ui/CollapsibleViews.h"
 #include "ui/Menu.h"
@@ -35,6 +36,10 @@ class KV2MainDialogMac : public ui::MenuTarget, public LMWCollapsibleViewDelegat
 public:
     // Null when the main nib cannot be loaded or the GL panes cannot be made; the log says which.
     static std::unique_ptr<KV2MainDialogMac> init();
+    // The answer of message 130 or 131: the value made with new and passed as the long, which the
+    // window object takes back and deletes; 0 is none.
+    static long answerWith(plat::Plist value);
+    static std::unique_ptr<plat::Plist> takeAnswer(long answer);
     ~KV2MainDialogMac() override;
 
     // Until a handler is set, no message is sent. The preview and navigator panes get it too.

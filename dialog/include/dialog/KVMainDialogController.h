@@ -119,9 +119,6 @@ public:
     // The zoom stop of a magnification: 3, 5 or 8 at 25, 50 or 100 %, otherwise 10 (free).
     static int ZoomStopForMagnification(float magnification);
 
-    // Answers of 130 and 131 are a new plat::Plist (a string, data) that the window deletes.
-    static plat::Plist* TakeAnswer(long answer) { return reinterpret_cast<plat::Plist*>(answer); }
-
 private:
     Handler FindHandler(int message) const;
 

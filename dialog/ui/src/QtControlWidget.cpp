@@ -353,6 +353,11 @@ void SyncState(const Control& control, QWidget& widget)
         button.setText(Text(control.Text()));
         button.setIcon(control.Image().isNull() ? QIcon() : QIcon(QPixmap::fromImage(control.Image())));
         button.setIconSize(control.Image().size());
+        // A button selected from code (a tool or a zoom stop) shows as pressed in; a click
+        // changes only what the code sets.
+        if (control.Value() != 0.0)
+            button.setCheckable(true);
+        button.setChecked(control.Value() != 0.0);
         break;
     }
     case ControlKind::CheckBox: {

@@ -20,7 +20,7 @@ namespace ui {
 class Menu;
 
 enum class ControlKind {
-    Button,      // a push button: Click
+    Button,      // a push button: Click; a value of 1 set from code shows it pressed in
     CheckBox,    // value 0 or 1: Click toggles
     PopUp,       // items, one selected: Choose, also of the item already selected
     Slider,      // value within min..max: SetValue
