@@ -1,0 +1,217 @@
+// The edit session against a fake edit manager of the photo application, with the image runs and
+// the sheets answered by the test.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "aperture/ApertureEditAPI.h"
+#include "apertureedit/ApertureEditPlugIn.h"
+#include "apertureedit/LKVApertureEdit.h"
+#include "conduit/LKVPresetModel.h"
+#include "shared/LumakErrors.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+// Versions "v0".."vN"; the editable file of vI is "/edit/vI", except for versions whose path answer
+// is not a string.
+class FakeEditManager {
+public:
+    explicit FakeEditManager(size_t versions, std::optional<size_t> notAString = std::nullopt)
+        : notAString_(notAString)
+    {
+        for (size_t i = 0; i < versions; ++i)
+            ids_.push_back("v" + std::to_string(i));
+        for (const std::string& id : ids_)
+            idPointers_.push_back(id.c_str());
+        table_ = {this, SelectedVersionIds, EditableVersions, PathOfEditableFile, End, Cancel};
+        api_ = {this, ApiForProtocol};
+    }
+
+    const KVApertureAPIManager& api() const { return api_; }
+    int ended = 0;
+    int cancelled = 0;
+    bool offerEditManager = true;
+
+private:
+    static FakeEditManager& Of(void* context) { return *static_cast<FakeEditManager*>(context); }
+    static const void* ApiForProtocol(void* context, const char* protocol)
+    {
+        FakeEditManager& self = Of(context);
+        return self.offerEditManager && std::string(protocol) == KV_APERTURE_EDIT_MANAGER_PROTOCOL ? &self.table_
+                                                                                                  : nullptr;
+    }
+    static void SelectedVersionIds(void* context, const char* const** ids, size_t* count)
+    {
+        *ids = Of(context).idPointers_.data();
+        *count = Of(context).idPointers_.size();
+    }
+    static void EditableVersions(void* context, const char* const* ids, size_t count, int32_t stack,
+                                 const KVApertureDictionary** versions, size_t* versionCount)
+    {
+        FakeEditManager& self = Of(context);
+        EXPECT_EQ(count, 1u);
+        EXPECT_EQ(stack, 1);
+        self.uniqueId_ = std::string("unique-") + ids[0];
+        self.entries_[0] = {"kExportKeyName", "ignored"};
+        self.entries_[1] = {KV_EXPORT_KEY_UNIQUE_ID, self.uniqueId_.c_str()};
+        self.dictionary_ = {self.entries_, 2};
+        *versions = &self.dictionary_;
+        *versionCount = 1;
+    }
+    static int32_t PathOfEditableFile(void* context, const char* uniqueId, const char** path)
+    {
+        FakeEditManager& self = Of(context);
+        const std::string id = std::string(uniqueId).substr(std::string("unique-").size());
+        if (self.notAString_ && id == "v" + std::to_string(*self.notAString_))
+            return kKVApertureValueOther;
+        self.path_ = "/edit/" + id;
+        *path = self.path_.c_str();
+        return kKVApertureValueString;
+    }
+    static void End(void* context) { ++Of(context).ended; }
+    static void Cancel(void* context) { ++Of(context).cancelled; }
+
+    std::vector<std::string> ids_;
+    std::vector<const char*> idPointers_;
+    std::optional<size_t> notAString_;
+    std::string uniqueId_;
+    std::string path_;
+    KVApertureKeyValue entries_[2]{};
+    KVApertureDictionary dictionary_{};
+    KVApertureEditManager table_{};
+    KVApertureAPIManager api_{};
+};
+
+enum class Button { Apply, Open };
+
+struct EditRun {
+    std::string image;
+    std::string preset; // "(none)" for a run without one
+};
+
+struct SessionCase {
+    const char* name;
+    size_t versions;
+    Button button;
+    bool presetSelected = true;
+    std::optional<size_t> notAString = std::nullopt;
+    std::optional<size_t> failingRun = std::nullopt;
+    bool continueInSheet = true;
+    // What the sheet said, empty when none was shown.
+    std::string sheetHolds = {};
+    std::vector<EditRun> expectedRuns = {};
+    bool expectedCancelled = false;
+};
+
+constexpr char kPreset[] = "/p/Lens Blur/Iris Blades.kvp";
+
+std::vector<EditRun> AppliedTo(size_t from, size_t to, const std::string& preset)
+{
+    std::vector<EditRun> runs;
+    for (size_t i = from; i < to; ++i)
+        runs.push_back({"/edit/v" + std::to_string(i), preset});
+    return runs;
+}
+
+std::vector<SessionCase> Cases()
+{
+    const std::string lastUsed = LKVPresetModel::GetLastUsedPresetPath();
+    std::vector<EditRun> openThree = {{"/edit/v0", std::string("open:") + kPreset}};
+    for (const EditRun& run : AppliedTo(1, 3, lastUsed))
+        openThree.push_back(run);
+    return {
+        {.name = "ten versions apply without a sheet", .versions = 10, .button = Button::Apply,
+         .expectedRuns = AppliedTo(0, 10, kPreset)},
+        {.name = "eleven versions ask with the count", .versions = 11, .button = Button::Apply,
+         .sheetHolds = "You have 11 images selected", .expectedRuns = AppliedTo(0, 11, kPreset)},
+        {.name = "Cancel in the sheet cancels", .versions = 11, .button = Button::Apply, .continueInSheet = false,
+         .sheetHolds = "You have 11 images selected", .expectedCancelled = true},
+        {.name = "Open with one version shows no sheet", .versions = 1, .button = Button::Open,
+         .expectedRuns = {{"/edit/v0", std::string("open:") + kPreset}}},
+        {.name = "Open with two versions asks first", .versions = 2, .button = Button::Open,
+         .continueInSheet = false, .sheetHolds = "Only the first selected image", .expectedCancelled = true},
+        {.name = "Apply without a preset cancels", .versions = 3, .button = Button::Apply,
+         .presetSelected = false, .expectedCancelled = true},
+        {.name = "a path that is no string is skipped", .versions = 3, .button = Button::Apply, .notAString = 1,
+         .expectedRuns = {{"/edit/v0", kPreset}, {"/edit/v2", kPreset}}},
+        {.name = "a failing second image stops and cancels", .versions = 4, .button = Button::Apply,
+         .failingRun = 1, .expectedRuns = AppliedTo(0, 2, kPreset), .expectedCancelled = true},
+        {.name = "no version gives a file", .versions = 1, .button = Button::Apply, .notAString = 0,
+         .expectedCancelled = true},
+        {.name = "Open gives the others Last Used 1", .versions = 3, .button = Button::Open,
+         .sheetHolds = "Only the first selected image", .expectedRuns = openThree},
+        {.name = "Open without a preset hands none over", .versions = 1, .button = Button::Open,
+         .presetSelected = false, .expectedRuns = {{"/edit/v0", "open:(none)"}}},
+    };
+}
+
+bool operator==(const EditRun& a, const EditRun& b) { return a.image == b.image && a.preset == b.preset; }
+
+void PrintTo(const EditRun& run, std::ostream* out) { *out << run.image << " <- " << run.preset; }
+
+TEST(ApertureEditSessionTest, ApplyAndOpenFollowTheSelectionTheSheetsAndTheResults)
+{
+    for (const SessionCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        FakeEditManager manager(c.versions, c.notAString);
+        auto session = LKVApertureEdit::Create(manager.api(), "");
+        ASSERT_NE(session, nullptr);
+        session->beginEditSession();
+        if (c.presetSelected)
+            session->SelectPreset(kPreset);
+        std::vector<EditRun> runs;
+        auto run = [&](const char* prefix) {
+            return [&, prefix](const char* image, const char* preset) {
+                runs.push_back({image, std::string(prefix) + (preset ? preset : "(none)")});
+                return c.failingRun && runs.size() == *c.failingRun + 1 ? -1 : 0;
+            };
+        };
+        session->SetRuns(run(""), run("open:"));
+        std::string sheet;
+        session->SetConfirm([&](const std::string& text) {
+            sheet = text;
+            return c.continueInSheet;
+        });
+
+        if (c.button == Button::Apply)
+            session->onApplyPresetButton();
+        else
+            session->onOpenButton();
+
+        EXPECT_EQ(runs, c.expectedRuns);
+        if (c.sheetHolds.empty())
+            EXPECT_EQ(sheet, "");
+        else
+            EXPECT_NE(sheet.find(c.sheetHolds), std::string::npos) << sheet;
+        EXPECT_EQ(manager.cancelled, c.expectedCancelled ? 1 : 0);
+        EXPECT_EQ(manager.ended, c.expectedCancelled ? 0 : 1);
+    }
+}
+
+TEST(ApertureEditSessionTest, CreationEmptiesTheLogWithTheBannerAndNeedsAnEditManager)
+{
+    LumakErrors::LogEntry("an old entry\n");
+    FakeEditManager manager(1);
+    manager.offerEditManager = false;
+    const KVApertureEditPlugIn* calls = nullptr;
+    EXPECT_EQ(KVApertureEditCreate(&manager.api(), &calls), nullptr);
+    const std::string log = kvtest::ReadFileText(LumakErrors::LogPath());
+    EXPECT_EQ(log.rfind("============ Kestrovane2ApertureEdit (Release) Launched ", 0), 0u) << log;
+    EXPECT_EQ(log.find("an old entry"), std::string::npos);
+    EXPECT_NE(log.find("-1"), std::string::npos) << log;
+
+    manager.offerEditManager = true;
+    KVApertureEditObject* object = KVApertureEditCreate(&manager.api(), &calls);
+    ASSERT_NE(object, nullptr);
+    ASSERT_NE(calls, nullptr);
+    calls->beginEditSession(object);
+    ASSERT_NE(SessionOf(object)->presetModel(), nullptr);
+    EXPECT_EQ(SessionOf(object)->automationPluginPath(), "/Contents/PlugIns/Kestrovane2ApertureAutomation.plugin");
+    calls->release(object);
+}
+
+} // namespace
