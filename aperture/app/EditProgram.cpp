@@ -130,9 +130,11 @@ private:
 
     std::string PresetShown(size_t index) const
     {
-        if (options_.mode == EditMode::Edit)
-            return index == 0 ? (preset_.empty() ? "chosen in the dialog" : preset_) : "Recently Used/Last Used 1";
-        return preset_;
+        if (options_.mode == EditMode::Edit && index > 0)
+            return "Recently Used/Last Used 1";
+        if (options_.preset)
+            return *options_.preset;
+        return options_.mode == EditMode::Edit ? "chosen in the dialog" : "Recently Used/Last Used 1 (default)";
     }
 
     std::optional<FileFailure> Apply(size_t index, const std::string& input, const std::string& output)
