@@ -10,8 +10,9 @@ string(REPLACE "," ";" expected "${EXPORTS}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(defined)
 foreach(line IN LISTS lines)
-  # "<address> <kind> <name>[@version]"
-  if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] ([^@ ]+)")
+  # "<address> <kind> <name>[@version]"; the linker may leave local symbols (kinds b d r t) in
+  # the dynamic table, which export nothing.
+  if(line MATCHES "^[0-9a-fA-F]* *[A-Zuvwi] ([^@ ]+)")
     list(APPEND defined ${CMAKE_MATCH_1})
   endif()
 endforeach()

@@ -12,7 +12,14 @@
 #include "apertureedit/LKVApertureEdit.h"
 #include "conduit/LKVPresetModel.h"
 #include "shared/LumakErrors.h"
+#include "platform/PropertyList.h"
+#include "shared/LumakFileUtils.h"
+#include "shared/LumakPreferences.h"
 #include "support/TestFiles.h"
+#include "ui/Control.h"
+#include "ui/Window.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -212,6 +219,115 @@ TEST(ApertureEditSessionTest, CreationEmptiesTheLogWithTheBannerAndNeedsAnEditMa
     ASSERT_NE(SessionOf(object)->presetModel(), nullptr);
     EXPECT_EQ(SessionOf(object)->automationPluginPath(), "/Contents/PlugIns/Kestrovane2ApertureAutomation.plugin");
     calls->release(object);
+}
+
+// The preset window, headless, over the shipped presets in the user's preset folder.
+class PresetWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string folder;
+        GetPresetFolderPath(folder);
+        std::filesystem::copy(KV_SHIPPED_PRESETS, folder,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    }
+
+    std::unique_ptr<LKVApertureEdit> OpenSession()
+    {
+        auto session = LKVApertureEdit::Create(manager.api(), "");
+        session->beginEditSession();
+        window = session->editWindow();
+        EXPECT_NE(window, nullptr);
+        return session;
+    }
+
+    std::vector<std::string> Rows() const
+    {
+        std::vector<std::string> rows;
+        const ui::Control* list = window->Outlet("presetList");
+        for (int row = 0; row < list->ItemCount(); ++row)
+            rows.push_back(std::string(list->ItemLook(row).level * 2, ' ') + list->ItemTitle(row));
+        return rows;
+    }
+
+    FakeEditManager manager{1};
+    ui::Window* window = nullptr;
+};
+
+TEST_F(PresetWindowTest, SearchingShowsAndExpandsSearchResultsAndClearingRemovesThem)
+{
+    auto session = OpenSession();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Rows().front(), "Box and Radial");
+    EXPECT_FALSE(window->Outlet("applyPresetButton")->IsEnabled()) << "a category is selected";
+    EXPECT_FALSE(session->pathForCurrentlySelectedPreset());
+
+    window->Outlet("searchField")->UserType("Iris");
+    ASSERT_GE(Rows().size(), 2u);
+    EXPECT_EQ(Rows()[0], "Search Results");
+    EXPECT_EQ(Rows()[1], "  Iris Blades");
+
+    window->Outlet("presetList")->UserChoose(1);
+    EXPECT_TRUE(window->Outlet("applyPresetButton")->IsEnabled());
+    ASSERT_TRUE(session->pathForCurrentlySelectedPreset());
+    EXPECT_NE(session->pathForCurrentlySelectedPreset()->find("Lens Blur/Iris Blades.kvp"), std::string::npos);
+    EXPECT_NE(window->Outlet("descriptionField")->Text().find("Description: "), std::string::npos);
+
+    window->Outlet("searchField")->UserType("");
+    EXPECT_EQ(Rows().front(), "Box and Radial");
+}
+
+TEST_F(PresetWindowTest, AMissingHelpFileShowsTheSheet)
+{
+    std::filesystem::create_directories(getenv("KESTROVANE_SHARE_DIR"));
+    auto session = OpenSession();
+    std::string sheet;
+    session->SetConfirm([&](const std::string& text) {
+        sheet = text;
+        return true;
+    });
+    window->Outlet("helpButton")->UserClick();
+    EXPECT_EQ(sheet, "The User Guide could not be found.");
+    EXPECT_FALSE(session->SessionEnded());
+}
+
+TEST_F(PresetWindowTest, TheSavedFrameIsTakenOnlyWhenItLiesOnAScreen)
+{
+    const ui::RectF screen = ui::Window::ScreenRect();
+    struct Case {
+        const char* name;
+        std::optional<std::string> saved;
+        bool taken;
+    } cases[] = {
+        {"on screen", "40 60 420 560", true},
+        {"off screen", std::to_string(static_cast<int>(screen.width + 500)) + " 60 420 560", false},
+        {"missing", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            LumakPreferences preferences("com.lumakworks.apertureedit.kestrovane2.conduit");
+            preferences.putPropertyList("Window Position", c.saved ? plat::Plist::string(*c.saved) : plat::Plist());
+            preferences.synchronize();
+        }
+        auto session = OpenSession();
+        const ui::RectF built = window->Frame();
+        session->windowDidBecomeKey();
+        const ui::RectF frame = window->Frame();
+        if (c.taken) {
+            EXPECT_EQ(frame.x, 40);
+            EXPECT_EQ(frame.y, 60);
+        } else {
+            EXPECT_EQ(frame.x, built.x);
+            EXPECT_EQ(frame.y, built.y);
+        }
+        // Ending the session stores the frame it has.
+        session->onCancelButton();
+        LumakPreferences preferences("com.lumakworks.apertureedit.kestrovane2.conduit");
+        plat::Plist stored;
+        ASSERT_EQ(preferences.getString("Window Position", stored), 0);
+        EXPECT_EQ(stored.stringValue().rfind(std::to_string(static_cast<int>(frame.x)) + " ", 0), 0u);
+    }
 }
 
 } // namespace

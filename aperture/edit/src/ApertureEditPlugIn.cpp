@@ -34,9 +34,9 @@ void BeginEditSession(KVApertureEditObject* object)
     }, 0);
 }
 
-void* EditWindow(KVApertureEditObject*)
+void* EditWindow(KVApertureEditObject* object)
 {
-    return nullptr; // the preset window is not built by this module yet
+    return Barrier([object]() -> void* { return object ? object->session->editWindow() : nullptr; }, nullptr);
 }
 
 void Release(KVApertureEditObject* object)

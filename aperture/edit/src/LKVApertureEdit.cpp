@@ -6,12 +6,16 @@
 #include "apertureedit/EditImageFunctions.h"
 #include "conduit/LKVPresetModel.h"
 #include "dialog/LumakConfirmationDialogController.h"
+#include "dialog/KVAutoSizeHierListViewWrapper.h"
 #include "platform/Bundle.h"
 #include "shared/LumakErrors.h"
+#include "shared/LumakPreferences.h"
+#include "ui/Window.h"
 
 namespace {
 
 constexpr size_t kMaxVersionsWithoutSheet = 10;
+constexpr char kApertureEditPreferencesDomain[] = "com.lumakworks.apertureedit.kestrovane2.conduit";
 
 void ResetLogWithBanner()
 {
@@ -44,7 +48,8 @@ std::unique_ptr<LKVApertureEdit> LKVApertureEdit::Create(const KVApertureAPIMana
 
 LKVApertureEdit::LKVApertureEdit(const KVApertureAPIManager& apiManager, const KVApertureEditManager& editManager,
                                  const std::string& bundlePath)
-    : apiManager_(&apiManager), editManager_(editManager), ourBundle_(plat::Bundle::Open(bundlePath))
+    : apiManager_(&apiManager), editManager_(editManager), ourBundle_(plat::Bundle::Open(bundlePath)),
+      preferences_(std::make_unique<LumakPreferences>(kApertureEditPreferencesDomain))
 {
     const std::string plugIns = bundlePath + "/Contents/PlugIns";
     automationPluginPath_ = plugIns + Localized("/Kestrovane2ApertureAutomation.plugin");
@@ -188,6 +193,7 @@ void LKVApertureEdit::endEditSessionWithCancel(bool cancel)
     if (sessionEnded_)
         return;
     sessionEnded_ = true;
+    StoreWindowFrame();
     if (cancel)
         editManager_.cancelEditSession(editManager_.context);
     else

@@ -11,7 +11,12 @@
 
 #include "aperture/ApertureEditAPI.h"
 
+class KVAutoSizeHierListViewWrapper;
 class LKVPresetModel;
+class LumakPreferences;
+namespace ui {
+class Window;
+}
 namespace plat {
 class Bundle;
 }
@@ -21,7 +26,8 @@ public:
     // The two runs on an editable file (ApplyPresetToImage and EditImageWithPreset with this
     // object's bundle paths unless replaced): image, preset or null; 0 for success.
     using ImageRun = std::function<int(const char* image, const char* preset)>;
-    // A sheet on the preset window: the informative text; true for Continue.
+    // A sheet on the preset window: the informative text; true for Continue (the help's sheet has
+    // the default button only).
     using Confirm = std::function<bool(const std::string& text)>;
 
     // initWithAPIManager: null when the API manager has no edit manager (logged as -1). The log is
@@ -35,9 +41,18 @@ public:
     void beginEditSession();
 
     // The preset the window's list has selected: a preset's path, or none for a category or
-    // nothing.
+    // nothing. Without a window the caller selects.
     void SelectPreset(std::optional<std::string> presetPath) { selectedPreset_ = std::move(presetPath); }
     const std::optional<std::string>& pathForCurrentlySelectedPreset() const { return selectedPreset_; }
+
+    // The preset window, built in code on first call (LKVApertureEditWindow.cpp); null when it
+    // cannot be made. beginEditSession comes first.
+    ui::Window* editWindow();
+    // Once per object: the saved frame when it lies on a screen, else the built one.
+    void windowDidBecomeKey();
+    void onSearchStringChanged();
+    void onHelpButton();
+    void updateForPresetSelection();
 
     void onApplyPresetButton();
     void onOpenButton();
@@ -66,6 +81,8 @@ private:
     int ApplyToVersions(const std::vector<std::string>& versions, size_t first, const std::string& preset,
                         int result);
     void endEditSessionWithCancel(bool cancel);
+    void BuildPresetWindow();
+    void StoreWindowFrame();
 
     const KVApertureAPIManager* apiManager_;
     KVApertureEditManager editManager_;
@@ -73,6 +90,10 @@ private:
     std::string automationPluginPath_;
     std::string filterPluginPath_;
     std::unique_ptr<LKVPresetModel> presetModel_;
+    std::unique_ptr<LumakPreferences> preferences_;
+    std::unique_ptr<ui::Window> presetsWindow_;
+    std::unique_ptr<KVAutoSizeHierListViewWrapper> presetListWrapper_;
+    bool windowPositionSet_ = false;
     std::optional<std::string> selectedPreset_;
     ImageRun apply_;
     ImageRun edit_;
