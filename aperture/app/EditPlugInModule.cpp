@@ -28,7 +28,8 @@ std::optional<EditRunner> LoadEditPlugIn(const std::string& bundlePath, std::str
     auto apply = reinterpret_cast<KVApplyPresetToImageProc>(bundle->functionPointer("ApplyPresetToImage"));
     auto edit = reinterpret_cast<KVEditImageWithPresetProc>(bundle->functionPointer("EditImageWithPreset"));
     auto last = reinterpret_cast<KVApertureEditLastFailureProc>(bundle->functionPointer("KVApertureEditLastFailure"));
-    if (!apply || !edit || !last) {
+    auto create = reinterpret_cast<KVApertureEditCreateProc>(bundle->functionPointer("KVApertureEditCreate"));
+    if (!apply || !edit || !last || !create) {
         error = "the edit plug-in's module in " + bundlePath + " cannot be loaded or lacks its functions";
         return std::nullopt;
     }
@@ -46,5 +47,6 @@ std::optional<EditRunner> LoadEditPlugIn(const std::string& bundlePath, std::str
         KVApertureEditFailure failure{};
         return last(&failure) ? std::optional(failure) : std::nullopt;
     };
+    runner.create = create;
     return runner;
 }

@@ -12,6 +12,8 @@ struct EditRunner {
     std::function<int(const char*, const char*)> apply;
     std::function<int(const char*, const char*)> edit;
     std::function<std::optional<KVApertureEditFailure>()> lastFailure;
+    // The principal object's factory, for a session with the preset window.
+    KVApertureEditCreateProc create = nullptr;
 };
 
 // The bundle folder beside the program: "<program's folder>/Kestrovane2ApertureEdit.plugin",

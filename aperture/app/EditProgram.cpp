@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "BrowseEditManager.h"
 #include "EditCommandLine.h"
 #include "EditableVersion.h"
 #include "ImageHeaderCheck.h"
@@ -92,11 +93,17 @@ public:
     {
     }
 
-    int Run()
+    int Run() { return options_.mode == EditMode::Browse ? RunBrowse() : RunEach(); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    int RunEach()
     {
         bool allApplied = true;
         for (size_t i = 0; i < options_.inputs.size(); ++i) {
-            const bool applied = ProcessFile(i);
+            const auto start = Clock::now();
+            const bool applied = Report(i, ApplyTo(i), start);
             allApplied = allApplied && applied;
             // A failed or cancelled dialog ends the edit: the others would get no settings.
             if (!applied && options_.mode == EditMode::Edit && i == 0)
@@ -105,21 +112,63 @@ public:
         return allApplied ? kExitApplied : kExitFailed;
     }
 
-private:
-    bool ProcessFile(size_t index)
+    // Every fit file becomes a selected version of one session with the preset window.
+    int RunBrowse()
     {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
+        bool allApplied = true;
+        std::vector<size_t> selected;
+        std::vector<std::unique_ptr<EditableVersion>> versions;
+        std::vector<std::string> files;
+        for (size_t i = 0; i < options_.inputs.size(); ++i) {
+            std::unique_ptr<EditableVersion> version;
+            if (auto failure = Prepare(i, version)) {
+                allApplied = Report(i, failure, start) && allApplied;
+                continue;
+            }
+            selected.push_back(i);
+            files.push_back(version->path());
+            versions.push_back(std::move(version));
+        }
+        if (selected.empty())
+            return kExitFailed;
+        const bool ended = RunPresetWindow(files);
+        for (size_t k = 0; k < selected.size(); ++k) {
+            std::optional<FileFailure> failure;
+            if (!ended)
+                failure = FileFailure{"cancelled in the preset window", kHostErrFilterFailed};
+            else
+                failure = Commit(*versions[k]);
+            allApplied = Report(selected[k], failure, start) && allApplied;
+        }
+        return allApplied ? kExitApplied : kExitFailed;
+    }
+
+    // True when the session ended with the effect applied; false when it was cancelled.
+    bool RunPresetWindow(const std::vector<std::string>& files)
+    {
+        BrowseEditManager manager(files);
+        const KVApertureEditPlugIn* calls = nullptr;
+        KVApertureEditObject* object = runner_.create ? runner_.create(&manager.api(), &calls) : nullptr;
+        if (!object || !calls)
+            return false;
+        calls->beginEditSession(object);
+        const int32_t result = calls->runEditWindow(object);
+        calls->release(object);
+        return result == 0 && manager.Ended() && !manager.Cancelled();
+    }
+
+    bool Report(size_t index, const std::optional<FileFailure>& failure, Clock::time_point start)
+    {
         const std::string& input = options_.inputs[index];
-        const std::string output = OutputOf(options_, input);
-        std::optional<FileFailure> failure = Apply(index, input, output);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         char prefix[64];
         std::snprintf(prefix, sizeof prefix, "[%zu/%zu] ", index + 1, options_.inputs.size());
         if (!failure) {
             char timing[32];
             std::snprintf(timing, sizeof timing, "%.2f s", seconds);
-            out_ << prefix << input << " -> " << output << " (preset " << PresetShown(index) << ", " << timing << ")"
-                 << std::endl;
+            out_ << prefix << input << " -> " << OutputOf(options_, input) << " (preset " << PresetShown(index)
+                 << ", " << timing << ")" << std::endl;
             return true;
         }
         LumakErrors::LogEntry("kv2-edit: %s: %s (code %d)\n", input.c_str(), failure->words.c_str(), failure->code);
@@ -130,6 +179,8 @@ private:
 
     std::string PresetShown(size_t index) const
     {
+        if (options_.mode == EditMode::Browse)
+            return "chosen in the preset window";
         if (options_.mode == EditMode::Edit && index > 0)
             return "Recently Used/Last Used 1";
         if (options_.preset)
@@ -137,22 +188,39 @@ private:
         return options_.mode == EditMode::Edit ? "chosen in the dialog" : "Recently Used/Last Used 1 (default)";
     }
 
-    std::optional<FileFailure> Apply(size_t index, const std::string& input, const std::string& output)
+    // The checks before a run, and the editable version.
+    std::optional<FileFailure> Prepare(size_t index, std::unique_ptr<EditableVersion>& version)
     {
+        const std::string& input = options_.inputs[index];
+        const std::string output = OutputOf(options_, input);
         if (auto refusal = CheckImageHeader(input))
             return FileFailure{refusal->words, refusal->code};
         if (!options_.inPlace && !options_.overwrite && std::filesystem::exists(output))
             return FileFailure{"output exists (use --overwrite to replace it)", kHostErrFileOpen};
         std::string error;
-        auto version = EditableVersion::Make(input, output, TypeOf(options_.format), error);
+        version = EditableVersion::Make(input, output, TypeOf(options_.format), error);
         if (!version)
             return FileFailure{"could not be written: " + error, kHostErrFileWrite};
+        return std::nullopt;
+    }
+
+    std::optional<FileFailure> Commit(EditableVersion& version)
+    {
+        std::string error;
+        if (!version.Commit(options_.inPlace || options_.overwrite, error))
+            return FileFailure{error, kHostErrFileWrite};
+        return std::nullopt;
+    }
+
+    std::optional<FileFailure> ApplyTo(size_t index)
+    {
+        std::unique_ptr<EditableVersion> version;
+        if (auto failure = Prepare(index, version))
+            return failure;
         const int result = RunOn(index, version->path());
         if (result != 0)
             return DescribeRunFailure(runner_.lastFailure(), result);
-        if (!version->Commit(options_.inPlace || options_.overwrite, error))
-            return FileFailure{error, kHostErrFileWrite};
-        return std::nullopt;
+        return Commit(*version);
     }
 
     int RunOn(size_t index, const std::string& editable)
@@ -193,12 +261,10 @@ int RunEditProgram(const std::vector<std::string>& arguments, const std::string&
     if (options.mode != EditMode::Silent) {
         if (!ui::DisplayAvailable())
             return Usage(err, "--edit and --browse need a display, and none answers");
-        if (options.mode == EditMode::Browse)
-            return Usage(err, "--browse needs the preset window, which this build does not have yet");
         ui::EnsureApplication();
     }
     std::string preset;
-    if (options.mode == EditMode::Silent || options.preset) {
+    if (options.mode == EditMode::Silent || (options.mode == EditMode::Edit && options.preset)) {
         const auto found = FindPreset(options.preset, error);
         if (!found)
             return Usage(err, error);

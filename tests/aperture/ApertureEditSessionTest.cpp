@@ -17,6 +17,7 @@
 #include "shared/LumakPreferences.h"
 #include "support/TestFiles.h"
 #include "ui/Control.h"
+#include "ui/TestScript.h"
 #include "ui/Window.h"
 
 #include <filesystem>
@@ -275,6 +276,29 @@ TEST_F(PresetWindowTest, SearchingShowsAndExpandsSearchResultsAndClearingRemoves
 
     window->Outlet("searchField")->UserType("");
     EXPECT_EQ(Rows().front(), "Box and Radial");
+}
+
+TEST_F(PresetWindowTest, TheShownWindowAppliesTheChosenPresetOrCancelsWhenNobodyAnswers)
+{
+    {
+        auto session = OpenSession();
+        std::vector<std::string> applied;
+        session->SetRuns([&](const char* image, const char* preset) {
+            applied.push_back(std::string(image) + " <- " + preset);
+            return 0;
+        }, nullptr);
+        ui::TestScript script;
+        ui::ScopedTestScript playing(script);
+        script.Type("searchField", "Iris").Choose("presetList", 1).Click("applyPresetButton");
+        EXPECT_EQ(session->RunEditWindow(), 0);
+        ASSERT_EQ(applied.size(), 1u);
+        EXPECT_EQ(applied[0].rfind("/edit/v0 <- ", 0), 0u);
+        EXPECT_NE(applied[0].find("Lens Blur/Iris Blades.kvp"), std::string::npos);
+        EXPECT_EQ(manager.ended, 1);
+    }
+    auto session = OpenSession();
+    EXPECT_EQ(session->RunEditWindow(), 1);
+    EXPECT_EQ(manager.cancelled, 1);
 }
 
 TEST_F(PresetWindowTest, AMissingHelpFileShowsTheSheet)

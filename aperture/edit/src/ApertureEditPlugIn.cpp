@@ -39,6 +39,11 @@ void* EditWindow(KVApertureEditObject* object)
     return Barrier([object]() -> void* { return object ? object->session->editWindow() : nullptr; }, nullptr);
 }
 
+int32_t RunEditWindow(KVApertureEditObject* object)
+{
+    return Barrier([object]() -> int32_t { return object ? object->session->RunEditWindow() : -1; }, -1);
+}
+
 void Release(KVApertureEditObject* object)
 {
     Barrier([object] {
@@ -47,7 +52,7 @@ void Release(KVApertureEditObject* object)
     }, 0);
 }
 
-const KVApertureEditPlugIn kCalls{BeginEditSession, EditWindow, Release};
+const KVApertureEditPlugIn kCalls{BeginEditSession, EditWindow, RunEditWindow, Release};
 
 } // namespace
 

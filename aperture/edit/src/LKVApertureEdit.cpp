@@ -193,7 +193,9 @@ void LKVApertureEdit::endEditSessionWithCancel(bool cancel)
     if (sessionEnded_)
         return;
     sessionEnded_ = true;
+    sessionCancelled_ = cancel;
     StoreWindowFrame();
+    EndWindowSession(cancel);
     if (cancel)
         editManager_.cancelEditSession(editManager_.context);
     else

@@ -11,6 +11,7 @@
 #include "platform/SpecialFolders.h"
 #include "shared/LumakPreferences.h"
 #include "ui/Builders.h"
+#include "ui/Modal.h"
 #include "ui/Painters.h"
 #include "ui/Window.h"
 
@@ -200,6 +201,27 @@ void LKVApertureEdit::windowDidBecomeKey()
     if (!OnScreen(presetsWindow_->Frame()))
         presetsWindow_->SetFrame(built);
     windowPositionSet_ = true;
+}
+
+int LKVApertureEdit::RunEditWindow()
+{
+    ui::Window* window = editWindow();
+    if (!window)
+        return -1;
+    window->MakeKeyAndOrderFront();
+    windowDidBecomeKey();
+    if (!sessionEnded_)
+        ui::runModal(*window);
+    window->OrderOut();
+    if (!sessionEnded_)
+        endEditSessionWithCancel(true);
+    return sessionCancelled_ ? 1 : 0;
+}
+
+void LKVApertureEdit::EndWindowSession(bool cancel)
+{
+    if (presetsWindow_ && presetsWindow_->IsVisible() && ui::RunningSessions() > 0)
+        ui::stopModal(cancel ? 0 : 1);
 }
 
 void LKVApertureEdit::StoreWindowFrame()

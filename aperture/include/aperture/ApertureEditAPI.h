@@ -49,11 +49,13 @@ typedef struct KVApertureAPIManager {
 /* The principal object of the edit plug-in, opaque to the application. */
 typedef struct KVApertureEditObject KVApertureEditObject;
 
-/* The principal class's calls. editWindow answers the preset window (the window layer's
- * ui::Window of the plug-in's process), null when it cannot be built. */
+/* The principal class's calls. editWindow answers the preset window (the plug-in's own window
+ * object), null when it cannot be built. runEditWindow shows it and returns once the session has
+ * ended: 0 ended, 1 cancelled (also when nobody can answer the window), -1 no window. */
 typedef struct KVApertureEditPlugIn {
     void (*beginEditSession)(KVApertureEditObject* object);
     void* (*editWindow)(KVApertureEditObject* object);
+    int32_t (*runEditWindow)(KVApertureEditObject* object);
     void (*release)(KVApertureEditObject* object);
 } KVApertureEditPlugIn;
 

@@ -48,6 +48,9 @@ public:
     // The preset window, built in code on first call (LKVApertureEditWindow.cpp); null when it
     // cannot be made. beginEditSession comes first.
     ui::Window* editWindow();
+    // Shows the window modally until the session ends: 0 ended, 1 cancelled, -1 no window. A
+    // window nobody can answer cancels.
+    int RunEditWindow();
     // Once per object: the saved frame when it lies on a screen, else the built one.
     void windowDidBecomeKey();
     void onSearchStringChanged();
@@ -83,6 +86,7 @@ private:
     void endEditSessionWithCancel(bool cancel);
     void BuildPresetWindow();
     void StoreWindowFrame();
+    void EndWindowSession(bool cancel);
 
     const KVApertureAPIManager* apiManager_;
     KVApertureEditManager editManager_;
@@ -99,4 +103,5 @@ private:
     ImageRun edit_;
     Confirm confirm_;
     bool sessionEnded_ = false;
+    bool sessionCancelled_ = false;
 };
