@@ -1,4 +1,4 @@
-// kv2-edit --browse on the X server: the session's preset window in this process (the session
+// kv2-edit --browse and --edit on the X server: the session's preset window in this process (the session
 // library linked in, its runs going to the emulated host with the filter's stand-in), answered
 // by a script of real input events.
 
@@ -13,6 +13,7 @@
 #include "apertureedit/ApertureEditPlugIn.h"
 #include "apertureedit/EditImageFunctions.h"
 #include "apertureedit/LKVApertureEdit.h"
+#include "conduit/LKVPresetModel.h"
 #include "dialog/DialogTestSupport.h"
 #include "platform/ImageProperties.h"
 #include "platform/ImageSource.h"
@@ -55,7 +56,12 @@ protected:
     {
         EditRunner runner;
         runner.create = CreateWithStandIn;
-        std::vector<std::string> arguments{"--browse"};
+        return RunKv2Edit("--browse", runner, err);
+    }
+
+    int RunKv2Edit(const char* mode, const EditRunner& runner, std::string& err)
+    {
+        std::vector<std::string> arguments{mode};
         arguments.insert(arguments.end(), inputs.begin(), inputs.end());
         std::ostringstream out;
         std::ostringstream errors;
@@ -88,6 +94,38 @@ TEST_F(EditBrowseTest, CancelInThePresetWindowLeavesNoOutput)
     std::string err;
     EXPECT_EQ(Browse(err), 1);
     EXPECT_NE(err.find("cancelled in the preset window"), std::string::npos) << err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+// The dialog's run itself needs the product's filter; here the runs are the test's.
+TEST_F(EditBrowseTest, EditGivesTheOthersLastUsedOneAndACancelledDialogWritesNothing)
+{
+    std::vector<std::string> runs;
+    int dialogAnswer = 0;
+    EditRunner runner;
+    runner.edit = [&](const char*, const char* preset) {
+        runs.push_back(std::string("dialog with ") + (preset ? preset : "its own settings"));
+        return dialogAnswer;
+    };
+    runner.apply = [&](const char*, const char* preset) {
+        runs.push_back(std::string("apply ") + preset);
+        return 0;
+    };
+    runner.lastFailure = [] { return std::optional(KVApertureEditFailure{0x7F00, kKVEditStepAutomation}); };
+    std::string err;
+    EXPECT_EQ(RunKv2Edit("--edit", runner, err), 0) << err;
+    EXPECT_EQ(runs, (std::vector<std::string>{"dialog with its own settings",
+                                              "apply " + LKVPresetModel::GetLastUsedPresetPath()}));
+    EXPECT_TRUE(fs::exists(folder + "/one-kestrovane.jpg"));
+    EXPECT_TRUE(fs::exists(folder + "/two-kestrovane.png"));
+
+    fs::remove(folder + "/one-kestrovane.jpg");
+    fs::remove(folder + "/two-kestrovane.png");
+    runs.clear();
+    dialogAnswer = -1;
+    EXPECT_EQ(RunKv2Edit("--edit", runner, err), 1);
+    EXPECT_EQ(runs, (std::vector<std::string>{"dialog with its own settings"}));
+    EXPECT_NE(err.find("effect failed or cancelled"), std::string::npos) << err;
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 }
 
