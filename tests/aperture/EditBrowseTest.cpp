@@ -1,0 +1,132 @@
+// kv2-edit --browse and --edit on the X server: the session's preset window in this process (the session
+// library linked in, its runs going to the emulated host with the filter's stand-in), answered
+// by a script of real input events.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EditProgram.h"
+#include "apertureedit/ApertureEditPlugIn.h"
+#include "apertureedit/EditImageFunctions.h"
+#include "apertureedit/LKVApertureEdit.h"
+#include "conduit/LKVPresetModel.h"
+#include "dialog/DialogTestSupport.h"
+#include "platform/ImageProperties.h"
+#include "platform/ImageSource.h"
+#include "shared/LumakFileUtils.h"
+#include "support/ImageFixtures.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+KVApertureEditObject* CreateWithStandIn(const KVApertureAPIManager* api, const KVApertureEditPlugIn** calls)
+{
+    KVApertureEditObject* object = KVApertureEditCreate(api, calls);
+    if (object)
+        SessionOf(object)->SetRuns([](const char* image, const char* preset) {
+            return ApplyPresetToImage(image, preset, KV_APERTURE_AUTOMATION_BUNDLE, KV_FILTER_STAND_IN);
+        }, nullptr);
+    return object;
+}
+
+class EditBrowseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string presets;
+        GetPresetFolderPath(presets);
+        fs::copy(KV_SHIPPED_PRESETS, presets, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        folder = kvtest::MakeTempDir("browse");
+        for (const char* name : {"one.jpg", "two.png"}) {
+            const std::string type = fs::path(name).extension() == ".png" ? plat::kImageTypePNG : plat::kImageTypeJPEG;
+            const std::vector<uint8_t> bytes =
+                kvtest::EncodeFixture(kvtest::PatternImage(plat::kColourModeRGB, 8, 3), type);
+            kvtest::WriteFileText(folder + "/" + name, std::string(bytes.begin(), bytes.end()));
+            inputs.push_back(folder + "/" + name);
+        }
+    }
+
+    int Browse(std::string& err)
+    {
+        EditRunner runner;
+        runner.create = CreateWithStandIn;
+        return RunKv2Edit("--browse", runner, err);
+    }
+
+    int RunKv2Edit(const char* mode, const EditRunner& runner, std::string& err)
+    {
+        std::vector<std::string> arguments{mode};
+        arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+        std::ostringstream out;
+        std::ostringstream errors;
+        const int status = RunEditProgram(arguments, "/nowhere/kv2-edit", out, errors, runner);
+        err = errors.str();
+        return status;
+    }
+
+    std::string folder;
+    std::vector<std::string> inputs;
+};
+
+TEST_F(EditBrowseTest, ApplyInThePresetWindowWritesEveryFile)
+{
+    kvtest::ScriptedSession session;
+    session.script->Type("searchField", "Iris").Choose("presetList", 1).Click("applyPresetButton");
+    std::string err;
+    EXPECT_EQ(Browse(err), 0) << err;
+    for (const char* output : {"one-kestrovane.jpg", "two-kestrovane.png"}) {
+        const auto written = plat::ImageSource::CreateWithFile(folder + "/" + output);
+        ASSERT_NE(written, nullptr) << output;
+        EXPECT_NE(written->Raster().samples, plat::ImageSource::CreateWithFile(inputs[0])->Raster().samples);
+    }
+}
+
+TEST_F(EditBrowseTest, CancelInThePresetWindowLeavesNoOutput)
+{
+    kvtest::ScriptedSession session;
+    session.script->Click("cancelButton");
+    std::string err;
+    EXPECT_EQ(Browse(err), 1);
+    EXPECT_NE(err.find("cancelled in the preset window"), std::string::npos) << err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+// The dialog's run itself needs the product's filter; here the runs are the test's.
+TEST_F(EditBrowseTest, EditGivesTheOthersLastUsedOneAndACancelledDialogWritesNothing)
+{
+    std::vector<std::string> runs;
+    int dialogAnswer = 0;
+    EditRunner runner;
+    runner.edit = [&](const char*, const char* preset) {
+        runs.push_back(std::string("dialog with ") + (preset ? preset : "its own settings"));
+        return dialogAnswer;
+    };
+    runner.apply = [&](const char*, const char* preset) {
+        runs.push_back(std::string("apply ") + preset);
+        return 0;
+    };
+    runner.lastFailure = [] { return std::optional(KVApertureEditFailure{0x7F00, kKVEditStepAutomation}); };
+    std::string err;
+    EXPECT_EQ(RunKv2Edit("--edit", runner, err), 0) << err;
+    EXPECT_EQ(runs, (std::vector<std::string>{"dialog with its own settings",
+                                              "apply " + LKVPresetModel::GetLastUsedPresetPath()}));
+    EXPECT_TRUE(fs::exists(folder + "/one-kestrovane.jpg"));
+    EXPECT_TRUE(fs::exists(folder + "/two-kestrovane.png"));
+
+    fs::remove(folder + "/one-kestrovane.jpg");
+    fs::remove(folder + "/two-kestrovane.png");
+    runs.clear();
+    dialogAnswer = -1;
+    EXPECT_EQ(RunKv2Edit("--edit", runner, err), 1);
+    EXPECT_EQ(runs, (std::vector<std::string>{"dialog with its own settings"}));
+    EXPECT_NE(err.find("effect failed or cancelled"), std::string::npos) << err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+} // namespace
