@@ -177,6 +177,7 @@ int main(int argc, char** argv)
     }
     const fs::path corpus = argv[1];
     WriteImages(corpus / "image-file");
+    WriteImages(corpus / "image-header");
     WritePropertyLists(corpus / "property-list");
     for (int bugs : {0, 1, 6})
         Save(corpus / "preset", "bugs-" + std::to_string(bugs) + ".kvp", PresetOf(bugs));
