@@ -180,6 +180,17 @@ int ColourModeOf(const Layout& layout, std::string& unsupported)
     return 0;
 }
 
+// Counts the images, then makes the first one current and reads its size.
+bool ReadFirstDirectory(TIFF* tiff, size_t& pages, uint32_t& width, uint32_t& height, std::string& error)
+{
+    pages = TIFFNumberOfDirectories(tiff);
+    TIFFSetDirectory(tiff, 0);
+    if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) && TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
+        return true;
+    error = "corrupt TIFF: the image size is missing";
+    return false;
+}
+
 void ReadProfileAndResolution(TIFF* tiff, RasterImage& image)
 {
     uint32_t length = 0;
@@ -419,14 +430,9 @@ bool DecodeTiff(const uint8_t* bytes, size_t size, DecodedImage& out, std::strin
         error = "corrupt TIFF: " + memory.message;
         return false;
     }
-    out.imageCount = TIFFNumberOfDirectories(tiff.get());
-    TIFFSetDirectory(tiff.get(), 0);
     RasterImage& image = out.raster;
-    if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &image.width) ||
-        !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &image.height)) {
-        error = "corrupt TIFF: the image size is missing";
+    if (!ReadFirstDirectory(tiff.get(), out.imageCount, image.width, image.height, error))
         return false;
-    }
     const Layout layout = ReadLayout(tiff.get());
     image.depth = layout.bits;
     image.channels = layout.samples;
@@ -450,13 +456,8 @@ bool ReadTiffHeader(std::FILE* file, uint64_t, ImageHeader& header, std::string&
         error = "corrupt TIFF: " + messages.message;
         return false;
     }
-    header.pages = TIFFNumberOfDirectories(tiff.get());
-    TIFFSetDirectory(tiff.get(), 0);
-    if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &header.width) ||
-        !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &header.height)) {
-        error = "corrupt TIFF: the image size is missing";
+    if (!ReadFirstDirectory(tiff.get(), header.pages, header.width, header.height, error))
         return false;
-    }
     const Layout layout = ReadLayout(tiff.get());
     header.depth = layout.bits;
     header.channels = layout.samples;
