@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "hostbridge/PSActionsShared.h"
@@ -100,7 +101,7 @@ std::optional<uint32_t> TagOfMode(int mode)
 
 class SettingsBytes {
 public:
-    explicit SettingsBytes(const std::string& bytes) : bytes_(bytes) {}
+    explicit SettingsBytes(std::string_view bytes) : bytes_(bytes) {}
 
     // The big-endian word at `offset` as a signed value; nothing past the end.
     std::optional<int32_t> Word(size_t offset) const
@@ -113,7 +114,7 @@ public:
     const uint8_t* Data(size_t offset) const { return reinterpret_cast<const uint8_t*>(bytes_.data()) + offset; }
 
 private:
-    const std::string& bytes_;
+    std::string_view bytes_;
 };
 
 // The offset of the working profile's block; nothing when the tag is missing or its offset is
@@ -161,12 +162,20 @@ std::vector<uint8_t> ReadWorkingProfile(int mode)
     std::string bytes;
     if (plat::ReadWholeFile(path, kMaxSettingsFileBytes, bytes) != plat::ReadFileStatus::Read)
         return {};
+    return WorkingProfileFromColorSettings(bytes, mode);
+}
+
+} // namespace
+
+std::vector<uint8_t> WorkingProfileFromColorSettings(std::string_view bytes, int mode)
+{
+    const std::optional<uint32_t> tag = TagOfMode(mode);
+    if (!tag)
+        return {};
     const SettingsBytes file(bytes);
     const std::optional<size_t> block = ProfileBlockOffset(file, *tag);
     return block ? ProfileAt(file, *block) : std::vector<uint8_t>{};
 }
-
-} // namespace
 
 int32_t GetICCProfileList(std::list<std::string>& names)
 {

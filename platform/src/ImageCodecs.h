@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/ImageHeader.h"
 #include "platform/RasterImage.h"
 
 namespace plat {
@@ -30,6 +32,32 @@ struct EncodeOptions {
     int jpegQuality = 92; // the codec's 1..100
     bool tiffLZW = true;
 };
+
+
+// Header readers fill everything of ImageHeader but the type from a file positioned at its start,
+// reading no pixel data; `size` is the file's length.
+bool ReadJpegHeader(std::FILE* file, uint64_t size, ImageHeader& header, std::string& error);
+bool ReadPngHeader(std::FILE* file, uint64_t size, ImageHeader& header, std::string& error);
+bool ReadTiffHeader(std::FILE* file, uint64_t size, ImageHeader& header, std::string& error);
+bool ReadLayeredDocumentHeader(std::FILE* file, uint64_t size, ImageHeader& header,
+                               std::string& error);
+
+using ImageDecoder = bool (*)(const uint8_t*, size_t, DecodedImage&, std::string&);
+using ImageHeaderReader = bool (*)(std::FILE*, uint64_t, ImageHeader&, std::string&);
+
+struct ImageFormat {
+    const char* type;
+    const uint8_t* signature;
+    size_t signatureSize;
+    ImageDecoder decode;
+    ImageHeaderReader readHeader;
+};
+
+// The longest signature a format starts with.
+inline constexpr size_t kMaxImageSignatureSize = 8;
+
+// The format whose signature starts `bytes`; null for none read here.
+const ImageFormat* ImageFormatOf(const uint8_t* bytes, size_t size);
 
 bool DecodeJpeg(const uint8_t* bytes, size_t size, DecodedImage& out, std::string& error);
 bool EncodeJpeg(const RasterImage& image, const EncodeOptions& options, std::vector<uint8_t>& out,

@@ -10,36 +10,21 @@
 namespace plat {
 namespace {
 
-using Decoder = bool (*)(const uint8_t*, size_t, DecodedImage&, std::string&);
-
-struct Format {
-    const char* type;
-    const uint8_t* magic;
-    size_t magicSize;
-    Decoder decode;
-};
-
 constexpr uint8_t kJpegMagic[] = {0xFF, 0xD8, 0xFF};
 constexpr uint8_t kPngMagic[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr uint8_t kTiffLittleMagic[] = {'I', 'I', 42, 0};
 constexpr uint8_t kTiffBigMagic[] = {'M', 'M', 0, 42};
 constexpr uint8_t kLayeredMagic[] = {'8', 'B', 'P', 'S'};
 
-const Format kFormats[] = {
-    {kImageTypeJPEG, kJpegMagic, sizeof kJpegMagic, DecodeJpeg},
-    {kImageTypePNG, kPngMagic, sizeof kPngMagic, DecodePng},
-    {kImageTypeTIFF, kTiffLittleMagic, sizeof kTiffLittleMagic, DecodeTiff},
-    {kImageTypeTIFF, kTiffBigMagic, sizeof kTiffBigMagic, DecodeTiff},
-    {kImageTypeLayeredDocument, kLayeredMagic, sizeof kLayeredMagic, DecodeLayeredDocument},
+const ImageFormat kFormats[] = {
+    {kImageTypeJPEG, kJpegMagic, sizeof kJpegMagic, DecodeJpeg, ReadJpegHeader},
+    {kImageTypePNG, kPngMagic, sizeof kPngMagic, DecodePng, ReadPngHeader},
+    {kImageTypeTIFF, kTiffLittleMagic, sizeof kTiffLittleMagic, DecodeTiff, ReadTiffHeader},
+    {kImageTypeTIFF, kTiffBigMagic, sizeof kTiffBigMagic, DecodeTiff, ReadTiffHeader},
+    {kImageTypeLayeredDocument, kLayeredMagic, sizeof kLayeredMagic, DecodeLayeredDocument,
+     ReadLayeredDocumentHeader},
 };
-
-const Format* FormatOf(const uint8_t* bytes, size_t size)
-{
-    for (const Format& format : kFormats)
-        if (size >= format.magicSize && std::memcmp(bytes, format.magic, format.magicSize) == 0)
-            return &format;
-    return nullptr;
-}
+static_assert(sizeof kPngMagic == kMaxImageSignatureSize);
 
 const char* ColourModelName(int mode)
 {
@@ -66,6 +51,14 @@ bool Fail(std::string* error, const std::string& why)
 
 } // namespace
 
+const ImageFormat* ImageFormatOf(const uint8_t* bytes, size_t size)
+{
+    for (const ImageFormat& format : kFormats)
+        if (size >= format.signatureSize && std::memcmp(bytes, format.signature, format.signatureSize) == 0)
+            return &format;
+    return nullptr;
+}
+
 std::unique_ptr<ImageSource> ImageSource::CreateWithFile(const std::string& path,
                                                          std::string* error)
 {
@@ -81,7 +74,7 @@ std::unique_ptr<ImageSource> ImageSource::CreateWithFile(const std::string& path
 std::unique_ptr<ImageSource> ImageSource::CreateWithData(const uint8_t* bytes, size_t size,
                                                          std::string* error)
 {
-    const Format* format = bytes ? FormatOf(bytes, size) : nullptr;
+    const ImageFormat* format = bytes ? ImageFormatOf(bytes, size) : nullptr;
     if (!format) {
         Fail(error, "not an image format that can be read");
         return nullptr;

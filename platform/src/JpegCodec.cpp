@@ -23,15 +23,27 @@ void InvertSamples(uint8_t* row, size_t count)
         row[i] = uint8_t(255 - row[i]);
 }
 
+// Gray stays gray, CMYK and YCCK become CMYK, everything else RGB.
+void ChooseOutputSpace(jpeg_decompress_struct& info)
+{
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
+        info.out_color_space = JCS_CMYK;
+    else if (info.jpeg_color_space != JCS_GRAYSCALE)
+        info.out_color_space = JCS_RGB;
+}
+
+int ColourModeOf(J_COLOR_SPACE space)
+{
+    return space == JCS_GRAYSCALE ? kColourModeGray : space == JCS_CMYK ? kColourModeCMYK : kColourModeRGB;
+}
+
 bool DescribeDecoded(const jpeg_decompress_struct& info, RasterImage& image, std::string& error)
 {
     image.width = info.output_width;
     image.height = info.output_height;
     image.depth = 8;
     image.channels = info.output_components;
-    image.colourMode = info.out_color_space == JCS_GRAYSCALE ? kColourModeGray
-                       : info.out_color_space == JCS_CMYK    ? kColourModeCMYK
-                                                             : kColourModeRGB;
+    image.colourMode = ColourModeOf(info.out_color_space);
     if (info.density_unit == kDensityPerInch || info.density_unit == kDensityPerCentimetre) {
         const double scale = info.density_unit == kDensityPerCentimetre ? kCentimetresPerInch : 1.0;
         image.dpiX = info.X_density * scale;
@@ -137,10 +149,7 @@ bool DecodeJpeg(const uint8_t* bytes, size_t size, DecodedImage& out, std::strin
         jpeg_destroy_decompress(&info);
         return false;
     }
-    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
-        info.out_color_space = JCS_CMYK;
-    else if (info.jpeg_color_space != JCS_GRAYSCALE)
-        info.out_color_space = JCS_RGB;
+    ChooseOutputSpace(info);
     CopyProfile(info, image);
     jpeg_start_decompress(&info);
     if (!DescribeDecoded(info, image, error)) {
@@ -157,6 +166,29 @@ bool DecodeJpeg(const uint8_t* bytes, size_t size, DecodedImage& out, std::strin
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     out.warning = jpegError.warning;
+    return true;
+}
+
+bool ReadJpegHeader(std::FILE* file, uint64_t, ImageHeader& header, std::string& error)
+{
+    jpeg_decompress_struct info{};
+    JpegErrorManager jpegError{};
+    info.err = InstallJpegErrorManager(jpegError);
+    if (setjmp(jpegError.jump)) {
+        jpeg_destroy_decompress(&info);
+        error = std::string("corrupt JPEG: ") + jpegError.message;
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    ChooseOutputSpace(info);
+    header.width = info.image_width;
+    header.height = info.image_height;
+    header.depth = info.data_precision;
+    header.channels = info.num_components;
+    header.colourMode = ColourModeOf(info.out_color_space);
+    jpeg_destroy_decompress(&info);
     return true;
 }
 

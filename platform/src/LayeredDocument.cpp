@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include <sys/types.h>
+
 #include "platform/ByteReader.h"
 #include "ImageCodecs.h"
 #include "platform/BigEndian.h"
@@ -407,6 +409,39 @@ bool DecodeLayeredDocument(const uint8_t* bytes, size_t size, DecodedImage& out,
         return true;
     }
     return ReadImageData(reader, image, error);
+}
+
+bool ReadLayeredDocumentHeader(std::FILE* file, uint64_t size, ImageHeader& header, std::string& error)
+{
+    constexpr size_t kHeaderBytes = 26;
+    uint8_t bytes[kHeaderBytes];
+    ByteReader reader(bytes, std::fread(bytes, 1, sizeof bytes, file));
+    Header fields;
+    if (!ReadHeader(reader, fields, error))
+        return false;
+    header.width = fields.width;
+    header.height = fields.height;
+    header.depth = fields.depth;
+    header.colourMode = fields.mode;
+    header.channels = fields.channels;
+    // Past the colour-mode data and the image resources to the start of the layer section.
+    uint64_t position = kHeaderBytes;
+    uint8_t word[4];
+    for (const char* name : {"colour-mode data", "image resources"}) {
+        if (std::fread(word, 1, 4, file) != 4 || ReadBigEndian32(word) > size - position - 4)
+            return Fail(error, std::string("the ") + name + " section runs past the end");
+        position += 4 + ReadBigEndian32(word);
+        if (fseeko(file, off_t(position), SEEK_SET) != 0)
+            return Fail(error, std::string("the ") + name + " section cannot be read");
+    }
+    uint8_t layers[10];
+    const size_t got = std::fread(layers, 1, sizeof layers, file);
+    ByteReader layerReader(layers, got);
+    uint32_t length = 0;
+    if (!layerReader.Read32(length) || length > size - position - 4)
+        return Fail(error, "the layer and mask section runs past the end");
+    header.layered = HasLayers(layers + 4, std::min<size_t>(length, got - 4));
+    return true;
 }
 
 bool EncodeLayeredDocument(const RasterImage& image, std::vector<uint8_t>& out, std::string& error)

@@ -103,7 +103,9 @@ bool ImageDataFits(png_structp png, png_infop info, const uint8_t* bytes, size_t
     return PngImageDataBytes(bytes, size) * kDeflateMaxRatio >= filteredRows;
 }
 
-bool Describe(png_structp png, png_infop info, RasterImage& image, std::string& error)
+// The samples RequestPlainSamples asked for.
+template <typename Image>
+void DescribeSamples(png_structp png, png_infop info, Image& image)
 {
     const int channels = png_get_channels(png, info);
     image.width = png_get_image_width(png, info);
@@ -111,6 +113,11 @@ bool Describe(png_structp png, png_infop info, RasterImage& image, std::string& 
     image.depth = png_get_bit_depth(png, info);
     image.channels = channels;
     image.colourMode = channels <= 2 ? kColourModeGray : kColourModeRGB;
+}
+
+bool Describe(png_structp png, png_infop info, RasterImage& image, std::string& error)
+{
+    DescribeSamples(png, info, image);
     return image.Allocate(error);
 }
 
@@ -171,6 +178,31 @@ bool DecodePng(const uint8_t* bytes, size_t size, DecodedImage& out, std::string
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     out.formatBlocks = KeptPngChunks(bytes, size);
+    return true;
+}
+
+bool ReadPngHeader(std::FILE* file, uint64_t, ImageHeader& header, std::string& error)
+{
+    PngMessages messages;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &messages, StoreErrorAndJump,
+                                             IgnoreWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        error = "out of memory for a PNG reader";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        error = std::string("corrupt PNG: ") + messages.text;
+        return false;
+    }
+    AcceptProfilesAsTheyCame(png);
+    png_init_io(png, file);
+    png_read_info(png, info);
+    RequestPlainSamples(png, info);
+    DescribeSamples(png, info, header);
+    png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
 

@@ -11,9 +11,8 @@ namespace plat {
 namespace {
 
 ReadFileStatus Refuse(ReadFileStatus status, const std::string& path, const std::string& reason,
-                      std::string& bytes, std::string* error)
+                      std::string* error)
 {
-    bytes.clear();
     if (error)
         *error = "cannot read \"" + path + "\": " + reason;
     return status;
@@ -23,15 +22,14 @@ std::string ErrnoText(int code) { return std::system_category().message(code); }
 
 } // namespace
 
-ReadFileStatus ReadWholeFile(const std::string& path, size_t maxBytes, std::string& bytes,
-                             std::string* error)
+ReadFileStatus OpenRegularFile(const std::string& path, int& fd, uint64_t& size, std::string* error)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int code = errno;
         return Refuse(code == ENOENT || code == ENOTDIR ? ReadFileStatus::Missing
                                                         : ReadFileStatus::Failed,
-                      path, ErrnoText(code), bytes, error);
+                      path, ErrnoText(code), error);
     }
     struct stat info {};
     ReadFileStatus status = ReadFileStatus::Read;
@@ -42,11 +40,32 @@ ReadFileStatus ReadWholeFile(const std::string& path, size_t maxBytes, std::stri
     } else if (!S_ISREG(info.st_mode)) {
         status = ReadFileStatus::NotAFile;
         reason = "not a regular file";
-    } else if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
+    }
+    if (status != ReadFileStatus::Read) {
+        close(fd);
+        fd = -1;
+        return Refuse(status, path, reason, error);
+    }
+    size = static_cast<uint64_t>(info.st_size);
+    return status;
+}
+
+ReadFileStatus ReadWholeFile(const std::string& path, size_t maxBytes, std::string& bytes,
+                             std::string* error)
+{
+    int fd = -1;
+    uint64_t size = 0;
+    if (const ReadFileStatus opened = OpenRegularFile(path, fd, size, error); opened != ReadFileStatus::Read) {
+        bytes.clear();
+        return opened;
+    }
+    ReadFileStatus status = ReadFileStatus::Read;
+    std::string reason;
+    if (size > maxBytes) {
         status = ReadFileStatus::TooLarge;
         reason = "larger than " + std::to_string(maxBytes) + " bytes";
     } else {
-        bytes.resize(static_cast<size_t>(info.st_size));
+        bytes.resize(static_cast<size_t>(size));
         size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
@@ -61,7 +80,10 @@ ReadFileStatus ReadWholeFile(const std::string& path, size_t maxBytes, std::stri
         }
     }
     close(fd);
-    return status == ReadFileStatus::Read ? status : Refuse(status, path, reason, bytes, error);
+    if (status == ReadFileStatus::Read)
+        return status;
+    bytes.clear();
+    return Refuse(status, path, reason, error);
 }
 
 } // namespace plat

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
 #include <tiffio.h>
 
 #include "ImageCodecs.h"
@@ -86,7 +87,9 @@ struct CloseTiff {
 };
 using TiffPtr = std::unique_ptr<TIFF, CloseTiff>;
 
-TiffPtr Open(TiffMemory& memory, const char* mode)
+// `memory` keeps the library's first error in any case; `handle` is what the procedures read.
+TiffPtr OpenWith(TiffMemory& memory, const char* mode, thandle_t handle, TIFFReadWriteProc read,
+                 TIFFReadWriteProc write, TIFFSeekProc seek, TIFFSizeProc size)
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options)
@@ -94,10 +97,37 @@ TiffPtr Open(TiffMemory& memory, const char* mode)
     TIFFOpenOptionsSetErrorHandlerExtR(options, KeepFirstError, &memory);
     TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAllocation);
-    TIFF* tiff = TIFFClientOpenExt("memory", mode, &memory, ReadProc, WriteProc, SeekProc,
-                                   CloseProc, SizeProc, MapProc, UnmapProc, options);
+    TIFF* tiff = TIFFClientOpenExt("memory", mode, handle, read, write, seek, CloseProc, size,
+                                   MapProc, UnmapProc, options);
     TIFFOpenOptionsFree(options);
     return TiffPtr(tiff);
+}
+
+TiffPtr Open(TiffMemory& memory, const char* mode)
+{
+    return OpenWith(memory, mode, &memory, ReadProc, WriteProc, SeekProc, SizeProc);
+}
+
+// A file read in place, for its directories only.
+tmsize_t FileReadProc(thandle_t handle, void* buffer, tmsize_t count)
+{
+    return count < 0 ? 0 : tmsize_t(std::fread(buffer, 1, size_t(count), static_cast<std::FILE*>(handle)));
+}
+
+tmsize_t NoWriteProc(thandle_t, void*, tmsize_t) { return -1; }
+
+toff_t FileSeekProc(thandle_t handle, toff_t offset, int whence)
+{
+    auto* file = static_cast<std::FILE*>(handle);
+    if (offset > toff_t(INT64_MAX) || fseeko(file, off_t(offset), whence) != 0)
+        return toff_t(-1);
+    return toff_t(ftello(file));
+}
+
+toff_t FileSizeProc(thandle_t handle)
+{
+    struct stat info {};
+    return fstat(fileno(static_cast<std::FILE*>(handle)), &info) == 0 ? toff_t(info.st_size) : 0;
 }
 
 struct Layout {
@@ -121,6 +151,20 @@ Layout ReadLayout(TIFF* tiff)
     return layout;
 }
 
+// The colour mode the layout's photometric interpretation names; 0 for one not read here.
+int PhotometricMode(const Layout& layout)
+{
+    if (layout.photometric == PHOTOMETRIC_MINISBLACK || layout.photometric == PHOTOMETRIC_MINISWHITE)
+        return kColourModeGray;
+    if (layout.photometric == PHOTOMETRIC_RGB && layout.samples >= 3)
+        return kColourModeRGB;
+    if (layout.photometric == PHOTOMETRIC_SEPARATED && layout.inkSet == INKSET_CMYK && layout.samples >= 4)
+        return kColourModeCMYK;
+    if (layout.photometric == PHOTOMETRIC_CIELAB && layout.samples >= 3)
+        return kColourModeLab;
+    return 0;
+}
+
 // The colour mode of a layout, or 0 with the reason when it is not decoded here.
 int ColourModeOf(const Layout& layout, std::string& unsupported)
 {
@@ -128,20 +172,23 @@ int ColourModeOf(const Layout& layout, std::string& unsupported)
         unsupported = std::to_string(layout.bits) + " bits per sample are not supported";
     else if (layout.format != SAMPLEFORMAT_UINT)
         unsupported = "floating-point or signed samples are not supported";
-    else if (layout.photometric == PHOTOMETRIC_MINISBLACK ||
-             layout.photometric == PHOTOMETRIC_MINISWHITE)
-        return kColourModeGray;
-    else if (layout.photometric == PHOTOMETRIC_RGB && layout.samples >= 3)
-        return kColourModeRGB;
-    else if (layout.photometric == PHOTOMETRIC_SEPARATED && layout.inkSet == INKSET_CMYK &&
-             layout.samples >= 4)
-        return kColourModeCMYK;
-    else if (layout.photometric == PHOTOMETRIC_CIELAB && layout.samples >= 3)
-        return kColourModeLab;
+    else if (const int mode = PhotometricMode(layout))
+        return mode;
     else
         unsupported = "photometric interpretation " + std::to_string(layout.photometric) +
                       " is not supported";
     return 0;
+}
+
+// Counts the images, then makes the first one current and reads its size.
+bool ReadFirstDirectory(TIFF* tiff, size_t& pages, uint32_t& width, uint32_t& height, std::string& error)
+{
+    pages = TIFFNumberOfDirectories(tiff);
+    TIFFSetDirectory(tiff, 0);
+    if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) && TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
+        return true;
+    error = "corrupt TIFF: the image size is missing";
+    return false;
 }
 
 void ReadProfileAndResolution(TIFF* tiff, RasterImage& image)
@@ -384,14 +431,9 @@ bool DecodeTiff(const uint8_t* bytes, size_t size, DecodedImage& out, std::strin
         error = "corrupt TIFF: " + memory.message;
         return false;
     }
-    out.imageCount = TIFFNumberOfDirectories(tiff.get());
-    TIFFSetDirectory(tiff.get(), 0);
     RasterImage& image = out.raster;
-    if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &image.width) ||
-        !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &image.height)) {
-        error = "corrupt TIFF: the image size is missing";
+    if (!ReadFirstDirectory(tiff.get(), out.imageCount, image.width, image.height, error))
         return false;
-    }
     const Layout layout = ReadLayout(tiff.get());
     image.depth = layout.bits;
     image.channels = layout.samples;
@@ -404,6 +446,23 @@ bool DecodeTiff(const uint8_t* bytes, size_t size, DecodedImage& out, std::strin
             error += " (" + memory.message + ")";
         return false;
     }
+    return true;
+}
+
+bool ReadTiffHeader(std::FILE* file, uint64_t, ImageHeader& header, std::string& error)
+{
+    TiffMemory messages;
+    TiffPtr tiff = OpenWith(messages, "rm", file, FileReadProc, NoWriteProc, FileSeekProc, FileSizeProc);
+    if (!tiff) {
+        error = "corrupt TIFF: " + messages.message;
+        return false;
+    }
+    if (!ReadFirstDirectory(tiff.get(), header.pages, header.width, header.height, error))
+        return false;
+    const Layout layout = ReadLayout(tiff.get());
+    header.depth = layout.bits;
+    header.channels = layout.samples;
+    header.colourMode = PhotometricMode(layout);
     return true;
 }
 

@@ -87,6 +87,78 @@ std::string PngTextAndColour(const std::string& path)
     return out.str();
 }
 
+// An sRGB display profile of 1998 that photographs of the time carry and that libpng knows as
+// incorrect (a D65 media white point where D50 belongs); see data/README.md.
+std::vector<uint8_t> KnownIncorrectSrgbProfile()
+{
+    const std::vector<unsigned char> bytes = kvtest::ReadFileBytes(KV_TEST_DATA_DIR "/srgb-1998.icc");
+    return {bytes.begin(), bytes.end()};
+}
+
+// A 3 x 1 RGB PNG carrying `profile`; with `checked`, libpng judges the profile as it writes it.
+// Empty when libpng refuses to write it, with its message in `refusal`.
+std::vector<uint8_t> PngWithProfile(const std::vector<uint8_t>& profile, bool checked,
+                                    std::string& refusal)
+{
+    struct Output {
+        std::vector<uint8_t> bytes;
+        char message[256] = {};
+    } output;
+    const auto fail = [](png_structp png, png_const_charp message) {
+        auto* out = static_cast<Output*>(png_get_error_ptr(png));
+        std::snprintf(out->message, sizeof out->message, "%s", message);
+        png_longjmp(png, 1);
+    };
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &output, fail, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        refusal = output.message;
+        return {};
+    }
+    png_set_write_fn(png, &output.bytes, kvtest::AppendPngBytes, nullptr);
+    if (!checked)
+        png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
+    png_set_IHDR(png, info, 3, 1, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_iCCP(png, info, "sRGB IEC61966-2.1", PNG_COMPRESSION_TYPE_BASE, profile.data(),
+                 png_uint_32(profile.size()));
+    png_write_info(png, info);
+    std::array<uint8_t, 9> row = {0, 40, 80, 120, 160, 200, 240, 255, 7};
+    png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return output.bytes;
+}
+
+// The embedded profile of a PNG as libpng reads it, without judging it.
+std::vector<uint8_t> PngProfile(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return {};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<uint8_t> profile;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        return {};
+    }
+    png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
+    png_init_io(png, file);
+    png_read_info(png, info);
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep bytes = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &bytes, &length))
+        profile.assign(bytes, bytes + length);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return profile;
+}
+
 void PutBigEndian(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int width)
 {
     for (int i = 0; i < width; ++i)
@@ -198,6 +270,22 @@ TEST_F(ForeignImageFileTest, APngKeepsItsTextAndColourChunks)
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->Raster().samples, (std::vector<uint8_t>{245, 235, 225, 215, 205, 195}));
     EXPECT_EQ(PngTextAndColour(path), before);
+}
+
+TEST_F(ForeignImageFileTest, APngWhoseProfileLibpngKnowsAsIncorrectKeepsItByteForByte)
+{
+    const std::vector<uint8_t> profile = KnownIncorrectSrgbProfile();
+    ASSERT_EQ(profile.size(), 3144u);
+    std::string refusal;
+    EXPECT_TRUE(PngWithProfile(profile, true, refusal).empty());
+    ASSERT_EQ(refusal, "known incorrect sRGB profile");
+
+    const std::string path = Write("old-srgb.png", PngWithProfile(profile, false, refusal));
+    ASSERT_EQ(PngProfile(path), profile);
+    const auto saved = kvtest::SaveInverted(path);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Raster().samples, (std::vector<uint8_t>{255, 215, 175, 135, 95, 55, 15, 0, 248}));
+    EXPECT_EQ(PngProfile(path), profile);
 }
 
 TEST_F(ForeignImageFileTest, ProgressiveRestartAndJfiflessJpegsLoadAndSave)

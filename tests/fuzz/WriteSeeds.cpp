@@ -12,6 +12,7 @@
 #include "aperture/DescriptorHandle.h"
 #include "engine/KVMainDialogModel.h"
 #include "platform/Alias.h"
+#include "platform/BigEndian.h"
 #include "platform/FileRef.h"
 #include "platform/Handle.h"
 #include "platform/ImageProperties.h"
@@ -138,6 +139,34 @@ void WriteAliasAndPaths(const fs::path& folder)
     Save(folder, "path", std::string("/tmp/c.kvp"));
 }
 
+// A colour-settings file as the host lays it out: the limit, a table of tags each followed by
+// the offset of its block, and the blocks, each a profile after eight bytes.
+std::vector<uint8_t> ColorSettingsFile(const std::vector<std::pair<const char*, std::vector<uint8_t>>>& profiles)
+{
+    constexpr size_t kTableBytes = 1024;
+    std::vector<uint8_t> table;
+    std::vector<uint8_t> blocks;
+    for (const auto& [tag, profile] : profiles) {
+        table.insert(table.end(), tag, tag + 4);
+        plat::AppendBigEndian32(table, uint32_t(kTableBytes + blocks.size()));
+        blocks.insert(blocks.end(), 8, 0);
+        blocks.insert(blocks.end(), profile.begin(), profile.end());
+    }
+    std::vector<uint8_t> bytes;
+    plat::AppendBigEndian32(bytes, uint32_t(kTableBytes + blocks.size()));
+    bytes.insert(bytes.end(), table.begin(), table.end());
+    bytes.resize(kTableBytes, 0);
+    bytes.insert(bytes.end(), blocks.begin(), blocks.end());
+    return bytes;
+}
+
+void WriteColorSettings(const fs::path& folder)
+{
+    Save(folder, "rgb-and-gray.csf",
+         ColorSettingsFile({{"wGry", kvtest::GrayProfile()}, {"wRGB", kvtest::RgbProfile()}}));
+    Save(folder, "linear-rgb.csf", ColorSettingsFile({{"wRGB", kvtest::LinearRgbProfile()}}));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -148,6 +177,7 @@ int main(int argc, char** argv)
     }
     const fs::path corpus = argv[1];
     WriteImages(corpus / "image-file");
+    WriteImages(corpus / "image-header");
     WritePropertyLists(corpus / "property-list");
     for (int bugs : {0, 1, 6})
         Save(corpus / "preset", "bugs-" + std::to_string(bugs) + ".kvp", PresetOf(bugs));
@@ -156,5 +186,8 @@ int main(int argc, char** argv)
     Save(corpus / "color-profile", "linear.icc", kvtest::LinearRgbProfile());
     Save(corpus / "color-profile", "gray.icc", kvtest::GrayProfile());
     WriteAliasAndPaths(corpus / "alias-and-path");
+    WriteColorSettings(corpus / "color-settings");
+    for (int bugs : {1, 6})
+        Save(corpus / "preset-import", "bugs-" + std::to_string(bugs) + ".kvp", PresetOf(bugs));
     return 0;
 }

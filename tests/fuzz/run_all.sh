@@ -19,9 +19,15 @@ targets=$(sed -n 's/^kv_add_fuzz_target(\([a-z_]*\) .*/\1/p' "$root/tests/fuzz/C
 # shellcheck disable=SC2046
 cmake --build "$build" -j "$jobs" --target $(printf 'fuzz_%s ' $targets)
 
-# Logs and preferences the targets write stay inside the build tree.
-export HOME="$build/home" XDG_CONFIG_HOME="$build/home/.config" XDG_STATE_HOME="$build/home/.state"
-export XDG_DATA_HOME="$build/home/.local/share" XDG_CACHE_HOME="$build/home/.cache"
+# Logs, preferences and presets the targets write stay in a folder of their own, in memory where
+# the machine has a memory file system: preset import syncs its files to disk at every input.
+if home=$(mktemp -d /dev/shm/kv-fuzz-home.XXXXXX 2>/dev/null); then
+    trap 'rm -rf "$home"' EXIT
+else
+    home="$build/home"
+fi
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_STATE_HOME="$home/.state"
+export XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache"
 mkdir -p "$HOME"
 
 run_one() {
