@@ -12,6 +12,7 @@
 #include "hostbridge/DoMainDialog.h"
 #include "platform/ImageSource.h"
 #include "shared/KVPreferences.h"
+#include "shared/KVFilterBuild.h"
 #include "shared/LumakErrors.h"
 #include "ui/Builders.h"
 #include "ui/Modal.h"
@@ -35,8 +36,6 @@ constexpr int kCancelResult = 2;
 constexpr double kCursorSeconds = 0.25;
 constexpr double kNavViewRestoreSeconds = 0.25;
 constexpr double kNavigatorAnimationSeconds = 0.25;
-// Above this host version the dialog has its own menu bar.
-constexpr unsigned kLastHostWithoutMenuBar = 299;
 // The pane of the stack that saving a preset opens: the options pane.
 constexpr int kSavePresetPaneIndex = 2;
 constexpr double kNavigatorHeight = 200.0;
@@ -564,7 +563,7 @@ void KV2MainDialogMac::storePaneStates()
 
 int KV2MainDialogMac::doModal()
 {
-    const bool ownMenuBar = gFilterHostVersion > kLastHostWithoutMenuBar;
+    const bool ownMenuBar = gFilterHostVersion > KVFilterBuild::Current().lastHostVersionWithoutOwnMenuBar;
     if (ownMenuBar)
         installMenuBar();
     restorePaneStates();

@@ -7,9 +7,9 @@
 #include "engine/KVMainDialogModel.h"
 #include "hostbridge/KVDialogServices.h"
 #include "hostbridge/KVLaunchProgress.h"
-#include "hostbridge/LumakFilterPluginUtilities.h"
 #include "hostbridge/LumakPhotoshopUtils.h"
 #include "hostbridge/RunMainDialog.h"
+#include "shared/KVFilterBuild.h"
 #include "shared/KVStringUtils.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakGLContext.h"
@@ -73,10 +73,10 @@ int Fail(int code)
 
 int DoMainDialog(const char* presetPath, FilterRecord* record)
 {
-    if (!record)
+    if (!record || !KVFilterBuild::Current().runMainDialog)
         return Fail(kLumakErrParam);
     LaunchScope launch;
-    LumakFilterPluginUtilities::GetHostVersion(record, gFilterHostVersion);
+    KVFilterBuild::Current().readHostVersion(record, gFilterHostVersion);
 
     std::string recordedPath;
     if (!presetPath) {
@@ -114,5 +114,5 @@ int DoMainDialog(const char* presetPath, FilterRecord* record)
     run.presetPath = presetPath;
     run.model = launch.model.get();
     run.controller = launch.controller.get();
-    return RunMainDialog(&run);
+    return KVFilterBuild::Current().runMainDialog(&run);
 }

@@ -52,14 +52,14 @@ TEST(HostVersionTest, TheMainBundleMustHaveAVersionText)
     };
     unsigned version = 7;
     plat::Bundle::SetMain(nullptr);
-    EXPECT_EQ(LumakFilterPluginUtilities::GetHostVersion(nullptr, version), -1);
+    EXPECT_EQ(LumakFilterPluginUtilities::GetBundleHostVersion(nullptr, version), -1);
     EXPECT_EQ(version, 0u);
 
     plat::Bundle::SetMain(hostWith("Number", "<key>CFBundleVersion</key><integer>12</integer>"));
-    EXPECT_EQ(LumakFilterPluginUtilities::GetHostVersion(nullptr, version), -1);
+    EXPECT_EQ(LumakFilterPluginUtilities::GetBundleHostVersion(nullptr, version), -1);
 
     plat::Bundle::SetMain(hostWith("Text", "<key>CFBundleVersion</key><string>12.0.1</string>"));
-    EXPECT_EQ(LumakFilterPluginUtilities::GetHostVersion(nullptr, version), 0);
+    EXPECT_EQ(LumakFilterPluginUtilities::GetBundleHostVersion(nullptr, version), 0);
     EXPECT_EQ(version, 1201u);
     plat::Bundle::SetMain(nullptr);
 }
