@@ -44,13 +44,18 @@ private:
     LumakGLContext glContext_;
 };
 
-std::unique_ptr<KVMainDialogModel> NewModel(FilterRecord* record)
+// The model, or null with the code: out of memory, or the host's refusal of a suite the model
+// needs.
+std::unique_ptr<KVMainDialogModel> NewModel(FilterRecord* record, int& code)
 {
     try {
         return std::make_unique<KVMainDialogModel>(record);
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        code = kLumakErrOutOfMemory;
+    } catch (unsigned hostCode) {
+        code = static_cast<int>(hostCode);
     }
+    return nullptr;
 }
 
 std::unique_ptr<KVDialogControllerSeam> NewController()
@@ -94,9 +99,10 @@ int DoMainDialog(const char* presetPath, FilterRecord* record)
     KVLaunchProgress::m_dontShow =
         record->descriptorParameters && record->descriptorParameters->playInfo == kKVPlayModeSilent;
 
-    launch.model = NewModel(record);
+    int modelCode = 0;
+    launch.model = NewModel(record, modelCode);
     if (!launch.model)
-        return Fail(kLumakErrOutOfMemory);
+        return Fail(modelCode);
     launch.controller = NewController();
     if (!launch.controller)
         return Fail(kLumakErrOutOfMemory);
