@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "../hostbridge/FakeBasicSuite.h"
 #include "engine/KVMainDialogModel.h"
@@ -90,7 +92,7 @@ TEST_F(ModelBufferSuiteTest, TheHostsRefusalIsThrownAndItsSuiteServesTheBuffers)
     // While the host lives: its suites go back to it.
     LumakMemoryAllocator::ReleaseHostBuffers();
     PIUSuitesRelease();
-    EXPECT_EQ(host.released.size(), host.acquired.size());
+    EXPECT_EQ(host.released, std::vector<std::string>{std::string(kPSBufferSuite) + " v1"});
 }
 
 } // namespace
