@@ -572,7 +572,8 @@ TEST_F(LaunchTest, TheWelcomePageFollowsThePreferenceAndStaysAwayAfterAPlayback)
 TEST(FilterBundleTest, WithoutADialogTheProductAnswersEverySelectorAndStartFailsCleanly)
 {
     LumakErrors::ClearErrorLog();
-    FilterBundle product(KV_FILTER_BUNDLE);
+    // The emulated host's own build of the filter.
+    FilterBundle product(KV_EDIT_PLUGIN_FILTER_BUNDLE);
     ASSERT_NE(product.Entry(), nullptr);
     PSEmulator emulator(nullptr, kHost);
     const std::vector<uint8_t> pixels(3, 0);
