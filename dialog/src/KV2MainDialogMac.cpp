@@ -396,6 +396,8 @@ const KV2Action* KV2MainDialogMac::actionForCommand(const ui::MenuCommand& comma
         return nullptr;
     if (found->gate == KV2CommandGate::UndoEnabled && !_undoMenuEnabled)
         return nullptr;
+    if (found->gate == KV2CommandGate::HostPreferences && !KVFilterBuild::Current().answersPreferencesCommand)
+        return nullptr;
     if (found->gate == KV2CommandGate::ApplyEnabled) {
         const ui::Control* apply = Outlet("_applyButton");
         if (!apply || !apply->IsEnabled())
