@@ -12,6 +12,7 @@
 #include "hostbridge/DoMainDialog.h"
 #include "platform/ImageSource.h"
 #include "shared/KVPreferences.h"
+#include "platform/HostCommands.h"
 #include "shared/KVFilterBuild.h"
 #include "shared/LumakErrors.h"
 #include "ui/Builders.h"
@@ -569,6 +570,9 @@ int KV2MainDialogMac::doModal()
     if (ownMenuBar)
         installMenuBar();
     restorePaneStates();
+    // The host's own menu commands reach the dialog while it is in front.
+    const plat::HostCommandHandler hostCommands(
+        [this](uint32_t commandID) { return handleMenuCommand(ui::MenuCommand{commandID, 0}); });
     ui::runModal(*_window);
     _window->OrderOut();
     _cursorTimer.reset();

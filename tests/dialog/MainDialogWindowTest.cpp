@@ -20,6 +20,7 @@
 #include "dialog/KVMainDialogNibs.h"
 #include "hostbridge/DoMainDialog.h"
 #include "photoshop/KVPhotoshopFilterBuild.h"
+#include "platform/HostCommands.h"
 #include "platform/ImageDestination.h"
 #include "platform/ImageProperties.h"
 #include "platform/ModalSessionDepth.h"
@@ -595,9 +596,14 @@ TEST_F(MainDialogWindowTest, TheHostsPreferencesCommandOpensThePreferencesInTheE
         auto dialog = Dialog();
         ASSERT_NE(dialog, nullptr);
         handler.messages.clear();
-        EXPECT_EQ(dialog->handleMenuCommand({FourCharCode("pref"), 0}), editorBuild);
-        const std::vector<Message> expected = editorBuild ? std::vector<Message>{{84, 0, 0}} : std::vector<Message>{};
-        EXPECT_EQ(handler.messages, expected);
+        // Sent by the host's menu while the dialog runs, as the stand-in's Preferences item does.
+        bool taken = false;
+        kvtest::ScriptedSession session;
+        session.script->Inspect([&](ui::Window&) { taken = plat::SendHostCommand(FourCharCode("pref")); });
+        dialog->doModal();
+        EXPECT_EQ(taken, editorBuild);
+        EXPECT_EQ(std::count(handler.messages.begin(), handler.messages.end(), Message{84, 0, 0}), editorBuild ? 1 : 0);
+        EXPECT_FALSE(plat::SendHostCommand(FourCharCode("pref"))) << "nobody takes it after the run";
     }
     KVFilterBuild::Install(editPlugin);
 }
