@@ -100,8 +100,13 @@ std::unordered_set<void*>& LiveBlocks()
     return blocks;
 }
 
+std::optional<int64_t> gSuiteBudget;
+int64_t gSuiteBlockBytes = 0;
+
 bool WithinLimit(uint32_t size)
 {
+    if (gSuiteBudget && gSuiteBlockBytes + int64_t{size} > *gSuiteBudget)
+        return false;
     return int64_t{size} + BufferSuite::sReserveBytes <= BufferSuite::sSpaceBytes;
 }
 
@@ -112,6 +117,7 @@ void* NewLiveBlock(uint32_t size)
         return nullptr;
     try {
         LiveBlocks().insert(block);
+        gSuiteBlockBytes += size;
     } catch (...) {
         plat::DisposeBlock(block);
         throw;
@@ -142,8 +148,10 @@ void DisposeBuffer(Ptr* buffer)
 {
     if (!buffer || !*buffer)
         return;
-    if (LiveBlocks().erase(*buffer) == 1)
+    if (LiveBlocks().erase(*buffer) == 1) {
+        gSuiteBlockBytes -= static_cast<int64_t>(plat::BlockSize(*buffer));
         plat::DisposeBlock(*buffer);
+    }
     *buffer = nullptr;
 }
 
@@ -169,6 +177,10 @@ const BufferProcs BufferSuite::sProcs = {
 };
 
 size_t BufferSuite::LiveCount() { return LiveBuffers().size(); }
+
+void BufferSuite::SetSuiteBudget(std::optional<int64_t> bytes) { gSuiteBudget = bytes; }
+
+int64_t BufferSuite::SuiteBlockBytes() { return gSuiteBlockBytes; }
 
 int64_t BufferSuite::LiveBytes()
 {

@@ -282,6 +282,7 @@ const KV2Command kCommands[] = {
     {FourCharCode("past"), "paste:"},
     {FourCharCode("clea"), "delete:"},
     {FourCharCode("sall"), "selectAll:"},
+    {FourCharCode("pref"), "onPreferences:", KV2CommandGate::HostPreferences},
 };
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "hostbridge/DoMainDialog.h"
 #include "platform/ImageSource.h"
 #include "shared/KVPreferences.h"
+#include "platform/HostCommands.h"
+#include "shared/KVFilterBuild.h"
 #include "shared/LumakErrors.h"
 #include "ui/Builders.h"
 #include "ui/Modal.h"
@@ -35,8 +37,6 @@ constexpr int kCancelResult = 2;
 constexpr double kCursorSeconds = 0.25;
 constexpr double kNavViewRestoreSeconds = 0.25;
 constexpr double kNavigatorAnimationSeconds = 0.25;
-// Above this host version the dialog has its own menu bar.
-constexpr unsigned kLastHostWithoutMenuBar = 299;
 // The pane of the stack that saving a preset opens: the options pane.
 constexpr int kSavePresetPaneIndex = 2;
 constexpr double kNavigatorHeight = 200.0;
@@ -401,6 +401,8 @@ const KV2Action* KV2MainDialogMac::actionForCommand(const ui::MenuCommand& comma
         return nullptr;
     if (found->gate == KV2CommandGate::UndoEnabled && !_undoMenuEnabled)
         return nullptr;
+    if (found->gate == KV2CommandGate::HostPreferences && !KVFilterBuild::Current().answersPreferencesCommand)
+        return nullptr;
     if (found->gate == KV2CommandGate::ApplyEnabled) {
         const ui::Control* apply = Outlet("_applyButton");
         if (!apply || !apply->IsEnabled())
@@ -568,10 +570,13 @@ void KV2MainDialogMac::storePaneStates()
 
 int KV2MainDialogMac::doModal()
 {
-    const bool ownMenuBar = gFilterHostVersion > kLastHostWithoutMenuBar;
+    const bool ownMenuBar = gFilterHostVersion > KVFilterBuild::Current().lastHostVersionWithoutOwnMenuBar;
     if (ownMenuBar)
         installMenuBar();
     restorePaneStates();
+    // The host's own menu commands reach the dialog while it is in front.
+    const plat::HostCommandHandler hostCommands(
+        [this](uint32_t commandID) { return handleMenuCommand(ui::MenuCommand{commandID, 0}); });
     ui::runModal(*_window);
     _window->OrderOut();
     _cursorTimer.reset();

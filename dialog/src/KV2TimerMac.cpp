@@ -1,10 +1,19 @@
 #include "dialog/KV2TimerMac.h"
 
 #include "dialog/LumakMessageHandler.h"
+#include "platform/HostApplication.h"
+#include "shared/KVFilterBuild.h"
+
+ui::TimerMode KV2TimerMac::HostTimerMode()
+{
+    const bool plainApplication = plat::ApplicationClassName() == "NSApplication";
+    const bool everyLoop = KVFilterBuild::Current().timers == KVFilterBuild::TimerRule::EveryLoopForPlainApplication;
+    return everyLoop && plainApplication ? ui::TimerMode::Default : ui::TimerMode::ModalPanel;
+}
 
 std::unique_ptr<ui::Timer> KV2TimerMac::scheduledTimer(double seconds, bool repeats, std::function<void()> tick)
 {
-    return std::make_unique<ui::Timer>(seconds, repeats, std::move(tick), ui::TimerMode::ModalPanel);
+    return std::make_unique<ui::Timer>(seconds, repeats, std::move(tick), HostTimerMode());
 }
 
 KV2TimerMac::KV2TimerMac(float seconds, bool repeat, LumakMessageHandler* msgDelegate, int message)

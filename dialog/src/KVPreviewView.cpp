@@ -21,8 +21,8 @@ constexpr int kToolFocusBug = 4;
 constexpr int kToolMaskBrush = 5;
 constexpr int kToolAutoBrush = 6;
 // The host's layers above and below the target, where the host build shows them.
-constexpr int kHostLayerAbove = 0;
-constexpr int kHostLayerBelow = 1;
+constexpr int kHostLayerAbove = KVRenderer::kHostLayersAbove;
+constexpr int kHostLayerBelow = KVRenderer::kHostLayersBelow;
 
 bool OptionHeld()
 {

@@ -11,6 +11,7 @@
 #include "aperture/PSPlugin.h"
 #include "editor/EditorHost.h"
 #include "editor/EditorImageFile.h"
+#include "platform/HostApplication.h"
 #include "platform/ModifierKeys.h"
 #include "pluginapi/PIResultCodes.h"
 
@@ -72,6 +73,33 @@ int32_t PlayMenuItem(EditorHost& host, PSEntryPoint& entry, const EditorRunOptio
     return result;
 }
 
+// What the host program tells its plug-ins about itself for the run: its application class, its
+// signature ('8ELE' for an Elements host) and the document's window among its windows.
+class HostProcess {
+public:
+    HostProcess(const EditorRunOptions& options, plat::HostWindowID documentWindow) : window_(documentWindow)
+    {
+        const bool elements = options.hostName && options.hostName->find("Elements") != std::string::npos;
+        plat::SetProcessSignature(elements ? kElementsSignature : kEditorSignature);
+        plat::SetApplicationClassName(options.applicationClass);
+        plat::HostWindows::Shared().Add({window_, true, plat::kNormalWindowLevel});
+        plat::HostWindows::Shared().SetMainWindow(window_);
+    }
+    ~HostProcess()
+    {
+        plat::HostWindows::Shared().Remove(window_);
+        plat::SetApplicationClassName("");
+        plat::SetProcessSignature(std::nullopt);
+    }
+    HostProcess(const HostProcess&) = delete;
+    HostProcess& operator=(const HostProcess&) = delete;
+
+private:
+    static constexpr uint32_t kEditorSignature = PIFourCC("8BIM");
+    static constexpr uint32_t kElementsSignature = PIFourCC("8ELE");
+    plat::HostWindowID window_;
+};
+
 } // namespace
 
 int RunEditor(const EditorRunOptions& options, const std::string& pluginFolder, std::string& error)
@@ -91,7 +119,9 @@ int RunEditor(const EditorRunOptions& options, const std::string& pluginFolder, 
         layers.push_back(std::move(*layer));
     }
 
-    EditorHost host(::TestHost{.moreSuites = true, .hostName = options.hostName.value_or("")});
+    EditorHost host(::TestHost{.moreSuites = true,
+                               .hostVersion = options.hostVersion,
+                               .hostName = options.hostName.value_or("")});
     if (options.hostName)
         host.App().hostName = *options.hostName;
     EditorDocument& document = host.AddDocument(image->width, image->height);
@@ -111,6 +141,7 @@ int RunEditor(const EditorRunOptions& options, const std::string& pluginFolder, 
     PSEntryPoint* entry = AutomationEntry();
     if (!entry)
         return Fail(error, "no Kestrovane 2 automation plug-in in \"" + pluginFolder + "\"");
+    const HostProcess process(options, static_cast<plat::HostWindowID>(documentID));
     const uint32_t keys = options.keys;
     plat::SetModifierKeySource([keys] { return keys; });
     const int32_t result = PlayMenuItem(host, *entry, options);

@@ -1,5 +1,8 @@
 #include "editor/EditorRunOptions.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "platform/ModifierKeys.h"
 
 namespace kveditor {
@@ -24,6 +27,26 @@ std::optional<uint32_t> KeysNamed(const std::string& name)
     return std::nullopt;
 }
 
+// "12.0.1" as the version property holds it; "12" and "12.1" leave the rest 0.
+std::optional<intptr_t> HostVersionNamed(const std::string& text)
+{
+    intptr_t version = 0;
+    int shift = 16;
+    size_t start = 0;
+    for (int part = 0; part < 3 && start <= text.size(); ++part, shift -= 8) {
+        const size_t dot = std::min(text.find('.', start), text.size());
+        unsigned value = 0;
+        const auto [end, failure] = std::from_chars(text.data() + start, text.data() + dot, value);
+        if (failure != std::errc() || end != text.data() + dot || value > 255)
+            return std::nullopt;
+        version |= static_cast<intptr_t>(value) << shift;
+        start = dot + 1;
+    }
+    if (start <= text.size())
+        return std::nullopt; // a fourth part
+    return version;
+}
+
 } // namespace
 
 std::optional<EditorRunOptions> ParseEditorRun(const std::vector<std::string>& words, std::string& error)
@@ -37,7 +60,7 @@ std::optional<EditorRunOptions> ParseEditorRun(const std::vector<std::string>& w
         const std::string& word = words[at];
         std::string value;
         const bool takesValue = word == "-o" || word == "--layer" || word == "--preset" || word == "--keys" ||
-                                word == "--host-name";
+                                word == "--host-name" || word == "--host-version" || word == "--app-class";
         if (takesValue && !TakeValue(words, at, value)) {
             error = "the option " + word + " needs a value";
             return std::nullopt;
@@ -57,6 +80,19 @@ std::optional<EditorRunOptions> ParseEditorRun(const std::vector<std::string>& w
             options.keys = *keys;
         } else if (word == "--host-name") {
             options.hostName = value;
+        } else if (word == "--host-version") {
+            const std::optional<intptr_t> version = HostVersionNamed(value);
+            if (!version) {
+                error = "bad host version \"" + value + "\" (MAJOR.MINOR.FIX, each 0 to 255)";
+                return std::nullopt;
+            }
+            options.hostVersion = *version;
+        } else if (word == "--app-class") {
+            if (value.empty()) {
+                error = "the option --app-class needs a class name";
+                return std::nullopt;
+            }
+            options.applicationClass = value;
         } else if (word == "--silent") {
             options.silent = true;
         } else if (!word.empty() && word[0] == '-') {

@@ -1,6 +1,10 @@
 #include "engine/KVMainDialogModel.h"
 
 #include "engine/KVParameterUnits.h"
+#include "hostbridge/PIUSuites.h"
+#include "pluginapi/PIResultCodes.h"
+#include "shared/KVFilterBuild.h"
+#include "shared/LumakMemoryAllocator.h"
 #include "shared/LumakPSImageCache.h"
 
 namespace {
@@ -20,11 +24,29 @@ void ShareImage(LumakPSImageCache*& holder, LumakPSImageCache* from)
 
 } // namespace
 
+namespace {
+
+// In the builds that take their buffers from the host: the host's buffer suite handed to the
+// allocator. Throws the host's code as an unsigned int, 'Parm' without a basic suite.
+void HandHostBufferSuiteToAllocator(const FilterRecord& record)
+{
+    if (!KVFilterBuild::Current().hostBufferMemoryFirst)
+        return;
+    LumakMemoryAllocator::Init();
+    if (!sPSBuffer.IsAcquired() && !record.sSPBasic)
+        throw static_cast<unsigned>(kSPNoBasicSuiteError);
+    LumakMemoryAllocator::SetPSBufferSuite(sPSBuffer.operator->());
+}
+
+} // namespace
+
 KVMainDialogModel::KVMainDialogModel(FilterRecord* record)
     : LumakModel(record)
 {
     FactoryDefaults();
     presetTree_ = plat::Plist::array();
+    if (record)
+        HandHostBufferSuiteToAllocator(*record);
 }
 
 KVMainDialogModel::~KVMainDialogModel()

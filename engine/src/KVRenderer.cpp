@@ -19,6 +19,7 @@
 #include "engine/LumakGLErrors.h"
 #include "engine/LumakImageUtils.h"
 #include "hostbridge/KVLaunchProgress.h"
+#include "shared/KVFilterBuild.h"
 #include "shared/KVStringUtils.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakPSImageCache.h"
@@ -140,6 +141,8 @@ int KVRenderer::BuildLayers(LumakScene& fullScene)
         if (const int error = KVLaunchProgress::Show())
             return Logged(error);
     }
+    if (const int error = AddSurroundingLayers())
+        return error;
     if (const int error = ShowProgressMessage("(STR_CACHING_CURRENT_LAYER)"))
         return error;
     LumakPSImageCache* original = nullptr;
@@ -157,6 +160,27 @@ int KVRenderer::BuildLayers(LumakScene& fullScene)
     InitShaders();
     if (launchProgress)
         KVLaunchProgress::Hide();
+    return 0;
+}
+
+int KVRenderer::AddSurroundingLayers()
+{
+    if (!KVFilterBuild::Current().addsSurroundingLayers)
+        return 0;
+    if (const int error = ShowProgressMessage("(STR_GENERATING_COMPOSITE_LAYERS)"))
+        return error;
+    LumakPSImageCache* above = nullptr;
+    LumakPSImageCache* below = nullptr;
+    if (const int error = m_model->GetSurroundingLayers(above, below))
+        return Logged(error);
+    if (below) {
+        if (const int error = AddLayerFromImageCache(kHostLayersBelow, below, kLayerAtBack))
+            return Logged(error);
+    }
+    if (above) {
+        if (const int error = AddLayerFromImageCache(kHostLayersAbove, above, kLayerAtFront))
+            return Logged(error);
+    }
     return 0;
 }
 

@@ -7,9 +7,9 @@
 #include "engine/KVMainDialogModel.h"
 #include "hostbridge/KVDialogServices.h"
 #include "hostbridge/KVLaunchProgress.h"
-#include "hostbridge/LumakFilterPluginUtilities.h"
 #include "hostbridge/LumakPhotoshopUtils.h"
 #include "hostbridge/RunMainDialog.h"
+#include "shared/KVFilterBuild.h"
 #include "shared/KVStringUtils.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakGLContext.h"
@@ -44,13 +44,18 @@ private:
     LumakGLContext glContext_;
 };
 
-std::unique_ptr<KVMainDialogModel> NewModel(FilterRecord* record)
+// The model, or null with the code: out of memory, or the host's refusal of a suite the model
+// needs.
+std::unique_ptr<KVMainDialogModel> NewModel(FilterRecord* record, int& code)
 {
     try {
         return std::make_unique<KVMainDialogModel>(record);
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        code = kLumakErrOutOfMemory;
+    } catch (unsigned hostCode) {
+        code = static_cast<int>(hostCode);
     }
+    return nullptr;
 }
 
 std::unique_ptr<KVDialogControllerSeam> NewController()
@@ -73,10 +78,10 @@ int Fail(int code)
 
 int DoMainDialog(const char* presetPath, FilterRecord* record)
 {
-    if (!record)
+    if (!record || !KVFilterBuild::Current().runMainDialog)
         return Fail(kLumakErrParam);
     LaunchScope launch;
-    LumakFilterPluginUtilities::GetHostVersion(record, gFilterHostVersion);
+    KVFilterBuild::Current().readHostVersion(record, gFilterHostVersion);
 
     std::string recordedPath;
     if (!presetPath) {
@@ -94,9 +99,10 @@ int DoMainDialog(const char* presetPath, FilterRecord* record)
     KVLaunchProgress::m_dontShow =
         record->descriptorParameters && record->descriptorParameters->playInfo == kKVPlayModeSilent;
 
-    launch.model = NewModel(record);
+    int modelCode = 0;
+    launch.model = NewModel(record, modelCode);
     if (!launch.model)
-        return Fail(kLumakErrOutOfMemory);
+        return Fail(modelCode);
     launch.controller = NewController();
     if (!launch.controller)
         return Fail(kLumakErrOutOfMemory);
@@ -114,5 +120,5 @@ int DoMainDialog(const char* presetPath, FilterRecord* record)
     run.presetPath = presetPath;
     run.model = launch.model.get();
     run.controller = launch.controller.get();
-    return RunMainDialog(&run);
+    return KVFilterBuild::Current().runMainDialog(&run);
 }

@@ -10,6 +10,7 @@
 #include "hostbridge/PIUSuites.h"
 #include "pluginapi/PIResultCodes.h"
 #include "shared/LumakErrors.h"
+#include "shared/LumakMemoryAllocator.h"
 #include "shared/LumakResultCodes.h"
 
 const SPBasicSuite* sSPBasic = nullptr;
@@ -23,6 +24,13 @@ void WriteLaunchBanner(int16_t selector)
     LumakErrors::LaunchMessage(text, true);
 }
 
+// Host memory still held goes back before the suite that gave it is released.
+void ReleaseHostSuites()
+{
+    LumakMemoryAllocator::ReleaseHostBuffers();
+    PIUSuitesRelease();
+}
+
 int16_t Start(FilterRecord* record)
 {
     sSPBasic = record->sSPBasic;
@@ -30,7 +38,7 @@ int16_t Start(FilterRecord* record)
     gPluginRef = record->plugInRef;
     const char* presetPath = TakeHandedOverPresetPath();
     const int launched = DoMainDialog(presetPath, record);
-    PIUSuitesRelease();
+    ReleaseHostSuites();
     return launched != 0 ? userCanceledErr : noErr;
 }
 
@@ -66,11 +74,11 @@ void FilterPluginMain(int16_t selector, FilterRecord* record, intptr_t*, int16_t
             answer = Start(record);
     } catch (const std::bad_alloc&) {
         LUMAK_LOG_ERROR(kLumakErrOutOfMemory);
-        PIUSuitesRelease();
+        ReleaseHostSuites();
         answer = memFullErr;
     } catch (...) {
         LUMAK_LOG_ERROR(kLumakErrUnexpected);
-        PIUSuitesRelease();
+        ReleaseHostSuites();
         answer = userCanceledErr;
     }
     if (selector != filterSelectorAbout && record)

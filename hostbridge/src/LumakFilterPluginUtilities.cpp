@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/Bundle.h"
+#include "pluginapi/PIPropertySuite.h"
 #include "platform/PropertyList.h"
 
 int LumakFilterPluginUtilities::GetProperty(const FilterRecord* record, uint32_t signature,
@@ -15,7 +16,25 @@ int LumakFilterPluginUtilities::GetProperty(const FilterRecord* record, uint32_t
                                                   complexProperty);
 }
 
-int LumakFilterPluginUtilities::GetHostVersion(const FilterRecord*, unsigned& version)
+int LumakFilterPluginUtilities::GetHostVersion(const FilterRecord* record, unsigned& version)
+{
+    version = 0;
+    intptr_t property = 0;
+    int result = -1;
+    if (record && record->propertyProcs && record->propertyProcs->getPropertyProc)
+        result = static_cast<int16_t>(record->propertyProcs->getPropertyProc(kPhotoshopSignature, propVersion, 0,
+                                                                             &property, nullptr));
+    version = PackHostVersion(property);
+    return result;
+}
+
+unsigned LumakFilterPluginUtilities::PackHostVersion(intptr_t property)
+{
+    const auto value = static_cast<uint32_t>(property);
+    return ((value >> 16) << 8) | (((value >> 8) & 0xFF) << 4) | (value & 0xFF);
+}
+
+int LumakFilterPluginUtilities::GetBundleHostVersion(const FilterRecord*, unsigned& version)
 {
     version = 0;
     std::shared_ptr<plat::Bundle> host = plat::Bundle::Main();

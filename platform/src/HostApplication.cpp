@@ -5,11 +5,16 @@
 namespace plat {
 namespace {
 std::optional<uint32_t> gProcessSignature;
+std::string gApplicationClassName;
 }
 
 void SetProcessSignature(std::optional<uint32_t> signature) { gProcessSignature = signature; }
 
 std::optional<uint32_t> ProcessSignature() { return gProcessSignature; }
+
+void SetApplicationClassName(std::string name) { gApplicationClassName = std::move(name); }
+
+const std::string& ApplicationClassName() { return gApplicationClassName; }
 
 HostWindows& HostWindows::Shared()
 {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "shared/KVFilterBuild.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakResultCodes.h"
 
@@ -53,7 +54,8 @@ void* LumakMemoryAllocator::Alloc(uint64_t size, int source)
     std::lock_guard lock(sMutex);
     if (InitLocked(nullptr) != kLumakNoErr)
         return nullptr;
-    if (source != kLumakMemoryMap && source != kLumakMemorySystem && source != kLumakMemorySystemElseMap) {
+    const bool hostSource = source == kLumakMemoryHost && KVFilterBuild::Current().hostBufferMemoryFirst;
+    if (!hostSource && source != kLumakMemoryMap && source != kLumakMemorySystem && source != kLumakMemoryAnySource) {
         LUMAK_LOG_ERROR(kLumakErrBadParameter);
         return nullptr;
     }
@@ -78,6 +80,14 @@ std::unique_ptr<LumakMemoryBlock> LumakMemoryAllocator::ObtainBlock(uint64_t siz
     std::unique_ptr<LumakMemoryBlock> block(new (std::nothrow) LumakMemoryBlock);
     if (!block)
         return nullptr;
+    const PSBufferSuite1* suite = sAllocator->hostSuiteForThisThread();
+    if (source == kLumakMemoryHost)
+        return block->AllocFromPS(size, suite) ? std::move(block) : nullptr;
+    // Once a suite was handed over, other threads go straight to system memory.
+    const bool tryHost = source == kLumakMemoryAnySource && KVFilterBuild::Current().hostBufferMemoryFirst &&
+                         sAllocator->mayUseHostMemoryOnThisThread();
+    if (tryHost && block->AllocFromPS(size, suite))
+        return block;
     const bool trySystem = source != kLumakMemoryMap;
     const bool tryMap = source != kLumakMemorySystem;
     if (trySystem && block->AllocFromSystem(size))
@@ -85,6 +95,46 @@ std::unique_ptr<LumakMemoryBlock> LumakMemoryAllocator::ObtainBlock(uint64_t siz
     if (tryMap && block->AllocFromMemoryMap(size))
         return block;
     return nullptr;
+}
+
+bool LumakMemoryAllocator::mayUseHostMemoryOnThisThread() const
+{
+    return suiteThread_ == std::thread::id() || suiteThread_ == std::this_thread::get_id();
+}
+
+const PSBufferSuite1* LumakMemoryAllocator::hostSuiteForThisThread() const
+{
+    return mayUseHostMemoryOnThisThread() ? suite_ : nullptr;
+}
+
+int LumakMemoryAllocator::SetPSBufferSuite(const PSBufferSuite1* suite)
+{
+    std::lock_guard lock(sMutex);
+    if (!sAllocator) {
+        LUMAK_LOG_ERROR(kLumakErrUnavailable);
+        return kLumakErrUnavailable;
+    }
+    sAllocator->suite_ = suite;
+    sAllocator->suiteThread_ = std::this_thread::get_id();
+    return kLumakNoErr;
+}
+
+int LumakMemoryAllocator::ReleaseHostBuffers()
+{
+    std::lock_guard lock(sMutex);
+    if (!sAllocator)
+        return kLumakErrUnavailable;
+    BlockMap& blocks = sAllocator->blocks_;
+    for (auto entry = blocks.begin(); entry != blocks.end();) {
+        if (entry->second->Source() == kLumakMemoryHost) {
+            GiveBack(*entry->second);
+            entry = blocks.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    sAllocator->suite_ = nullptr;
+    return kLumakNoErr;
 }
 
 int LumakMemoryAllocator::CheckRecorded(void* address)
@@ -138,8 +188,10 @@ int LumakMemoryAllocator::Release()
 void LumakMemoryAllocator::Reset()
 {
     std::lock_guard lock(sMutex);
-    if (sAllocator)
+    if (sAllocator) {
         sAllocator->forgetBlocks();
+        sAllocator->suite_ = nullptr;
+    }
 }
 
 void LumakMemoryAllocator::forgetBlocks()

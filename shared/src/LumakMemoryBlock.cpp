@@ -67,9 +67,45 @@ void* LumakMemoryBlock::AllocFromMemoryMap(uint64_t size)
     return address;
 }
 
+void* LumakMemoryBlock::AllocFromPS(uint64_t size, const PSBufferSuite1* suite)
+{
+    if (!suite) {
+        LUMAK_LOG_ERROR(kLumakErrBadParameter);
+        return nullptr;
+    }
+    constexpr uint64_t kLargestHostBuffer = UINT32_MAX;
+    Ptr address = size <= kLargestHostBuffer ? suite->New(nullptr, static_cast<uint32_t>(size)) : nullptr;
+    if (!address) {
+        LUMAK_LOG_ERROR(kLumakErrOutOfMemory);
+        return nullptr;
+    }
+    record(address, size, kLumakMemoryHost);
+    suite_ = suite;
+    return address;
+}
+
+int LumakMemoryBlock::FreeFromPS()
+{
+    if (!suite_) {
+        LUMAK_LOG_ERROR(kLumakErrBadParameter);
+        return kLumakErrBadParameter;
+    }
+    if (address_) {
+        Ptr address = static_cast<Ptr>(address_);
+        suite_->Dispose(&address);
+        address_ = nullptr;
+    }
+    return kLumakNoErr;
+}
+
 int LumakMemoryBlock::Free()
 {
     switch (source_) {
+    case kLumakMemoryHost:
+        if (const int result = FreeFromPS())
+            return result;
+        Reset();
+        return kLumakNoErr;
     case kLumakMemoryMap:
         return FreeFromMemoryMap();
     case kLumakMemorySystem:
@@ -105,6 +141,7 @@ int LumakMemoryBlock::FreeFromMemoryMap()
 void LumakMemoryBlock::Reset()
 {
     record(nullptr, 0, 0);
+    suite_ = nullptr;
 }
 
 const char* LumakMemoryBlock::SourceName(int source)

@@ -81,6 +81,26 @@ TEST(BufferSuiteTest, NullStaleAndForeignBuffersAreIgnored)
     EXPECT_EQ(forged.lockCount, 0);
 }
 
+TEST(BufferSuiteTest, TheSuitesBlocksStayWithinABudgetWhenOneIsSet)
+{
+    const PSBufferSuite1& suite = BufferSuite::sSuite;
+    BufferSuite::SetSuiteBudget(3000);
+    Ptr first = suite.New(nullptr, 2000);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(suite.New(nullptr, 1001), nullptr) << "the host's memory is exhausted";
+    uint32_t asked = 5000;
+    Ptr second = suite.New(&asked, 1000);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(asked, 1000u) << "the minimum still fits";
+    suite.Dispose(&first);
+    suite.Dispose(&second);
+    EXPECT_EQ(BufferSuite::SuiteBlockBytes(), 0);
+    BufferSuite::SetSuiteBudget(std::nullopt);
+    Ptr large = suite.New(nullptr, 1 << 20);
+    EXPECT_NE(large, nullptr);
+    suite.Dispose(&large);
+}
+
 TEST(HandleSuiteTest, TheTableIsVersion1WithSevenProcedures)
 {
     EXPECT_EQ(kHandles.handleProcsVersion, 1);

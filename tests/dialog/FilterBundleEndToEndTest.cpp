@@ -189,10 +189,13 @@ TEST_F(FilterBundleEndToEndTest, AFailedRunLeavesTheFileAndTheDocumentAsTheyWere
 TEST_F(FilterBundleEndToEndTest, EachBundleRunsTheRealDialogWhichWithoutADisplayEndsAtOnce)
 {
     const std::string path = WriteTIFF("dialog", 8);
-    for (PSEntryPoint* entry : {ApertureFilter(), HostFilter()}) {
+    // The image editor's build takes its buffers from the host, which offers the buffer suite.
+    TestHost editorHost;
+    editorHost.moreSuites = true;
+    for (auto [entry, host] : {std::pair{ApertureFilter(), TestHost{}}, std::pair{HostFilter(), editorHost}}) {
         ASSERT_NE(entry, nullptr);
         LumakErrors::ClearErrorLog();
-        PSEmulator emulator;
+        PSEmulator emulator(nullptr, host);
         ASSERT_EQ(emulator.LoadFile(plat::FileRef(path), 0, 0), 0);
         const std::vector<uint8_t> before = emulator.DocumentPixels();
         EXPECT_NE(emulator.CallFilterPlugin(entry, nullptr, nullptr, plugInDialogDisplay), 0);

@@ -19,9 +19,12 @@
 #include "dialog/KV2MainWindowFrame.h"
 #include "dialog/KVMainDialogNibs.h"
 #include "hostbridge/DoMainDialog.h"
+#include "photoshop/KVPhotoshopFilterBuild.h"
+#include "platform/HostCommands.h"
 #include "platform/ImageDestination.h"
 #include "platform/ImageProperties.h"
 #include "platform/ModalSessionDepth.h"
+#include "shared/KVFilterBuild.h"
 #include "shared/KVPreferences.h"
 #include "ui/Builders.h"
 #include "ui/Modal.h"
@@ -455,9 +458,21 @@ TEST_F(MainDialogWindowTest, AMalformedOrOffScreenFrameCountsAsMissing)
 
 // ---- The own menu bar ------------------------------------------------------------------------
 
-TEST_F(MainDialogWindowTest, OnlyAHostAbove299GetsTheOwnMenuBarForTheRun)
+TEST_F(MainDialogWindowTest, OnlyAHostAboveItsBuildsThresholdGetsTheOwnMenuBarForTheRun)
 {
-    for (const unsigned version : {299u, 300u}) {
+    struct Row {
+        const KVFilterBuild& build;
+        unsigned version;
+        bool own;
+    };
+    const KVFilterBuild& editPlugin = KVFilterBuild::Current();
+    const Row rows[] = {{editPlugin, 299, false},
+                        {editPlugin, 300, true},
+                        {KVPhotoshopFilterBuild(), 3071, false},
+                        {KVPhotoshopFilterBuild(), 3072, true}};
+    for (const Row& row : rows) {
+        const unsigned version = row.version;
+        KVFilterBuild::Install(row.build);
         gFilterHostVersion = version;
         handler.messages.clear();
         auto dialog = Dialog();
@@ -482,7 +497,8 @@ TEST_F(MainDialogWindowTest, OnlyAHostAbove299GetsTheOwnMenuBarForTheRun)
                 undoTitle = undo->Title();
         });
         dialog->doModal();
-        const bool own = version == 300;
+        KVFilterBuild::Install(editPlugin);
+        const bool own = row.own;
         EXPECT_EQ(hadMenuBar, own) << version;
         const std::vector<int> numbers = handler.Numbers();
         EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 133), own ? 1 : 0) << version;
@@ -570,6 +586,26 @@ TEST_F(MainDialogWindowTest, MenuCommandsSendTheirMessages)
         EXPECT_EQ(dialog->handleMenuCommand({id, c.index}), c.handled) << c.command << " " << c.index;
         EXPECT_EQ(handler.messages, c.messages) << c.command << " " << c.index;
     }
+}
+
+TEST_F(MainDialogWindowTest, TheHostsPreferencesCommandOpensThePreferencesInTheEditorsBuildOnly)
+{
+    const KVFilterBuild& editPlugin = KVFilterBuild::Current();
+    for (const bool editorBuild : {false, true}) {
+        KVFilterBuild::Install(editorBuild ? KVPhotoshopFilterBuild() : editPlugin);
+        auto dialog = Dialog();
+        ASSERT_NE(dialog, nullptr);
+        handler.messages.clear();
+        // Sent by the host's menu while the dialog runs, as the stand-in's Preferences item does.
+        bool taken = false;
+        kvtest::ScriptedSession session;
+        session.script->Inspect([&](ui::Window&) { taken = plat::SendHostCommand(FourCharCode("pref")); });
+        dialog->doModal();
+        EXPECT_EQ(taken, editorBuild);
+        EXPECT_EQ(std::count(handler.messages.begin(), handler.messages.end(), Message{84, 0, 0}), editorBuild ? 1 : 0);
+        EXPECT_FALSE(plat::SendHostCommand(FourCharCode("pref"))) << "nobody takes it after the run";
+    }
+    KVFilterBuild::Install(editPlugin);
 }
 
 TEST_F(MainDialogWindowTest, PaneCommandsToggleThePaneOfTheirItem)

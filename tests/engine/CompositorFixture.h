@@ -188,10 +188,11 @@ inline LumakPSImageCache* NewGreyCache(int width, int height, uint8_t value)
 
 // A model over the pattern image with one round bug in the middle and no vignette, grain or
 // adjustments; the lens blur on.
-inline std::unique_ptr<KVMainDialogModel> NewCompositorModel(int extraChannels = 0, int width = kImageWidth,
-                                                             int height = kImageHeight)
+template <typename Model = KVMainDialogModel>
+inline std::unique_ptr<Model> NewCompositorModel(int extraChannels = 0, int width = kImageWidth,
+                                                 int height = kImageHeight)
 {
-    auto model = std::make_unique<KVMainDialogModel>(nullptr);
+    auto model = std::make_unique<Model>(nullptr);
     model->Init(width, height, 3);
     model->originalImage = NewPatternCache(width, height, extraChannels);
     model->BlurVersion = 2;

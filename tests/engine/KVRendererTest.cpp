@@ -15,6 +15,7 @@
 #include "engine/KVErrorAlert.h"
 #include "engine/KVShapeBlurThread.h"
 #include "engine/LumakImageUtils.h"
+#include "shared/KVFilterBuild.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakResultCodes.h"
 
@@ -143,6 +144,74 @@ TEST_F(CompositorTest, FirstRefreshBuildsTheStackInOrderWithItsProgressMessages)
         renderer.reset();
         EXPECT_EQ(brush->refCount, 1u);
     }
+}
+
+// A model that hands over the host's merged layers, as the automation plug-in's descriptor does.
+class SurroundedModel : public KVMainDialogModel {
+public:
+    using KVMainDialogModel::KVMainDialogModel;
+    ~SurroundedModel() override
+    {
+        LumakPSImageCache::Release(above);
+        LumakPSImageCache::Release(below);
+    }
+    int GetSurroundingLayers(LumakPSImageCache*& outAbove, LumakPSImageCache*& outBelow) override
+    {
+        outAbove = above;
+        outBelow = below;
+        return failure;
+    }
+    LumakPSImageCache* above = nullptr;
+    LumakPSImageCache* below = nullptr;
+    int failure = 0;
+};
+
+TEST_F(CompositorTest, TheEditorsBuildPutsTheHostsLayersAroundTheImageInBothCompositors)
+{
+    const KVFilterBuild& editPlugin = KVFilterBuild::Current();
+    KVFilterBuild editor = editPlugin;
+    editor.addsSurroundingLayers = true;
+    struct Row {
+        bool editorBuild;
+        bool above;
+        bool below;
+        int failure;
+        bool effectLayers;
+        std::vector<int> ids;
+    };
+    const Row rows[] = {
+        {true, true, true, 0, true, {0, 4, 5, 6, 7, 8, 9, 1}},
+        {true, true, true, 0, false, {0, 9, 1}},
+        {true, true, false, 0, false, {0, 9}},
+        {true, false, true, 0, false, {9, 1}},
+        {true, false, false, 0, false, {9}},
+        {true, true, true, kLumakErrUnavailable, false, {}},
+        {false, true, true, 0, false, {9}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.editorBuild << row.above << row.below << row.failure << row.effectLayers);
+        KVFilterBuild::Install(row.editorBuild ? editor : editPlugin);
+        progress.calls.clear();
+        auto surrounded = NewCompositorModel<SurroundedModel>();
+        surrounded->above = row.above ? NewGreyCache(kImageWidth, kImageHeight, 250) : nullptr;
+        surrounded->below = row.below ? NewGreyCache(kImageWidth, kImageHeight, 5) : nullptr;
+        surrounded->failure = row.failure;
+        renderer = std::make_unique<TestRenderer>();
+        renderer->effectLayers = row.effectLayers;
+        renderer->Init(surrounded.get(), &view);
+        renderer->SetLensBlurLayerMaker([this](const KVMainDialogModel*) { return std::make_unique<RecordingLensBlurLayer>(calls); });
+        EXPECT_EQ(renderer->Refresh(0), row.failure);
+        EXPECT_EQ(Ids(), row.ids);
+        ASSERT_GE(progress.calls.size(), 2u);
+        if (row.editorBuild) {
+            EXPECT_EQ(progress.calls[1], Text("(STR_GENERATING_COMPOSITE_LAYERS)"));
+        } else {
+            EXPECT_EQ(progress.calls[1], Text("(STR_CACHING_CURRENT_LAYER)"));
+        }
+        renderer.reset();
+        KVLaunchProgress::Hide();
+    }
+    KVFilterBuild::Install(editPlugin);
 }
 
 TEST_F(CompositorTest, TheNavigatorHoldsOnlyTheOriginalAndShowsNoProgress)

@@ -15,6 +15,7 @@
 #include "hostbridge/SuspendHistory.h"
 #include "platform/Bundle.h"
 #include "platform/HostApplication.h"
+#include "pluginapi/PIPropertySuite.h"
 #include "pluginapi/PIResultCodes.h"
 
 namespace {
@@ -37,6 +38,53 @@ TEST(HostVersionTest, ComponentsAreWeightedHundredTenOne)
         EXPECT_EQ(LumakFilterPluginUtilities::ParseHostVersion(text), version) << text;
 }
 
+// The image editor's version property, answered by a host whose property procedure the test sets.
+constexpr int16_t kUndefinedProperty = -30901;
+intptr_t sVersionProperty = 0;
+int16_t sPropertyResult = 0;
+OSErr AnswerVersion(PIFourCharCode signature, PIFourCharCode key, int32_t index, intptr_t* simple, Handle*)
+{
+    if (signature == PIFourCC("8BIM") && key == PIFourCC("vers") && index == 0)
+        *simple = sVersionProperty;
+    return sPropertyResult;
+}
+
+TEST(HostVersionTest, TheEditorsVersionPropertyIsPackedIntoTwelveBits)
+{
+    struct Row {
+        uint32_t major, minor, fix;
+        unsigned packed;
+    };
+    // A minor or fix above 15 overlaps the next field, as the version numbers always have.
+    const Row rows[] = {{11, 0, 2, 2818}, {12, 0, 0, 3072}, {12, 0, 1, 3073}, {11, 16, 0, 0xB00 | 0x100}, {12, 1, 17, 0xC00 | 0x10 | 17}};
+    PropertyProcs procs{kCurrentPropertyProcsVersion, kCurrentPropertyProcsCount, AnswerVersion, nullptr};
+    FilterRecord record{};
+    record.propertyProcs = &procs;
+    for (const Row& row : rows) {
+        sVersionProperty = static_cast<intptr_t>((row.major << 16) | (row.minor << 8) | row.fix);
+        unsigned version = 7;
+        EXPECT_EQ(LumakFilterPluginUtilities::GetHostVersion(&record, version), 0);
+        EXPECT_EQ(version, row.packed) << row.major << "." << row.minor << "." << row.fix;
+    }
+
+    // The procedure's result comes back as a 16-bit code.
+    sPropertyResult = kUndefinedProperty;
+    unsigned version = 7;
+    sVersionProperty = 0;
+    EXPECT_EQ(LumakFilterPluginUtilities::GetHostVersion(&record, version), kUndefinedProperty);
+    EXPECT_EQ(version, 0u);
+    sPropertyResult = 0;
+
+    // Without the procedures nothing is read.
+    procs.getPropertyProc = nullptr;
+    EXPECT_EQ(LumakFilterPluginUtilities::GetHostVersion(&record, version), -1);
+    EXPECT_EQ(version, 0u);
+    record.propertyProcs = nullptr;
+    EXPECT_EQ(LumakFilterPluginUtilities::GetHostVersion(&record, version), -1);
+    EXPECT_EQ(LumakFilterPluginUtilities::GetHostVersion(nullptr, version), -1);
+    EXPECT_EQ(version, 0u);
+}
+
 TEST(HostVersionTest, TheMainBundleMustHaveAVersionText)
 {
     const std::string folder = kvtest::MakeTempDir("host");
@@ -52,14 +100,14 @@ TEST(HostVersionTest, TheMainBundleMustHaveAVersionText)
     };
     unsigned version = 7;
     plat::Bundle::SetMain(nullptr);
-    EXPECT_EQ(LumakFilterPluginUtilities::GetHostVersion(nullptr, version), -1);
+    EXPECT_EQ(LumakFilterPluginUtilities::GetBundleHostVersion(nullptr, version), -1);
     EXPECT_EQ(version, 0u);
 
     plat::Bundle::SetMain(hostWith("Number", "<key>CFBundleVersion</key><integer>12</integer>"));
-    EXPECT_EQ(LumakFilterPluginUtilities::GetHostVersion(nullptr, version), -1);
+    EXPECT_EQ(LumakFilterPluginUtilities::GetBundleHostVersion(nullptr, version), -1);
 
     plat::Bundle::SetMain(hostWith("Text", "<key>CFBundleVersion</key><string>12.0.1</string>"));
-    EXPECT_EQ(LumakFilterPluginUtilities::GetHostVersion(nullptr, version), 0);
+    EXPECT_EQ(LumakFilterPluginUtilities::GetBundleHostVersion(nullptr, version), 0);
     EXPECT_EQ(version, 1201u);
     plat::Bundle::SetMain(nullptr);
 }

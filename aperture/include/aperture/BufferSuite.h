@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "pluginapi/PIBufferSuite.h"
 #include "pluginapi/PIFilter.h"
@@ -28,4 +29,9 @@ public:
     // Live buffers and their sizes added up, for diagnostics.
     static size_t LiveCount();
     static int64_t LiveBytes();
+
+    // The most the suite's blocks may hold together, so that a host whose memory is exhausted can
+    // be stood in for; none (the default) leaves only the per-request limit.
+    static void SetSuiteBudget(std::optional<int64_t> bytes);
+    static int64_t SuiteBlockBytes();
 };

@@ -56,7 +56,8 @@ struct KV2ControlBinding {
 };
 
 // What a command ID leads to, and the state that must allow it.
-enum class KV2CommandGate { None, UndoEnabled, ApplyEnabled };
+// HostPreferences: only in the build that answers the host's Preferences command.
+enum class KV2CommandGate { None, UndoEnabled, ApplyEnabled, HostPreferences };
 struct KV2Command {
     uint32_t commandID;
     std::string_view action;

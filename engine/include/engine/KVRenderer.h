@@ -32,6 +32,9 @@ public:
     static constexpr int kBoxBlurLayer = 7;
     static constexpr int kLensBlurLayer = 8;
     static constexpr int kOriginalLayer = 9;
+    // The host's merged layers around the edited one, in the builds that show them.
+    static constexpr int kHostLayersAbove = 0;
+    static constexpr int kHostLayersBelow = 1;
     static constexpr int kAutoBrushLayer = 3;
     static constexpr int kMaxFocusBugs = KVFocusMaskParams::kMaxBugs;
 
@@ -151,6 +154,9 @@ private:
     };
 
     int BuildLayers(LumakScene& fullScene);
+    // The merged layers below (at the back) and above (at the front) that the model holds, in the
+    // builds whose description asks for them: 0, or the failure (logged).
+    int AddSurroundingLayers();
     int BuildEffectLayers(LumakScene& fullScene);
     int AddLensBlurLayer(LumakScene& fullScene);
     int AddBlurredLayer(int id, int beforeId, bool boxBlur);

@@ -1,5 +1,6 @@
 #pragma once
-// The run step of the launch: the interactive dialog for play mode 1, else the silent playback.
+// The run step of the launch: the interactive dialog or the silent playback. Each build's bundle
+// supplies its own RunMainDialog, composed of KVRunMainDialogSteps.
 
 #include <cstdint>
 
@@ -26,5 +27,6 @@ struct KVRunContext {
 int32_t KVPlayMode(const FilterRecord& record);
 
 // `runContext` is a KVRunContext with a record, model and controller. 0 applied, -128 cancelled,
-// else the failed step's code (logged); 'PARM' without a context or record.
+// else the failed step's code (logged); 'PARM' without a context or record. Defined by each
+// build's own sources.
 extern "C" PI_EXPORT int RunMainDialog(void* runContext);

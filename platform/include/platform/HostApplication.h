@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace plat {
@@ -13,6 +14,10 @@ namespace plat {
 // The creator signature of the running program; none until the host program sets one.
 void SetProcessSignature(std::optional<uint32_t> signature);
 std::optional<uint32_t> ProcessSignature();
+
+// The class name of the host program's application object; empty until the host program sets it.
+void SetApplicationClassName(std::string name);
+const std::string& ApplicationClassName();
 
 inline constexpr int kNormalWindowLevel = 0;
 inline constexpr int kFloatingWindowLevel = 3;

@@ -1,12 +1,15 @@
 #pragma once
 // The process-wide (per module) allocator of large pixel buffers. It records every block with its
 // size and source, so that a block is given back by its address alone. One mutex guards the
-// block map and the singleton: worker threads allocate too.
+// block map and the singleton: worker threads allocate too. In the builds whose description asks
+// for it, requests are served from the host's buffer memory first, but only on the thread that
+// handed the suite over: the host's procedures are not called from workers.
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "shared/LumakMemoryBlock.h"
 
@@ -22,9 +25,18 @@ public:
     // there is one already (`allocator` then stays the caller's). 0, or 1002 (logged).
     static int Init(LumakMemoryAllocator* allocator = nullptr);
 
-    // A new block of `size` bytes from the source the request code names (kLumakMemoryMap,
-    // kLumakMemorySystem or kLumakMemorySystemElseMap); null (logged) on failure. Not cleared.
+    // A new block of `size` bytes from the source the request code names; null (logged) on
+    // failure. Not cleared. kLumakMemoryAnySource tries the host's buffer memory (where the build
+    // uses it), system memory, then a map; kLumakMemoryHost is taken only where the build uses it.
     static void* Alloc(uint64_t size, int source);
+
+    // The host's buffer suite, used from the calling thread only: 0, or 1003 (logged) without a
+    // singleton. Null stops host memory.
+    static int SetPSBufferSuite(const PSBufferSuite1* suite);
+
+    // Gives back every block of host memory still recorded and forgets the suite: the host is about
+    // to take its suites back. 0, or 1003 without a singleton.
+    static int ReleaseHostBuffers();
 
     // 0, 1003 without a singleton, 1005 for an address that is not recorded (both logged), or the
     // failure code of giving mapped memory back (logged; the block is forgotten all the same).
@@ -44,11 +56,18 @@ private:
 
     static int InitLocked(LumakMemoryAllocator* allocator);
     static std::unique_ptr<LumakMemoryBlock> ObtainBlock(uint64_t size, int source);
+    // Until a suite is handed over every thread may ask (and is told there is none); after, only
+    // the thread that handed it over.
+    bool mayUseHostMemoryOnThisThread() const;
+    // The suite when host memory may be used from this thread, else null.
+    const PSBufferSuite1* hostSuiteForThisThread() const;
     // 0 when `address` is a recorded block, else the code Free and GetBufSize answer.
     static int CheckRecorded(void* address);
     void forgetBlocks();
 
     BlockMap blocks_;
+    const PSBufferSuite1* suite_ = nullptr;
+    std::thread::id suiteThread_;
 
     static std::mutex sMutex;
     static LumakMemoryAllocator* sAllocator;

@@ -7,11 +7,15 @@
 
 #include <sys/types.h>
 
-// Memory sources of a block, and the request code that tries system memory and then a map.
+#include "pluginapi/PIBufferSuite.h"
+
+// Memory sources of a block, and the request code that tries each source in turn: the host's
+// buffer memory (in the builds that use it), system memory, then a map.
 inline constexpr int kLumakMemoryHost = 1;
 inline constexpr int kLumakMemoryMap = 2;
 inline constexpr int kLumakMemorySystem = 3;
 inline constexpr int kLumakMemorySystemElseMap = 4;
+inline constexpr int kLumakMemoryAnySource = kLumakMemorySystemElseMap;
 
 class LumakMemoryBlock {
 public:
@@ -42,9 +46,14 @@ public:
     // Each obtains `size` bytes from its source and fills the record; null (logged) on failure.
     void* AllocFromSystem(uint64_t size);
     void* AllocFromMemoryMap(uint64_t size);
+    // The host's buffer memory through `suite`; null without a suite (1005) or when the host gives
+    // none (1002), logged. The host's sizes are 32-bit: a request of 4 GiB or more never reaches it.
+    void* AllocFromPS(uint64_t size, const PSBufferSuite1* suite);
+    // Gives host memory back through the block's suite: 0, or 1005 (logged) without one.
+    int FreeFromPS();
 
     // Gives the memory back by its source and clears the record: 0, or the unmap's failure code
-    // (logged), the record then being kept.
+    // or 1005 for host memory without its suite (logged), the record then being kept.
     int Free();
 
     // Forgets the memory without giving it back.
@@ -65,4 +74,5 @@ private:
     void* address_ = nullptr;
     uint64_t size_ = 0;
     int source_ = 0;
+    const PSBufferSuite1* suite_ = nullptr;
 };
