@@ -5,7 +5,7 @@
 
 #include "aperture/HostErrors.h"
 #include "platform/FileRef.h"
-#include "platform/ImageSource.h"
+#include "platform/ImageHeader.h"
 #include "platform/RasterImage.h"
 
 namespace {
@@ -22,22 +22,22 @@ std::optional<ImageRefusal> CheckImageHeader(const std::string& path)
         return ImageRefusal{"file is missing", plat::kFileRefNoSuchFile};
     if (!S_ISREG(status.st_mode) || access(path.c_str(), R_OK) != 0)
         return ImageRefusal{"file is not readable", kHostErrFileOpen};
+    plat::ImageHeader header;
     std::string error;
-    const auto source = plat::ImageSource::CreateWithFile(path, &error);
-    if (!source)
+    if (!plat::ReadImageHeader(path, header, error))
         return ImageRefusal{"not an image (" + error + ")", kHostErrImageLoad};
-    if (!source->UnsupportedReason().empty())
-        return ImageRefusal{"colour mode or depth not supported (" + source->UnsupportedReason() + ")",
-                            kHostErrImageMode};
-    if (source->ImageCount() > 1)
+    if (header.pages > 1)
         return ImageRefusal{"the file has several pages", kHostErrImageMode};
-    if (source->IsLayered())
+    if (header.layered)
         return ImageRefusal{"the file has several layers", kHostErrImageMode};
-    const plat::RasterImage& raster = source->Raster();
-    if (raster.colourMode != plat::kColourModeRGB && raster.colourMode != plat::kColourModeGray)
+    if (header.colourMode != plat::kColourModeRGB && header.colourMode != plat::kColourModeGray)
         return ImageRefusal{"colour mode not supported (only RGB and greyscale images are edited)",
                             kHostErrImageMode};
-    if (raster.width > kMaxSide || raster.height > kMaxSide)
+    if (header.depth != 8 && header.depth != 16)
+        return ImageRefusal{"depth not supported (" + std::to_string(header.depth) +
+                                " bits per sample; 8 and 16 are edited)",
+                            kHostErrImageMode};
+    if (header.width > kMaxSide || header.height > kMaxSide)
         return ImageRefusal{"image too large (at most 30000 pixels a side)", kHostErrImageLoad};
     return std::nullopt;
 }
