@@ -271,47 +271,46 @@ long KVMainDialogController::OnIrisShapePopUp(int, long value, double)
 
 long KVMainDialogController::OnIrisCurvatureSlider(int, long value, double)
 {
-    const long curvature = std::clamp(value - 100, -100L, 100L);
-    if (!StoreInt(m_model->BlurCurvature, curvature))
-        return 0;
-    _irisCurvatureTextField.IntValue(curvature);
-    UpdateBlurShapePreview(true);
-    RecordUndoStep();
-    RefreshViews(kRefreshEverything, kNavigator);
-    return 0;
+    return IrisSliderChanged(m_model->BlurCurvature, _irisCurvatureTextField, value, 100);
 }
 
 long KVMainDialogController::OnIrisCurvatureTextField(int, long value, double)
 {
-    const long curvature = std::clamp(value, -100L, 100L);
-    _irisCurvatureTextField.IntValue(curvature);
-    if (!StoreInt(m_model->BlurCurvature, curvature))
-        return 0;
-    UpdateBlurShapePreview(true);
-    CommitChange(_irisCurvatureSlider, curvature + 100, kRefreshEverything, kNavigator);
-    return 0;
+    return IrisFieldChanged(m_model->BlurCurvature, _irisCurvatureTextField, _irisCurvatureSlider, value, 100);
 }
 
 long KVMainDialogController::OnIrisRotationSlider(int, long value, double)
 {
-    const long rotation = std::clamp(value - 180, -180L, 180L);
-    if (!StoreInt(m_model->BlurRotation, rotation))
+    return IrisSliderChanged(m_model->BlurRotation, _irisRotationTextField, value, 180);
+}
+
+long KVMainDialogController::OnIrisRotationTextField(int, long value, double)
+{
+    return IrisFieldChanged(m_model->BlurRotation, _irisRotationTextField, _irisRotationSlider, value, 180);
+}
+
+long KVMainDialogController::IrisSliderChanged(int32_t& stored, LumakTextFieldWrapper& field, long position,
+                                               long limit)
+{
+    const long setting = std::clamp(position - limit, -limit, limit);
+    if (!StoreInt(stored, setting))
         return 0;
-    _irisRotationTextField.IntValue(rotation);
+    field.IntValue(setting);
     UpdateBlurShapePreview(true);
     RecordUndoStep();
     RefreshViews(kRefreshEverything, kNavigator);
     return 0;
 }
 
-long KVMainDialogController::OnIrisRotationTextField(int, long value, double)
+long KVMainDialogController::IrisFieldChanged(int32_t& stored, LumakTextFieldWrapper& field,
+                                              LumakSliderWrapper& slider, long value, long limit)
 {
-    const long rotation = std::clamp(value, -180L, 180L);
-    _irisRotationTextField.IntValue(rotation);
-    if (!StoreInt(m_model->BlurRotation, rotation))
+    const long setting = std::clamp(value, -limit, limit);
+    field.IntValue(setting);
+    if (!StoreInt(stored, setting))
         return 0;
     UpdateBlurShapePreview(true);
-    CommitChange(_irisRotationSlider, rotation + 180, kRefreshEverything, kNavigator);
+    CommitChange(slider, setting + limit, kRefreshEverything, kNavigator);
     return 0;
 }
 

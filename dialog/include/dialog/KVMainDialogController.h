@@ -274,6 +274,11 @@ private:
     long OnIrisCurvatureTextField(int message, long value, double extra);
     long OnIrisRotationSlider(int message, long value, double extra);
     long OnIrisRotationTextField(int message, long value, double extra);
+    // The iris's curvature or rotation (-limit..limit) from its slider, centred at limit, or its
+    // field; a hand-made change ends the lens preset.
+    long IrisSliderChanged(int32_t& stored, LumakTextFieldWrapper& field, long position, long limit);
+    long IrisFieldChanged(int32_t& stored, LumakTextFieldWrapper& field, LumakSliderWrapper& slider,
+                          long value, long limit);
     long OnVignetteResetButton(int message, long value, double extra);
     long OnVignetteLightnessSliderChanged(int message, long value, double extra);
     long OnVignetteLightnessEditTextChanged(int message, long value, double extra);
