@@ -181,3 +181,12 @@ QImage KVMainDialogController::CreateDisabledImage(const QImage& image)
     }
     return disabled;
 }
+
+void KVMainDialogController::RefreshPanes()
+{
+    RefreshAperturePane();
+    RefreshBlurPane();
+    RefreshVignettePane();
+    RefreshOptionsPane();
+    RefreshMaskingPane();
+}

@@ -44,11 +44,7 @@ int KVMainDialogController::Run()
     m_navView->m_expanded = m_window->isNavigatorPaneExpanded();
     RefreshZoomStop();
     RefreshToolbarButtons();
-    RefreshAperturePane();
-    RefreshBlurPane();
-    RefreshVignettePane();
-    RefreshOptionsPane();
-    RefreshMaskingPane();
+    RefreshPanes();
     RefreshViewMenu();
     RefreshDialogTitle();
     enabled = true;

@@ -53,11 +53,7 @@ void KVMainDialogController::RefreshAllFromModel()
     RefreshZoomStop();
     _showPreviewCheckBox.Selected(KVMainDialogModel::m_bShowPreview);
     RefreshToolbarButtons();
-    RefreshAperturePane();
-    RefreshBlurPane();
-    RefreshVignettePane();
-    RefreshOptionsPane();
-    RefreshMaskingPane();
+    RefreshPanes();
     RefreshUndoRedoMenu();
     RefreshViewMenu();
     if (m_window)

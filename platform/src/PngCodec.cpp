@@ -138,19 +138,28 @@ png_uint_32 PixelsPerMetre(double dpi) { return png_uint_32(std::lround(dpi / kM
 
 } // namespace
 
-bool DecodePng(const uint8_t* bytes, size_t size, DecodedImage& out, std::string& error)
+// A reader whose errors land in `messages`; false (nothing left to free) when memory runs short.
+bool CreateReader(PngMessages& messages, png_structp& png, png_infop& info, std::string& error)
 {
-    PngMessages messages;
-    MemoryInput input{bytes, size, 0};
-    std::vector<png_bytep> rows;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &messages, StoreErrorAndJump,
-                                             IgnoreWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &messages, StoreErrorAndJump, IgnoreWarning);
+    info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
         error = "out of memory for a PNG reader";
         return false;
     }
+    return true;
+}
+
+bool DecodePng(const uint8_t* bytes, size_t size, DecodedImage& out, std::string& error)
+{
+    PngMessages messages;
+    MemoryInput input{bytes, size, 0};
+    std::vector<png_bytep> rows;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    if (!CreateReader(messages, png, info, error))
+        return false;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         error = std::string("corrupt PNG: ") + messages.text;
@@ -184,14 +193,10 @@ bool DecodePng(const uint8_t* bytes, size_t size, DecodedImage& out, std::string
 bool ReadPngHeader(std::FILE* file, uint64_t, ImageHeader& header, std::string& error)
 {
     PngMessages messages;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &messages, StoreErrorAndJump,
-                                             IgnoreWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        error = "out of memory for a PNG reader";
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    if (!CreateReader(messages, png, info, error))
         return false;
-    }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         error = std::string("corrupt PNG: ") + messages.text;

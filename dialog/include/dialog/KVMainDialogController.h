@@ -329,6 +329,8 @@ private:
     void RefreshVignettePane();
     void RefreshOptionsPane();
     void RefreshMaskingPane();
+    // The five refreshers, in the panes' order.
+    void RefreshPanes();
     void RefreshMaskingModeButton();
     // Draws the iris of the current settings; a hand-made change ends the lens preset.
     void UpdateBlurShapePreview(bool clearLensPreset);
