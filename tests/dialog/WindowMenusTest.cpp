@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QWidget>
+
 #include <string>
 #include <vector>
 
@@ -130,6 +135,33 @@ TEST(WindowLists, TheOldRowsExitComesBeforeTheNewRowsEnter)
     list.SetToolTipSource([](int row) { return "row " + std::to_string(row); });
     EXPECT_EQ(list.ToolTipAt(1), "row 1");
     EXPECT_EQ(list.ToolTipAt(3), "");
+}
+
+// On screen, a row reached with the arrow keys is chosen without a clicked column; a row set from
+// code is no choice.
+TEST(WindowLists, ARowReachedWithTheKeyboardIsChosenWithoutAColumn)
+{
+    ui::RegisterBuilder("ListWindow", [](ui::Window& window) {
+        window.Add(ui::ControlKind::List, "_list");
+        return true;
+    });
+    auto window = ui::LoadNib("ListWindow");
+    if (!window->IsQt())
+        GTEST_SKIP() << "keys reach a list widget on screen only";
+    ui::Control& list = *window->Outlet("_list");
+    for (const char* row : {"a", "b", "c"})
+        list.AddItem(row);
+    std::vector<std::pair<int, int>> chosen;
+    list.SetAction([&](ui::Control& sender) { chosen.emplace_back(sender.SelectedIndex(), sender.ClickedColumn()); });
+    window->MakeKeyAndOrderFront();
+    list.Select(0);
+    auto* widget = window->Widget()->findChild<QListWidget*>();
+    ASSERT_NE(widget, nullptr);
+    widget->setFocus();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &down);
+    EXPECT_EQ(chosen, (std::vector<std::pair<int, int>>{{1, 1}}));
+    window->OrderOut();
 }
 
 TEST(WindowLayout, ControlsPlacedInsideAViewKnowTheirContainer)

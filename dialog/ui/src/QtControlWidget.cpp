@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -216,6 +217,18 @@ QWidget* MakeList(Control& control, QWidget* parent)
         const bool leading = control.LeadingColumnWidth() > 0 && x >= list->visualRect(index).left() &&
                              x < list->visualRect(index).left() + control.LeadingColumnWidth();
         control.UserChooseCell(index.row(), leading || control.LeadingColumnWidth() <= 0 ? 0 : 1);
+    });
+    // A row reached with the keyboard becomes the choice without a clicked column; rows the list
+    // makes current for other reasons (focus, selection from code) are not choices.
+    auto keyNavigating = std::make_shared<bool>(false);
+    new EventHook(list, [keyNavigating](QEvent* event) {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            *keyNavigating = event->type() == QEvent::KeyPress;
+        return false;
+    });
+    QObject::connect(list, &QListWidget::currentRowChanged, [&control, keyNavigating](int row) {
+        if (*keyNavigating && row >= 0 && row != control.SelectedIndex())
+            control.UserChooseCell(row, 1);
     });
     QObject::connect(list, &QListWidget::doubleClicked,
                      [&control](const QModelIndex& index) { control.UserDoubleClick(index.row()); });
