@@ -75,16 +75,16 @@ std::vector<uint8_t> PlayFilter(const ActionItemList& items)
     return host.LayerPixels(document, document.layers.front());
 }
 
-// The menu item's "Do It" with the shipped preset, as the editor calls an automation plug-in.
-int32_t DoIt(EditorHost& host)
+// The menu item's "Do It", as the editor calls an automation plug-in, with `given` (taken over)
+// as the action's descriptor; the descriptor the plug-in records is left in `recorded`.
+int32_t DoIt(EditorHost& host, PIActionDescriptor given, std::unique_ptr<PIActionDescriptorRecord>* recorded = nullptr)
 {
     PSEntryPoint* entry = PSEntryPoint::FindFirst([](const PSEntryPoint& candidate) {
         return candidate.kind == kPSAutomationKind && candidate.scope == kveditor::kKestrovaneAutomationScope;
     });
     if (!entry)
         return -1;
-    PIActionParameters parameters{plugInDialogSilent, 0,
-                                  new PIActionDescriptorRecord{{MakeStringItem(PI_FOURCC('P', 'a', 't', 'h'), kPreset)}}};
+    PIActionParameters parameters{plugInDialogSilent, 0, given};
     PSActionsPlugInMessage message{};
     message.d.checksum = static_cast<int32_t>(kSPMessageDataChecksum);
     message.d.self = reinterpret_cast<SPPluginRef>(entry);
@@ -95,22 +95,40 @@ int32_t DoIt(EditorHost& host)
         result = entry->CallAutomationPlugin(kPSPhotoshopCaller, kPSDoIt, &message);
         entry->CallAutomationPlugin(kSPAccessCaller, kSPAccessUnloadSelector, &message);
     }
-    delete parameters.descriptor;
+    if (recorded)
+        recorded->reset(parameters.descriptor);
+    else
+        delete parameters.descriptor;
     return result;
 }
+
+PIActionDescriptor ShippedPreset()
+{
+    return new PIActionDescriptorRecord{{MakeStringItem(PI_FOURCC('P', 'a', 't', 'h'), kPreset)}};
+}
+
+void SetApplyTo(int mode)
+{
+    KVPreferences preferences;
+    preferences.putInt("Apply to", mode);
+    preferences.synchronize();
+}
+
+// The bundles as the editor loads them from its plug-in folder.
+struct EditorPlugins {
+    const PSPlugin automation{KV_AUTOMATION_BUNDLE};
+    const PSPlugin hidden{KV_HIDDEN_BUNDLE};
+    const PSPlugin filter{KV_FILTER_BUNDLE};
+};
 
 // The edited layer's own pixels after the effect went on it in place, with layers of the given
 // colours below and above it.
 std::vector<uint8_t> EditBetween(const std::vector<uint8_t>& target, const std::vector<uint8_t>& below,
                                  const std::vector<uint8_t>& above)
 {
-    KVPreferences preferences;
-    preferences.putInt("Apply to", 2);
-    preferences.synchronize();
+    SetApplyTo(2);
     EditorHost host(TestHost{.moreSuites = true});
-    const PSPlugin automation(KV_AUTOMATION_BUNDLE);
-    const PSPlugin hidden(KV_HIDDEN_BUNDLE);
-    const PSPlugin filter(KV_FILTER_BUNDLE);
+    const EditorPlugins plugins;
     EditorDocument& document = host.AddDocument(kWidth, kHeight);
     host.SetLayerPixels(document.layers.front().id, below);
     const int32_t edited = host.App().AddLayer(document, "Target").id;
@@ -118,7 +136,7 @@ std::vector<uint8_t> EditBetween(const std::vector<uint8_t>& target, const std::
     host.SetLayerPixels(host.App().AddLayer(document, "Above").id, above);
     document.targetLayers = {edited};
     const int32_t documentID = document.id;
-    EXPECT_EQ(DoIt(host), 0);
+    EXPECT_EQ(DoIt(host, ShippedPreset()), 0);
     // The run may have moved the document; find it again.
     const EditorDocument* after = host.App().FindDocument(documentID);
     for (const EditorLayer& layer : after ? after->layers : std::vector<EditorLayer>{})
@@ -139,6 +157,31 @@ TEST(EditorFilterRunTest, TheEditedLayerHoldsNoneOfTheLayersAroundIt)
     const std::vector<uint8_t> first = EditBetween(target, Plain(255, 0, 255), Plain(255, 255, 0));
     ASSERT_NE(first, target);
     EXPECT_EQ(EditBetween(target, Plain(0, 255, 0), Plain(0, 255, 255)), first);
+}
+
+// The flattened document after a run with `given` on a fresh picture; the recorded step in `recorded`.
+std::vector<uint8_t> RunOnPicture(PIActionDescriptor given, std::unique_ptr<PIActionDescriptorRecord>* recorded)
+{
+    SetApplyTo(0);
+    EditorHost host(TestHost{.moreSuites = true});
+    const EditorPlugins plugins;
+    EditorDocument& document = host.AddDocument(kWidth, kHeight);
+    host.SetLayerPixels(document.layers.front().id, Picture());
+    const int32_t documentID = document.id;
+    EXPECT_EQ(DoIt(host, given, recorded), 0);
+    const EditorDocument* after = host.App().FindDocument(documentID);
+    return after ? host.FlattenedPixels(*after) : std::vector<uint8_t>{};
+}
+
+TEST(EditorFilterRunTest, TheRecordedStepReplaysToTheSamePixels)
+{
+    std::unique_ptr<PIActionDescriptorRecord> recorded;
+    const std::vector<uint8_t> first = RunOnPicture(ShippedPreset(), &recorded);
+    ASSERT_NE(recorded, nullptr);
+    std::unique_ptr<PIActionDescriptorRecord> unused;
+    const std::vector<uint8_t> initialValues = RunOnPicture(new PIActionDescriptorRecord{}, &unused);
+    ASSERT_NE(first, initialValues) << "the preset looks like the initial values";
+    EXPECT_EQ(RunOnPicture(recorded.release(), &unused), first);
 }
 
 TEST(EditorFilterRunTest, AddressesThatNameNoLiveCacheAreNotRead)

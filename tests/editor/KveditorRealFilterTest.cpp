@@ -148,58 +148,6 @@ TEST(KveditorRealFilterTest, ANewTopLayerTakesTheEffectOfTheMergedLayers)
     EXPECT_EQ(kvtest::ReadFileBytes(image), imageBytes);
 }
 
-TEST(KveditorRealFilterTest, TheSameStepPlayedAgainGivesTheSamePixels)
-{
-    SetApplyTo(0);
-    const std::string folder = kvtest::MakeTempDir("again");
-    const std::string image = Write(Pattern(Background), folder + "/photo.png");
-    const std::string lower = Write(Pattern(Lower), folder + "/lower.png");
-    for (const char* out : {"/first.png", "/second.png"}) {
-        const Outcome run =
-            Kveditor({"run", image, "--layer", lower, "-o", folder + out, "--silent", "--preset", kPreset});
-        ASSERT_EQ(run.status, 0) << run.errors;
-    }
-    EXPECT_EQ(Read(folder + "/first.png").samples, Read(folder + "/second.png").samples);
-}
-
-// The layers around the target are shown while the effect is edited; the result holds only the
-// target's own pixels.
-TEST(KveditorRealFilterTest, TheResultHoldsNoneOfTheLayersBelowTheTarget)
-{
-    SetApplyTo(2);
-    const auto target = [](int x, int y) { return (x / 6 + y / 6) % 2 ? Colour{{90, 90, 200}} : std::nullopt; };
-    const std::string folder = kvtest::MakeTempDir("surrounding");
-    const std::string layer = Write(Pattern(target), folder + "/target.png");
-    std::vector<plat::RasterImage> results;
-    for (const std::array<uint8_t, 3> bright : {std::array<uint8_t, 3>{255, 0, 255}, {0, 255, 0}}) {
-        const std::string image = Write(Pattern([&](int, int) { return Colour{bright}; }), folder + "/below.png");
-        const std::string out = folder + "/out.png";
-        const Outcome run = Kveditor({"run", image, "--layer", layer, "-o", out, "--silent", "--preset", kPreset});
-        ASSERT_EQ(run.status, 0) << run.errors;
-        results.push_back(Read(out));
-        const plat::RasterImage& result = results.back();
-        ASSERT_EQ(result.channels, 3);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                if (target(x, y))
-                    continue;
-                for (int channel = 0; channel < 3; ++channel)
-                    ASSERT_EQ(result.samples[(size_t(y) * kWidth + x) * 3 + channel], bright[channel])
-                        << x << "," << y;
-            }
-    }
-    // Where the target covers, its colour alone decides: the layer below changes nothing.
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            if (!target(x, y))
-                continue;
-            for (int channel = 0; channel < 3; ++channel) {
-                const size_t at = (size_t(y) * kWidth + x) * 3 + channel;
-                ASSERT_EQ(results[0].samples[at], results[1].samples[at]) << x << "," << y;
-            }
-        }
-}
-
 // The session as the catalogue conduit writes it while it processes the image.
 class ConduitSession {
 public:
