@@ -1,0 +1,212 @@
+// `kveditor run` with the product's own automation plug-in, hidden plug-ins and the image
+// editor's build of the filter: the effect as a user of the editor gets it.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "automation/KVSessionPrefs.h"
+#include "platform/ImageDestination.h"
+#include "platform/ImageProperties.h"
+#include "platform/ImageSource.h"
+#include "platform/RasterImage.h"
+#include "platform/RunningApplications.h"
+#include "shared/KVPreferences.h"
+#include "support/TestFiles.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kWidth = 32;
+constexpr int kHeight = 24;
+const std::string kPreset = std::string(KV_SAMPLE_PRESETS) + "/Presets/Lens Blur/Iris Blades.kvp";
+
+struct Outcome {
+    int status = -1;
+    std::string errors;
+};
+
+const std::string& PluginFolder()
+{
+    static const std::string folder = [] {
+        const std::string made = kvtest::MakeTempDir("plugins");
+        for (const char* bundle : {KV_AUTOMATION_BUNDLE, KV_HIDDEN_BUNDLE, KV_FILTER_BUNDLE})
+            std::filesystem::create_directory_symlink(bundle, made + "/" + std::filesystem::path(bundle).filename().string());
+        return made;
+    }();
+    return folder;
+}
+
+Outcome Kveditor(std::vector<std::string> words)
+{
+    const std::string errors = kvtest::MakeTempDir("run") + "/errors.txt";
+    setenv("KVEDITOR_PLUGINS", PluginFolder().c_str(), 1);
+    words.insert(words.begin(), KV_EDITOR_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = 0;
+    Outcome run;
+    if (posix_spawn(&child, KV_EDITOR_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.errors = kvtest::ReadFileText(errors);
+    return run;
+}
+
+// An RGBA pattern: `paint(x, y)` gives the colour, or nothing where the pixel is transparent.
+template <typename Paint>
+plat::RasterImage Pattern(Paint paint)
+{
+    plat::RasterImage raster;
+    raster.width = kWidth;
+    raster.height = kHeight;
+    raster.depth = 8;
+    raster.colourMode = plat::kColourModeRGB;
+    raster.channels = 4;
+    std::string error;
+    EXPECT_TRUE(raster.Allocate(error)) << error;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t* pixel = &raster.samples[(size_t(y) * kWidth + x) * 4];
+            const std::optional<std::array<uint8_t, 3>> colour = paint(x, y);
+            for (int channel = 0; channel < 3; ++channel)
+                pixel[channel] = colour ? (*colour)[channel] : 0;
+            pixel[3] = colour ? 255 : 0;
+        }
+    return raster;
+}
+
+std::string Write(const plat::RasterImage& raster, const std::string& path)
+{
+    const char* type = path.ends_with(".png") ? plat::kImageTypePNG : plat::kImageTypeTIFF;
+    std::string error;
+    EXPECT_TRUE(plat::WriteImageFile(*plat::ImageSource::CreateWithRaster(raster, type), path, type, {}, &error))
+        << error;
+    return path;
+}
+
+plat::RasterImage Read(const std::string& path)
+{
+    std::string error;
+    auto source = plat::ImageSource::CreateWithFile(path, &error);
+    EXPECT_NE(source, nullptr) << error;
+    return source ? source->Raster() : plat::RasterImage{};
+}
+
+void SetApplyTo(int mode)
+{
+    KVPreferences preferences;
+    preferences.putInt("Apply to", mode);
+    preferences.synchronize();
+}
+
+using Colour = std::optional<std::array<uint8_t, 3>>;
+
+Colour Background(int x, int y) { return std::array<uint8_t, 3>{uint8_t(x * 8), uint8_t(y * 10), 40}; }
+Colour Lower(int x, int) { return x >= 10 ? Colour{{200, 30, 30}} : std::nullopt; }
+Colour Upper(int x, int y) { return x >= 20 && y < 12 ? Colour{{20, 220, 60}} : std::nullopt; }
+// What the three show together: the upper layers cover what lies below them entirely.
+Colour Merged(int x, int y) { return Upper(x, y) ? Upper(x, y) : Lower(x, y) ? Lower(x, y) : Background(x, y); }
+
+TEST(KveditorRealFilterTest, ANewTopLayerTakesTheEffectOfTheMergedLayers)
+{
+    SetApplyTo(0);
+    const std::string folder = kvtest::MakeTempDir("layers");
+    const std::string image = Write(Pattern(Background), folder + "/photo.png");
+    const std::string lower = Write(Pattern(Lower), folder + "/lower.png");
+    const std::string upper = Write(Pattern(Upper), folder + "/upper.png");
+    const std::string merged = Write(Pattern(Merged), folder + "/merged.png");
+    const auto imageBytes = kvtest::ReadFileBytes(image);
+
+    const Outcome layered = Kveditor({"run", image, "--layer", lower, "--layer", upper, "-o", folder + "/layered.png",
+                                      "--silent", "--preset", kPreset});
+    ASSERT_EQ(layered.status, 0) << layered.errors;
+    const Outcome flat = Kveditor({"run", merged, "-o", folder + "/flat.png", "--silent", "--preset", kPreset});
+    ASSERT_EQ(flat.status, 0) << flat.errors;
+
+    const plat::RasterImage result = Read(folder + "/layered.png");
+    // The effect changed the picture, and it was made from what all three layers show.
+    EXPECT_NE(result.samples, Read(merged).samples);
+    EXPECT_EQ(result.samples, Read(folder + "/flat.png").samples);
+    EXPECT_EQ(kvtest::ReadFileBytes(image), imageBytes);
+}
+
+// The session as the catalogue conduit writes it while it processes the image.
+class ConduitSession {
+public:
+    explicit ConduitSession(const std::string& preset)
+    {
+        KVSessionPrefs prefs;
+        prefs.putInt(KVSessionPrefs::kSessionState, KVSessionPrefs::kStateProcessing);
+        prefs.putPropertyList(KVSessionPrefs::kShowPluginUI, plat::Plist::boolean(false));
+        prefs.putPropertyList(KVSessionPrefs::kPresetName, plat::Plist::string(preset));
+        prefs.synchronize();
+        conduit_ = plat::RegisterRunningApplication({std::string(KVSessionPrefs::kDomain), "KVPalette", "", 0, ""});
+    }
+    ~ConduitSession()
+    {
+        conduit_.reset();
+        KVSessionPrefs prefs;
+        prefs.putInt(KVSessionPrefs::kSessionState, KVSessionPrefs::kStateProcessed);
+        prefs.synchronize();
+    }
+    ConduitSession(const ConduitSession&) = delete;
+    ConduitSession& operator=(const ConduitSession&) = delete;
+
+private:
+    std::unique_ptr<plat::ApplicationRegistration> conduit_;
+};
+
+TEST(KveditorRealFilterTest, AConduitSessionAppliesItsPresetAndSavesTheDocumentOverItsFile)
+{
+    SetApplyTo(2);
+    const std::string folder = kvtest::MakeTempDir("conduit");
+    const std::string image = Write(Pattern(Merged), folder + "/photo.tif");
+    const Outcome plain = Kveditor({"run", image, "-o", folder + "/plain.tif", "--silent", "--preset", kPreset});
+    ASSERT_EQ(plain.status, 0) << plain.errors;
+    const plat::RasterImage expected = Read(folder + "/plain.tif");
+    const plat::RasterImage original = Read(image);
+    ASSERT_NE(expected.samples, original.samples);
+    {
+        const ConduitSession session(kPreset);
+        Kveditor({"run", image, "-o", folder + "/out.tif"});
+    }
+    EXPECT_EQ(Read(image).samples, expected.samples);
+}
+
+TEST(KveditorRealFilterTest, AConduitPresetThatCannotBeReadLeavesTheFileAsItWas)
+{
+    SetApplyTo(2);
+    const std::string folder = kvtest::MakeTempDir("conduit-broken");
+    const std::string image = Write(Pattern(Merged), folder + "/photo.tif");
+    const std::string broken = folder + "/Broken.kvp";
+    kvtest::WriteFileText(broken, "<not a preset");
+    const auto imageBytes = kvtest::ReadFileBytes(image);
+    for (const std::string& preset : {broken, folder + "/missing.kvp"}) {
+        SCOPED_TRACE(preset);
+        const ConduitSession session(preset);
+        const Outcome run = Kveditor({"run", image, "-o", folder + "/out.tif"});
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(kvtest::ReadFileBytes(image), imageBytes);
+        EXPECT_FALSE(std::filesystem::exists(folder + "/out.tif"));
+    }
+}
+
+} // namespace
