@@ -1,5 +1,7 @@
 #include "editor/EditorRun.h"
 
+#include "shared/LumakErrors.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "platform/HostApplication.h"
 #include "platform/ModifierKeys.h"
 #include "pluginapi/PIResultCodes.h"
+#include "shared/LumakErrors.h"
 
 namespace kveditor {
 
@@ -149,9 +152,13 @@ int RunEditor(const EditorRunOptions& options, const std::string& pluginFolder, 
     if (result != 0)
         return Fail(error, result == userCanceledErr ? "the plug-in was cancelled or refused the image (-128)"
                                                      : "the plug-in failed (" + std::to_string(result) + ")");
+    // A document the plug-in saved to its own file and closed went back to a waiting catalogue
+    // session: that is its output.
     const EditorDocument* edited = host.App().FindDocument(documentID);
-    if (!edited)
-        return Fail(error, "the plug-in closed the document");
+    if (!edited) {
+        LumakErrors::LogEntry("kveditor: %s was handed back to the catalogue session\n", options.image.c_str());
+        return 0;
+    }
     return WriteEditorImage(options.output, host.FlattenedPixels(*edited), edited->depth, *image, {}, error) ? 0 : 1;
 }
 

@@ -186,9 +186,11 @@ TEST(KveditorRealFilterTest, AConduitSessionAppliesItsPresetAndSavesTheDocumentO
     ASSERT_NE(expected.samples, original.samples);
     {
         const ConduitSession session(kPreset);
-        Kveditor({"run", image, "-o", folder + "/out.tif"});
+        const auto handedBack = Kveditor({"run", image, "-o", folder + "/out.tif"});
+        EXPECT_EQ(handedBack.status, 0) << "a document handed back is the run's output: " << handedBack.errors;
     }
     EXPECT_EQ(Read(image).samples, expected.samples);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/out.tif"));
 }
 
 TEST(KveditorRealFilterTest, AConduitPresetThatCannotBeReadLeavesTheFileAsItWas)
