@@ -7,7 +7,8 @@
 #                                      kv2-edit against the gegl program on a JPEG file)
 #
 # Only the operations are timed: our programs and the GEGL program make the test image in memory
-# (bench/TestImage.h) before they start their clocks. KV_BENCH_BUILD names the build folder
+# (bench/TestImage.h) before they start their clocks. The last comparison, kv2-edit against the
+# gegl program, times whole programs on the test image saved as a JPEG file instead. KV_BENCH_BUILD names the build folder
 # (default build-bench, configured in Release); KV_BENCH_SKIP_BUILD=1 uses it as it is.
 set -euo pipefail
 
