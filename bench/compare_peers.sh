@@ -3,10 +3,12 @@
 # and prints each ratio ours / peer with the thread counts used. Not part of CI.
 #
 #   bench/compare_peers.sh            (all cores; KV_BENCH_THREADS=n pins the thread count)
-#   bench/compare_peers.sh fullsize   (only the full-size render against gegl:focus-blur)
+#   bench/compare_peers.sh fullsize   (only the full-size render against gegl:focus-blur, then
+#                                      kv2-edit against the gegl program on a JPEG file)
 #
 # Only the operations are timed: our programs and the GEGL program make the test image in memory
-# (bench/TestImage.h) before they start their clocks. KV_BENCH_BUILD names the build folder
+# (bench/TestImage.h) before they start their clocks. The last comparison, kv2-edit against the
+# gegl program, times whole programs on the test image saved as a JPEG file instead. KV_BENCH_BUILD names the build folder
 # (default build-bench, configured in Release); KV_BENCH_SKIP_BUILD=1 uses it as it is.
 set -euo pipefail
 
@@ -53,8 +55,8 @@ report() { # name, our seconds, peer name, peer seconds, target ratio
 
 mkdir -p "$build"
 : >"$log"
-install_peers gegl libgegl-dev gmic
-build_ours bench_lensblur_image bench_blur_image bench_lensblur_layer bench_fullsize_render
+install_peers gegl libgegl-dev gmic time
+build_ours bench_lensblur_image bench_blur_image bench_lensblur_layer bench_fullsize_render bench_edit_input kv2-edit
 build_gegl_peer
 echo "machine: $(nproc) processors, $(awk -F: '/model name/ { print $2; exit }' /proc/cpuinfo)"
 
@@ -83,9 +85,57 @@ full_size_render() {
     # shellcheck disable=SC2086
     theirs=$(run_gegl gegl:focus-blur "$threads" blur-type=lens shape=circle blur-radius="$radius" $zone)
     report "Full-size render, Iris Blades" "$(echo "$line" | seconds_of)" "gegl:focus-blur lens" "$theirs" 1.0
+    fullsize_radius=$radius
+    fullsize_zone=$zone
+}
+
+# --- The whole program on a file: kv2-edit (load, the shipped preset "Lens Blur/Iris Blades", save)
+# against the gegl program (load, gegl:focus-blur with the full-size render's radius and zone,
+# save), both on the test image as a JPEG with a profile and Exif, XMP and IPTC, both saving at
+# quality 92 (our writer's) and pinned to the same processors. One warm-up run each, then
+# alternate runs; the least wall time of each and the largest peak memory (GNU time).
+edit_runs=${KV_BENCH_EDIT_RUNS:-3}
+timed() { # log, command... ; appends "seconds peak-KiB" to the log
+    local log=$1
+    shift
+    /usr/bin/time -f "%e %M" -a -o "$log" taskset -c "0-$((threads - 1))" "$@" >>"$build/compare_peers.log" 2>&1
+}
+edit_against_gegl() {
+    local folder=$build/edit_compare
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    "$build/bench/bench_edit_input" "$root/samples/astronaut.jpg" "$folder/in.jpg"
+    cmake --install "$build" --prefix "$folder/stage" --component presets >/dev/null
+    ours() {
+        KESTROVANE_SHARE_DIR="$folder/stage/share" DISPLAY= WAYLAND_DISPLAY= timed "$1" \
+            "$build/bin/kv2-edit" --preset "Lens Blur/Iris Blades" --overwrite -o "$folder/ours.jpg" "$folder/in.jpg"
+    }
+    theirs() {
+        # shellcheck disable=SC2086
+        GEGL_SWAP=RAM GEGL_THREADS=$threads timed "$1" gegl "$folder/in.jpg" -- \
+            gegl:focus-blur blur-type=lens shape=circle blur-radius="$fullsize_radius" $fullsize_zone \
+            gegl:jpg-save path="$folder/theirs.jpg" quality=92
+    }
+    ours "$folder/warmup"
+    theirs "$folder/warmup"
+    for _ in $(seq "$edit_runs"); do
+        ours "$folder/ours.times"
+        theirs "$folder/theirs.times"
+    done
+    awk -v threads="$threads" -v runs="$edit_runs" '
+        FNR == 1 { file++ }
+        { if (!(file in best) || $1 < best[file]) best[file] = $1; if ($2 > peak[file]) peak[file] = $2 }
+        END {
+            printf "%-34s ours %8.3f s  %-28s %8.3f s  ratio %5.2f (target <= 1.0)  threads %d/%d  least of %d\n",
+                   "kv2-edit on a 6000 x 4000 JPEG", best[1], "gegl focus-blur lens", best[2], best[1] / best[2],
+                   threads, threads, runs
+            printf "%-34s ours %8.0f MiB (target <= 1024)  gegl %8.0f MiB\n", "  peak memory", peak[1] / 1024, peak[2] / 1024
+        }' "$folder/ours.times" "$folder/theirs.times"
+    rm -rf "$folder"
 }
 if [ "${1:-}" = fullsize ]; then
     full_size_render
+    edit_against_gegl
     exit 0
 fi
 
@@ -151,3 +201,4 @@ report "ZoomBlur 0.05, 4 steps" "$ours" "gegl:motion-blur-zoom 0.05" "$zoom_peer
 rm -f "$build/test_image.ppm"
 
 full_size_render
+edit_against_gegl
