@@ -60,6 +60,17 @@ function(kv_add_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 600)
 endfunction()
 
+# kv_add_test_objects(<name> SOURCES <files...> [LIBS <targets...>]): test sources compiled once,
+# as test programs are, for several programs to link through $<TARGET_OBJECTS:<name>>.
+function(kv_add_test_objects name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  _kv_test_pch_target()
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  _kv_test_program_options(${name})
+  target_precompile_headers(${name} REUSE_FROM kv_test_pch)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()
+
 # The targets that build only what the sanitizer runs need.
 function(kv_add_sanitize_target)
   get_property(targets GLOBAL PROPERTY KV_SANITIZE_TEST_TARGETS)
