@@ -76,6 +76,18 @@ std::vector<uint8_t> KeptPngChunks(const uint8_t* bytes, size_t size)
     return kept;
 }
 
+bool PngChunksFitFile(const uint8_t* bytes, size_t size)
+{
+    if (!HasSignature(bytes, size))
+        return true;
+    Chunk chunk;
+    size_t at = kSignatureSize;
+    for (; ChunkAt(bytes, size, at, chunk); at += chunk.size)
+        if (chunk.type == "IEND")
+            return true;
+    return at == size;
+}
+
 uint64_t PngImageDataBytes(const uint8_t* bytes, size_t size)
 {
     uint64_t total = 0;

@@ -13,6 +13,11 @@ namespace plat {
 // holds none or is not a well-formed PNG.
 std::vector<uint8_t> KeptPngChunks(const uint8_t* bytes, size_t size);
 
+// False when a chunk before the end chunk claims more bytes than the file holds: the reader
+// would take a buffer of the claimed length before finding the file cut short. True for a file
+// without the signature, which the reader refuses in words.
+bool PngChunksFitFile(const uint8_t* bytes, size_t size);
+
 // The bytes of the image-data chunks, which hold the compressed rows.
 uint64_t PngImageDataBytes(const uint8_t* bytes, size_t size);
 

@@ -138,7 +138,12 @@ png_uint_32 PixelsPerMetre(double dpi) { return png_uint_32(std::lround(dpi / kM
 
 } // namespace
 
+// Larger than any profile, text or metadata chunk a photograph carries.
+constexpr png_alloc_size_t kMaxPngChunkBytes = 64u << 20;
+
 // A reader whose errors land in `messages`; false (nothing left to free) when memory runs short.
+// A chunk's buffer is taken at the length the chunk claims, before its bytes are read: the limit
+// keeps a few forged bytes from costing hundreds of megabytes.
 bool CreateReader(PngMessages& messages, png_structp& png, png_infop& info, std::string& error)
 {
     png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &messages, StoreErrorAndJump, IgnoreWarning);
@@ -148,11 +153,16 @@ bool CreateReader(PngMessages& messages, png_structp& png, png_infop& info, std:
         error = "out of memory for a PNG reader";
         return false;
     }
+    png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
     return true;
 }
 
 bool DecodePng(const uint8_t* bytes, size_t size, DecodedImage& out, std::string& error)
 {
+    if (!PngChunksFitFile(bytes, size)) {
+        error = "the PNG is cut short: a chunk claims more bytes than the file holds";
+        return false;
+    }
     PngMessages messages;
     MemoryInput input{bytes, size, 0};
     std::vector<png_bytep> rows;
@@ -202,7 +212,9 @@ bool ReadPngHeader(std::FILE* file, uint64_t, ImageHeader& header, std::string& 
         error = std::string("corrupt PNG: ") + messages.text;
         return false;
     }
-    AcceptProfilesAsTheyCame(png);
+    // The header needs none of the profile, text and metadata chunks: they are skipped unread.
+    static const png_byte kSkipped[] = "iCCP\0zTXt\0iTXt\0tEXt\0eXIf\0sPLT";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 6);
     png_init_io(png, file);
     png_read_info(png, info);
     RequestPlainSamples(png, info);

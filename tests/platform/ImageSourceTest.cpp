@@ -7,6 +7,7 @@
 
 #include "platform/ImageDestination.h"
 #include "platform/ImageProperties.h"
+#include "platform/ImageHeader.h"
 #include "platform/ImageSource.h"
 #include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
@@ -227,6 +228,25 @@ TEST(ImageSourceTest, CorruptAndTruncatedFilesOfEveryFormatFailWithAReason)
     const uint8_t text[] = "plain text";
     EXPECT_FALSE(plat::ImageSource::CreateWithData(text, sizeof text, &error));
     EXPECT_FALSE(plat::ImageSource::CreateWithFile(kvtest::TestRoot() + "/missing.png", &error));
+}
+
+// A text chunk that claims 800 MB of a small file: refused before the reader takes a buffer that
+// large; the header reader skips such chunks unread and finds the file cut short.
+TEST(ImageSourceTest, APngChunkClaimingMoreThanTheFileHoldsIsRefusedWithoutItsBuffer)
+{
+    std::vector<uint8_t> bytes =
+        kvtest::EncodeFixture(kvtest::PatternImage(plat::kColourModeRGB, 8, 3, 9, 5), plat::kImageTypePNG);
+    const uint8_t chunk[] = {0x31, 0x00, 0x00, 0x5C, 'z', 'T', 'X', 't', 'R', 'a', 'w', 0, 0, 0x78, 0xDA};
+    bytes.insert(bytes.begin() + 33, std::begin(chunk), std::end(chunk));
+    std::string error;
+    EXPECT_FALSE(plat::ImageSource::CreateWithData(bytes.data(), bytes.size(), &error));
+    EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+    const std::string path = kvtest::TestRoot() + "/long-chunk.png";
+    kvtest::WriteFileText(path, std::string(bytes.begin(), bytes.end()));
+    plat::ImageHeader header;
+    error.clear();
+    EXPECT_FALSE(plat::ReadImageHeader(path, header, error));
+    EXPECT_NE(error, "");
 }
 
 TEST(ImageSourceTest, WritingAFileReplacesItOnlyWhenTheWholeFileIsWritten)
