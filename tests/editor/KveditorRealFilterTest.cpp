@@ -22,18 +22,13 @@
 #include "shared/KVPreferences.h"
 #include "support/TestFiles.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr int kWidth = 32;
 constexpr int kHeight = 24;
 const std::string kPreset = std::string(KV_SAMPLE_PRESETS) + "/Presets/Lens Blur/Iris Blades.kvp";
 
-struct Outcome {
-    int status = -1;
-    std::string errors;
-};
+using Outcome = kvtest::ProgramRun;
 
 const std::string& PluginFolder()
 {
@@ -48,26 +43,9 @@ const std::string& PluginFolder()
 
 Outcome Kveditor(std::vector<std::string> words)
 {
-    const std::string errors = kvtest::MakeTempDir("run") + "/errors.txt";
     setenv("KVEDITOR_PLUGINS", PluginFolder().c_str(), 1);
     words.insert(words.begin(), KV_EDITOR_PROGRAM);
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = 0;
-    Outcome run;
-    if (posix_spawn(&child, KV_EDITOR_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.errors = kvtest::ReadFileText(errors);
-    return run;
+    return kvtest::RunProgram(std::move(words));
 }
 
 // An RGBA pattern: `paint(x, y)` gives the colour, or nothing where the pixel is transparent.

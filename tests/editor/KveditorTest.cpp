@@ -19,18 +19,13 @@
 #include "shared/KVPreferences.h"
 #include "support/TestFiles.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr int kWidth = 6;
 constexpr int kHeight = 4;
 constexpr uint8_t kStandInAmount = 0x5A;
 
-struct Outcome {
-    int status = -1;
-    std::string errors;
-};
+using Outcome = kvtest::ProgramRun;
 
 // The plug-ins the command loads: the editor's automation build, the hidden plug-ins and the
 // filter's stand-in.
@@ -47,26 +42,9 @@ const std::string& PluginFolder()
 
 Outcome Kveditor(std::vector<std::string> words, const std::string& plugins = PluginFolder())
 {
-    const std::string errors = kvtest::MakeTempDir("run") + "/errors.txt";
     setenv("KVEDITOR_PLUGINS", plugins.c_str(), 1);
     words.insert(words.begin(), KV_EDITOR_PROGRAM);
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = 0;
-    Outcome run;
-    if (posix_spawn(&child, KV_EDITOR_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.errors = kvtest::ReadFileText(errors);
-    return run;
+    return kvtest::RunProgram(std::move(words));
 }
 
 // A PNG of one colour, opaque on the columns from `firstColumn` on.

@@ -14,6 +14,14 @@ const std::string& TestRoot();
 std::string MakeTempDir(const std::string& hint = "dir");
 
 std::string ReadFileText(const std::string& path);
+
+// A program run to its end: its exit status (-1 when it did not exit) and its standard error.
+struct ProgramRun {
+    int status = -1;
+    std::string errors;
+};
+// Runs words[0] with the rest as its arguments, in this process's environment.
+ProgramRun RunProgram(std::vector<std::string> words);
 std::vector<unsigned char> ReadFileBytes(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);
 

@@ -189,36 +189,13 @@ TEST(KvrezTest, DescriptionErrorsNameTheirLine)
     }
 }
 
-struct ToolRun {
-    int status = -1;
-    std::string errors;
-};
 
 // Runs kvrez with these arguments; its standard error is collected.
-ToolRun RunKvrez(const std::vector<std::string>& arguments)
+kvtest::ProgramRun RunKvrez(const std::vector<std::string>& arguments)
 {
-    const std::string errorFile = kvtest::MakeTempDir("kvrez") + "/stderr";
     std::vector<std::string> words{KV_KVREZ};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    ToolRun run;
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        if (waitpid(child, &status, 0) == child && WIFEXITED(status))
-            run.status = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.errors = kvtest::ReadFileText(errorFile);
-    return run;
+    return kvtest::RunProgram(std::move(words));
 }
 
 TEST(KvrezToolTest, TheMapItWritesReadsBackThroughTheResourceMapCalls)
@@ -229,7 +206,7 @@ TEST(KvrezToolTest, TheMapItWritesReadsBackThroughTheResourceMapCalls)
     kvtest::WriteFileText(description, std::string(kFilterDescription) +
                                            "resource PiPL 16001 name \"second\"\n  kind 8LIZ\n"
                                            "resource TEXT 3 hex 616263\n");
-    ToolRun run = RunKvrez({description, map});
+    kvtest::ProgramRun run = RunKvrez({description, map});
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
 
@@ -256,7 +233,7 @@ TEST(KvrezToolTest, ABadDescriptionFailsWithItsFileAndLineAndLeavesTheOldMap)
     kvtest::WriteFileText(description, "resource PiPL 1\n  kind 8BFM\n  kind\n");
     kvtest::WriteFileText(map, "old");
 
-    ToolRun run = RunKvrez({description, map});
+    kvtest::ProgramRun run = RunKvrez({description, map});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.errors.find(description + ": line 3: missing kind"), std::string::npos)
         << run.errors;
