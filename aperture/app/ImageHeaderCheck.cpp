@@ -30,9 +30,9 @@ std::optional<ImageRefusal> CheckImageHeader(const std::string& path)
         return ImageRefusal{"the file has several pages", kHostErrImageMode};
     if (header.layered)
         return ImageRefusal{"the file has several layers", kHostErrImageMode};
-    if (header.colourMode != plat::kColourModeRGB && header.colourMode != plat::kColourModeGray)
-        return ImageRefusal{"colour mode not supported (only RGB and greyscale images are edited)",
-                            kHostErrImageMode};
+    // The effect renders RGB only: a greyscale file would reach the filter only to be refused.
+    if (header.colourMode != plat::kColourModeRGB)
+        return ImageRefusal{"colour mode not supported (only RGB images are edited)", kHostErrImageMode};
     if (header.depth != 8 && header.depth != 16)
         return ImageRefusal{"depth not supported (" + std::to_string(header.depth) +
                                 " bits per sample; 8 and 16 are edited)",

@@ -106,6 +106,19 @@ TEST(EditProgramTest, SixFilesGiveThreeOutputsAndThreeWordedErrorsInInputOrder)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 8);
 }
 
+// The effect renders RGB only: a greyscale file is refused before the run, in words.
+TEST(EditProgramTest, AGreyscaleFileIsRefusedBeforeTheRun)
+{
+    const std::string folder = kvtest::MakeTempDir("grey");
+    WriteBytes(folder + "/grey.png", kvtest::EncodeFixture(kvtest::PatternImage(plat::kColourModeGray, 8, 1),
+                                                           plat::kImageTypePNG));
+    const Outcome outcome = RunKv2Edit({folder + "/grey.png"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("grey.png: colour mode not supported (only RGB images are edited)"), std::string::npos)
+        << outcome.err;
+    EXPECT_FALSE(fs::exists(folder + "/grey-kestrovane.png"));
+}
+
 TEST(EditProgramTest, ATranscodedOutputKeepsTheMetadataAndTheEffectIsApplied)
 {
     const std::string folder = kvtest::MakeTempDir("tiff");
