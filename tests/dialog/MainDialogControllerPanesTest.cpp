@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ModelClassWideValues.h"
 #include "DialogTestSupport.h"
 #include "GLViewTestSupport.h"
 #include "dialog/KV2FrameworkImages.h"
@@ -68,19 +69,6 @@ private:
     ViewLog& log_;
 };
 
-void ResetClassWideValues()
-{
-    M::m_brushSize = 100;
-    M::m_brushOpacity = 40;
-    M::m_brushFeather = 50;
-    M::m_maskMode = 0;
-    M::m_bShowAperture = false;
-    M::m_bShowPreview = true;
-    M::m_brushSizePressure = false;
-    M::m_brushOpacityPressure = false;
-    M::m_hasSelectionMask = false;
-    M::m_saveMaskAsAlpha = false;
-}
 
 class ControllerPanesTest : public testing::Test {
 protected:

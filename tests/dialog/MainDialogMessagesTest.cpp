@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "ModelClassWideValues.h"
 #include "../engine/KVPreviewImageDouble.h"
 #include "GLViewTestSupport.h"
 #include "dialog/KV2NavViewMac.h"
@@ -133,19 +134,6 @@ public:
 };
 
 // The brush values are class-wide: each test starts from the factory's.
-void ResetClassWideValues()
-{
-    KVMainDialogModel::m_bShowPreview = true;
-    KVMainDialogModel::m_bugOpacity = 1.0f;
-    KVMainDialogModel::m_focusBugGridMode = 1;
-    KVMainDialogModel::m_bShowFocusBugInfo = true;
-    KVMainDialogModel::m_brushSize = 100;
-    KVMainDialogModel::m_brushOpacity = 40;
-    KVMainDialogModel::m_brushFeather = 50;
-    KVMainDialogModel::m_maskMode = 0;
-    KVMainDialogModel::m_brushOpacityPressure = false;
-    KVMainDialogModel::m_brushSizePressure = false;
-}
 
 class MainDialogMessagesTest : public testing::Test {
 protected:

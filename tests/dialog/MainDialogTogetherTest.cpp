@@ -26,6 +26,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "ModelClassWideValues.h"
 #include "DialogTestSupport.h"
 #include "GLViewTestSupport.h"
 #include "QtGesturePlayer.h"
@@ -87,19 +88,6 @@ private:
     KVMainDialogController& controller_;
 };
 
-void ResetClassWideValues()
-{
-    M::m_brushSize = 100;
-    M::m_brushOpacity = 40;
-    M::m_brushFeather = 50;
-    M::m_maskMode = 0;
-    M::m_bShowAperture = false;
-    M::m_bShowPreview = true;
-    M::m_brushSizePressure = false;
-    M::m_brushOpacityPressure = false;
-    M::m_bugOpacity = 1.0f;
-    M::m_focusBugGridMode = 1;
-}
 
 // The picture a GL pane shows: from the screen under Qt, from its surface headless.
 QImage PanePicture(ui::GLPane& pane)
