@@ -177,7 +177,8 @@ TEST_F(KVPaletteProgramTest, OnlyTheExactTextTrueShowsTheDialog)
         EXPECT_EQ(RunConduit(ProcessImageArguments(flag, image + ".missing")).status, 0) << flag;
         EXPECT_EQ(SessionValue(KVSessionPrefs::kShowPluginUI), shown) << flag;
         EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "3") << flag;
-        EXPECT_EQ(LogCount("Event (1005)"), 1) << flag;
+        EXPECT_EQ(LogCount("no readable image file"), 1) << flag;
+        EXPECT_GE(LogCount("Event (1005)"), 1) << flag;
     }
 }
 

@@ -167,7 +167,8 @@ TEST_F(LaunchProxyTest, AnImagePathNamingNoReadableFileSendsNoScript)
         ClearSessionValues();
         LumakErrors::ClearErrorLog();
         EXPECT_EQ(ProcessImage(path), 0) << path;
-        EXPECT_EQ(LogCount("Event (1005)"), 1) << path;
+        EXPECT_EQ(LogCount("no readable image file"), 1) << path;
+        EXPECT_GE(LogCount("Event (1005)"), 1) << path;
         EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "3") << path;
     }
     EXPECT_TRUE(editor.Scripts().empty());
