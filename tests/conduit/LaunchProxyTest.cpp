@@ -23,6 +23,8 @@
 #include "platform/Bundle.h"
 #include "shared/LumakErrors.h"
 #include "support/TestFiles.h"
+#include "ui/Modal.h"
+#include "ui/TestScript.h"
 
 namespace kvtest {
 namespace {
@@ -212,6 +214,87 @@ TEST_F(LaunchProxyTest, GetSettingsWithoutAnyEditorInstalledAlertsAndWritesNoAns
     EXPECT_EQ(Request("GET_SETTINGS", {answer}), 1007);
     EXPECT_FALSE(std::filesystem::exists(answer));
     EXPECT_EQ(LogCount("No supported version of the image editor is installed"), 1);
+    EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "missing");
+}
+
+// ---- GET_SETTINGS with the palette, answered as the user would
+
+// The palette's session ends with the code, as its buttons end it.
+class PaletteAnswer {
+public:
+    explicit PaletteAnswer(int code) : guard_(script_)
+    {
+        script_.Always("MainPalette", [code](ui::Window&) { ui::stopModal(code); });
+    }
+
+private:
+    ui::TestScript script_;
+    ui::ScopedTestScript guard_;
+};
+
+class GetSettingsTest : public LaunchProxyTest {
+protected:
+    void SetUp() override
+    {
+        LaunchProxyTest::SetUp();
+        answer = MakeTempDir("answers") + "/settings.xml";
+    }
+
+    std::string answer;
+};
+
+TEST_F(GetSettingsTest, AnsweredPaletteWritesTheAnswerAndTheSessionValuesWithoutRelaunchingTheEditor)
+{
+    FakeCatalogue catalogue;
+    FakeEditor editor;
+    PaletteAnswer open(0);
+    EXPECT_EQ(Request("GET_SETTINGS", {answer}), 0);
+    EXPECT_NE(ReadFileText(answer).find("<SessionID>session-1</SessionID>"), std::string::npos);
+    EXPECT_EQ(SessionValue(KVSessionPrefs::kUsePreset), "true");
+    EXPECT_EQ(SessionValue(KVSessionPrefs::kShowPluginUI), "false");
+    EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "0");
+    EXPECT_TRUE(Pauses().empty());
+    EXPECT_TRUE(editor.Scripts().empty());
+}
+
+TEST_F(GetSettingsTest, AnEditorNotRunningIsLaunchedAndWaitedFor)
+{
+    FakeCatalogue catalogue;
+    PaletteAnswer open(0);
+    EXPECT_EQ(Request("GET_SETTINGS", {answer}), 0);
+    EXPECT_EQ(Pauses(), std::vector<double>{KVLaunchProxy::kLaunchPauseSeconds});
+}
+
+TEST_F(GetSettingsTest, AFlavourThatCannotBeDrivenEndsWith1005AfterTheAnswer)
+{
+    FakeCatalogue catalogue;
+    PaletteAnswer open(0);
+    for (int flavour : {3, 5}) {
+        StorePaletteSettings(1, flavour, false);
+        std::filesystem::remove(answer);
+        EXPECT_EQ(Request("GET_SETTINGS", {answer}), 1005) << flavour;
+        EXPECT_TRUE(std::filesystem::exists(answer)) << flavour;
+        EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "missing") << flavour;
+        EXPECT_EQ(SessionValue(KVSessionPrefs::kUsePreset), "missing") << flavour;
+    }
+}
+
+TEST_F(GetSettingsTest, CancelEndsWith1007AndLogsNothing)
+{
+    FakeCatalogue catalogue;
+    PaletteAnswer cancel(1007);
+    EXPECT_EQ(Request("GET_SETTINGS", {answer}), 1007);
+    EXPECT_FALSE(std::filesystem::exists(answer));
+    EXPECT_EQ(LogCount("Event (1007)"), 0) << ReadFileText(LumakErrors::LogPath());
+    EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "missing");
+}
+
+TEST_F(GetSettingsTest, TheCatalogueGoneAfterThePaletteAlertsAndWritesNoAnswer)
+{
+    PaletteAnswer open(0);
+    EXPECT_EQ(Request("GET_SETTINGS", {answer}), 1007);
+    EXPECT_FALSE(std::filesystem::exists(answer));
+    EXPECT_EQ(LogCount(kCatalogueGoneAlert), 1);
     EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "missing");
 }
 
