@@ -104,6 +104,31 @@ std::chrono::milliseconds Milliseconds(double seconds)
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
 }
 
+// The application of that name launched from the applications folder, once it takes requests.
+std::optional<RunningApplication> LaunchAndWait(const std::string& name, const ScriptRunner::Clock& clock,
+                                                std::string* error)
+{
+    const std::string path = FullPathForApplication(name);
+    if (path.empty()) {
+        Failure(error, "no application named \"" + name + "\" is in the applications folder " + ApplicationsFolder());
+        return std::nullopt;
+    }
+    if (!LaunchApplication(path, error))
+        return std::nullopt;
+    const double deadline = clock.now() + ScriptRunner::kLaunchWaitSeconds;
+    for (;;) {
+        if (std::optional<RunningApplication> application = RequesteeNamed(name))
+            return application;
+        if (clock.now() >= deadline) {
+            const int waited = static_cast<int>(ScriptRunner::kLaunchWaitSeconds);
+            Failure(error, "\"" + name + "\" did not take requests within " + std::to_string(waited) +
+                               " seconds of its launch");
+            return std::nullopt;
+        }
+        clock.sleep(ScriptRunner::kLaunchPollSeconds);
+    }
+}
+
 } // namespace
 
 ScriptRunner::ScriptRunner() : clock_(SystemClock()) {}
@@ -145,21 +170,10 @@ std::optional<std::string> ScriptRunner::Run(std::string_view text, std::string*
         return Failure(error, "the script is not of the one shape this runner takes");
     const std::string& name = script->application;
     std::optional<RunningApplication> application = RequesteeNamed(name);
-    if (!application) {
-        const std::string path = FullPathForApplication(name);
-        if (path.empty())
-            return Failure(error, "no application named \"" + name + "\" is in the applications folder " +
-                                      ApplicationsFolder());
-        std::string reason;
-        if (!LaunchApplication(path, &reason))
-            return Failure(error, reason);
-        for (const double deadline = clock_.now() + kLaunchWaitSeconds; !(application = RequesteeNamed(name));) {
-            if (clock_.now() >= deadline)
-                return Failure(error, "\"" + name + "\" did not take requests within " +
-                                          std::to_string(static_cast<int>(kLaunchWaitSeconds)) + " seconds of its launch");
-            clock_.sleep(kLaunchPollSeconds);
-        }
-    }
+    if (!application)
+        application = LaunchAndWait(name, clock_, error);
+    if (!application)
+        return std::nullopt;
     if (!ActivateApplication(*application))
         return Failure(error, "\"" + name + "\" did not answer the request to activate");
     const double timeout = script->timeoutSeconds ? *script->timeoutSeconds : kDefaultTimeoutSeconds;
