@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "PlainFileName.h"
 #include "platform/RunningApplications.h"
 
 namespace plat {
@@ -20,19 +21,12 @@ std::unique_ptr<SingleInstanceLock> Unavailable(SingleInstanceLock::Outcome& out
     return nullptr;
 }
 
-// The name becomes one file name in the folder, nothing else.
-bool IsLockName(std::string_view name)
-{
-    return !name.empty() && name.front() != '.' && name.find('/') == std::string_view::npos &&
-           name.find('\0') == std::string_view::npos;
-}
-
 } // namespace
 
 std::unique_ptr<SingleInstanceLock> SingleInstanceLock::Acquire(std::string_view name, Outcome& outcome,
                                                                 std::string* error)
 {
-    if (!IsLockName(name))
+    if (!IsPlainFileName(name))
         return Unavailable(outcome, error, "\"" + std::string(name) + "\" cannot name a lock file");
     std::string reason;
     const std::string folder = RunningApplicationsFolder(&reason);

@@ -1,17 +1,17 @@
 #include "platform/Workspace.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
+#include "PlainFileName.h"
 #include "RequestWire.h"
 #include "platform/PeerCredentials.h"
 #include "platform/SpecialFolders.h"
@@ -22,6 +22,7 @@ namespace plat {
 namespace {
 
 constexpr std::chrono::seconds kActivateWait {2};
+constexpr std::chrono::milliseconds kBusyRetry {10};
 
 class Descriptor {
 public:
@@ -39,26 +40,16 @@ private:
     int value_;
 };
 
-// A non-blocking connect finishes when the socket becomes writable; its outcome is in SO_ERROR.
-bool Connect(int socket, const sockaddr_un& address, const wire::Limit& limit)
+// A Unix socket connects at once or, while the server's backlog is full, not at all (EAGAIN).
+bool Connect(int socket, const sockaddr_un& address, wire::Clock::time_point deadline)
 {
-    if (connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-        return true;
-    if (errno != EINPROGRESS && errno != EAGAIN)
-        return false;
-    pollfd descriptor {socket, POLLOUT, 0};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit.deadline - wire::Clock::now());
-    if (poll(&descriptor, 1, static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX))) != 1)
-        return false;
-    int failure = 0;
-    socklen_t size = sizeof failure;
-    return getsockopt(socket, SOL_SOCKET, SO_ERROR, &failure, &size) == 0 && failure == 0;
-}
-
-bool IsApplicationName(std::string_view name)
-{
-    return !name.empty() && name.front() != '.' && name.find('/') == std::string_view::npos &&
-           name.find('\0') == std::string_view::npos;
+    for (;;) {
+        if (connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            return true;
+        if ((errno != EAGAIN && errno != EINTR) || wire::Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(kBusyRetry);
+    }
 }
 
 std::string RealPath(const std::string& path)
@@ -86,7 +77,7 @@ std::optional<WorkspaceReply> SendRequest(const std::string& socketPath, const W
         return std::nullopt;
     const Descriptor connection(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     const wire::Limit limit {wire::Clock::now() + timeout};
-    if (connection.get() < 0 || !Connect(connection.get(), address, limit) ||
+    if (connection.get() < 0 || !Connect(connection.get(), address, limit.deadline) ||
         !PeerIsUser(connection.get(), geteuid()) || !wire::WriteRequest(connection.get(), request, limit))
         return std::nullopt;
     return wire::ReadReply(connection.get(), limit);
@@ -103,7 +94,7 @@ std::string ApplicationsFolder()
 std::string FullPathForApplication(std::string_view name)
 {
     const std::string folder = ApplicationsFolder();
-    if (folder.empty() || !IsApplicationName(name))
+    if (folder.empty() || !IsPlainFileName(name))
         return {};
     const std::string path = folder + "/" + std::string(name);
     struct stat info {};
