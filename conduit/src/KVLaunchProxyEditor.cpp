@@ -164,7 +164,9 @@ int KVLaunchProxy::RunPSPlugin()
 int KVLaunchProxy::RunScript(const std::string& text)
 {
     plat::ScriptRunner runner(Clock());
-    if (!runner.Run(text)) {
+    std::string error;
+    if (!runner.Run(text, &error)) {
+        LumakErrors::LogEntry("KVLaunchProxy::RunScript> no result: %s\n", error.c_str());
         LUMAK_LOG_ERROR(kErrCreateFailed);
         return kErrCreateFailed;
     }
