@@ -23,7 +23,6 @@
 #include "platform/Bundle.h"
 #include "shared/LumakErrors.h"
 #include "support/TestFiles.h"
-#include "ui/Modal.h"
 #include "ui/TestScript.h"
 
 namespace kvtest {
@@ -219,13 +218,10 @@ TEST_F(LaunchProxyTest, GetSettingsWithoutAnyEditorInstalledAlertsAndWritesNoAns
 
 // ---- GET_SETTINGS with the palette, answered as the user would
 
-// The palette's session ends with the code, as its buttons end it.
+// The palette answered by a click on one of its buttons.
 class PaletteAnswer {
 public:
-    explicit PaletteAnswer(int code) : guard_(script_)
-    {
-        script_.Always("MainPalette", [code](ui::Window&) { ui::stopModal(code); });
-    }
+    explicit PaletteAnswer(const char* button) : guard_(script_) { script_.Click(button); }
 
 private:
     ui::TestScript script_;
@@ -247,7 +243,7 @@ TEST_F(GetSettingsTest, AnsweredPaletteWritesTheAnswerAndTheSessionValuesWithout
 {
     FakeCatalogue catalogue;
     FakeEditor editor;
-    PaletteAnswer open(0);
+    PaletteAnswer open("OpenButton");
     EXPECT_EQ(Request("GET_SETTINGS", {answer}), 0);
     EXPECT_NE(ReadFileText(answer).find("<SessionID>session-1</SessionID>"), std::string::npos);
     EXPECT_EQ(SessionValue(KVSessionPrefs::kUsePreset), "true");
@@ -260,7 +256,7 @@ TEST_F(GetSettingsTest, AnsweredPaletteWritesTheAnswerAndTheSessionValuesWithout
 TEST_F(GetSettingsTest, AnEditorNotRunningIsLaunchedAndWaitedFor)
 {
     FakeCatalogue catalogue;
-    PaletteAnswer open(0);
+    PaletteAnswer open("OpenButton");
     EXPECT_EQ(Request("GET_SETTINGS", {answer}), 0);
     EXPECT_EQ(Pauses(), std::vector<double>{KVLaunchProxy::kLaunchPauseSeconds});
 }
@@ -268,7 +264,7 @@ TEST_F(GetSettingsTest, AnEditorNotRunningIsLaunchedAndWaitedFor)
 TEST_F(GetSettingsTest, AFlavourThatCannotBeDrivenEndsWith1005AfterTheAnswer)
 {
     FakeCatalogue catalogue;
-    PaletteAnswer open(0);
+    PaletteAnswer open("OpenButton");
     for (int flavour : {3, 5}) {
         StorePaletteSettings(1, flavour, false);
         std::filesystem::remove(answer);
@@ -282,7 +278,7 @@ TEST_F(GetSettingsTest, AFlavourThatCannotBeDrivenEndsWith1005AfterTheAnswer)
 TEST_F(GetSettingsTest, CancelEndsWith1007AndLogsNothing)
 {
     FakeCatalogue catalogue;
-    PaletteAnswer cancel(1007);
+    PaletteAnswer cancel("CancelButton");
     EXPECT_EQ(Request("GET_SETTINGS", {answer}), 1007);
     EXPECT_FALSE(std::filesystem::exists(answer));
     EXPECT_EQ(LogCount("Event (1007)"), 0) << ReadFileText(LumakErrors::LogPath());
@@ -291,7 +287,7 @@ TEST_F(GetSettingsTest, CancelEndsWith1007AndLogsNothing)
 
 TEST_F(GetSettingsTest, TheCatalogueGoneAfterThePaletteAlertsAndWritesNoAnswer)
 {
-    PaletteAnswer open(0);
+    PaletteAnswer open("OpenButton");
     EXPECT_EQ(Request("GET_SETTINGS", {answer}), 1007);
     EXPECT_FALSE(std::filesystem::exists(answer));
     EXPECT_EQ(LogCount(kCatalogueGoneAlert), 1);
