@@ -264,8 +264,8 @@ TEST_F(GetSettingsTest, AnEditorNotRunningIsLaunchedAndWaitedFor)
 TEST_F(GetSettingsTest, AFlavourThatCannotBeDrivenEndsWith1005AfterTheAnswer)
 {
     FakeCatalogue catalogue;
-    PaletteAnswer open("OpenButton");
     for (int flavour : {3, 5}) {
+        PaletteAnswer open("OpenButton");
         StorePaletteSettings(1, flavour, false);
         std::filesystem::remove(answer);
         EXPECT_EQ(Request("GET_SETTINGS", {answer}), 1005) << flavour;
