@@ -187,7 +187,7 @@ TEST_F(ConduitEndToEndTest, AnUnreadablePresetLeavesTheImageAsItWasAndTheLogSays
     EXPECT_EQ(ReadFileBytes(image), before);
     EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "3");
     const std::string log = ReadFileText(LumakErrors::LogPath());
-    EXPECT_NE(log.find("Broken.kvp"), std::string::npos) << log;
+    EXPECT_NE(log.find("The preset file cannot be read"), std::string::npos) << log;
 }
 
 } // namespace
