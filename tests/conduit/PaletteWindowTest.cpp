@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QRadioButton>
 
 #include <filesystem>
 #include <memory>
@@ -277,6 +278,30 @@ TEST_F(PaletteTest, OptionsAreEnabledOnlyForACopyWithAdjustments)
     controller->RefreshFromModel();
     EXPECT_EQ(Outlet("FileFormatComboBox").ItemTag(Outlet("FileFormatComboBox").SelectedIndex()), 2);
     EXPECT_EQ(model->FileFormat, 0);
+}
+
+// The radio buttons and the pop-ups as the user reaches them, on real widgets under Qt.
+TEST_F(PaletteTest, GesturesOnTheOptionsReachTheModel)
+{
+    if (ExpectsQt()) {
+        EXPECT_NE(qobject_cast<QRadioButton*>(Outlet("EditOriginalRadioButton").Widget()), nullptr);
+    }
+    ScriptedSession session;
+    session.script->Choose("BitDepthComboBox", 1)
+        .Click("EditAsSmartObjectRadioButton")
+        .Click("EditAsSmartObjectRadioButton")
+        .Inspect([this](ui::Window&) {
+            EXPECT_EQ(model->EditTarget, 2);
+            EXPECT_EQ(Outlet("EditAsSmartObjectRadioButton").Value(), 1.0) << "a second click keeps it on";
+            EXPECT_EQ(Outlet("EditCopyWithAdjRadioButton").Value(), 0.0);
+            EXPECT_FALSE(Outlet("BitDepthComboBox").IsEnabled());
+        })
+        .Click("EditOriginalRadioButton")
+        .Click("CancelButton");
+    EXPECT_EQ(controller->Run(), 1007);
+    EXPECT_EQ(model->EditTarget, 0);
+    EXPECT_EQ(model->BitDepth, 1);
+    EXPECT_EQ(StoredKeyCount(), 0);
 }
 
 TEST_F(PaletteTest, SelectionShowsThePresetOrAsksForOne)
