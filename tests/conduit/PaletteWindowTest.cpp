@@ -59,13 +59,15 @@ std::vector<uint8_t> PngBytes()
     return {bytes.begin(), bytes.end()};
 }
 
-// Makes a flavour's Paths file naming an application file.
+// Makes a flavour's Paths file naming an application file: on its first line for flavour 4,
+// after 140 bytes for the older flavours.
 void InstallFlavour(int flavour)
 {
     const std::string application = MakeTempDir("editor") + "/editor";
     WriteFileText(application, "");
     fs::create_directories(fs::path(KVPhotoshopFlavors::PathsFile(flavour)).parent_path());
-    WriteFileText(KVPhotoshopFlavors::PathsFile(flavour), application + "\n");
+    const std::string header = flavour == 4 ? "" : std::string(140, '-');
+    WriteFileText(KVPhotoshopFlavors::PathsFile(flavour), header + application + "\n");
 }
 
 void RemoveFlavours()
