@@ -35,7 +35,13 @@ protected:
     static void SetUpTestSuite()
     {
         plat::Bundle::SetMain(plat::Bundle::Open(KV_PALETTE_BUNDLE));
-        KVLaunchProxy::SetClock({[] { return 0.0; }, [](double seconds) { Pauses().push_back(seconds); }});
+        // Time passes only by the pauses, so that a bounded wait still ends.
+        static double now = 0.0;
+        KVLaunchProxy::SetClock({[] { return now; },
+                                 [](double seconds) {
+                                     Pauses().push_back(seconds);
+                                     now += seconds;
+                                 }});
     }
 
     static std::vector<double>& Pauses()
