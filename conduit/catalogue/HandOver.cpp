@@ -36,12 +36,15 @@ std::string EditCopyPath(const std::string& image, int fileFormat)
 std::optional<HandOver> DecideHandOver(const std::string& image, const HandOverSettings& settings,
                                        std::string& error)
 {
+    // The conduit runs elsewhere: it is handed absolute paths.
+    std::error_code ignored;
+    const std::string absolute = std::filesystem::absolute(image, ignored).lexically_normal().string();
     HandOver handOver;
-    handOver.imagePath = image;
+    handOver.imagePath = absolute;
     if (settings.editTarget == 1 || settings.editTarget == 2) {
-        const std::string copy = EditCopyPath(image, settings.fileFormat);
+        const std::string copy = EditCopyPath(absolute, settings.fileFormat);
         if (copy.empty()) {
-            error = "no free name for a copy beside \"" + image + "\"";
+            error = "no free name for a copy beside \"" + absolute + "\"";
             return std::nullopt;
         }
         if (settings.editTarget == 1) {
@@ -58,8 +61,13 @@ bool WriteHandOverCopy(const std::string& image, const HandOver& handOver, std::
 {
     std::string reason;
     const std::unique_ptr<plat::ImageSource> source = plat::ImageSource::CreateWithFile(image, &reason);
-    if (!source || !source->UnsupportedReason().empty()) {
-        error = "cannot read \"" + image + "\": " + (source ? source->UnsupportedReason() : reason);
+    if (!source) {
+        // The library's reason may name the file already.
+        error = reason.find(image) != std::string::npos ? reason : "cannot read \"" + image + "\": " + reason;
+        return false;
+    }
+    if (!source->UnsupportedReason().empty()) {
+        error = "cannot read \"" + image + "\": " + source->UnsupportedReason();
         return false;
     }
     if (!plat::WriteImageFile(*source, handOver.imagePath, handOver.copyType, source->CopyProperties(0), &reason)) {

@@ -19,7 +19,7 @@ struct HandOver {
 // the name is taken. Empty when no free name is found.
 std::string EditCopyPath(const std::string& image, int fileFormat);
 
-// Nullopt, with the reason, when no free name is found for the copy or the smart object's edit.
+// The paths are absolute. Nullopt, with the reason, when no free name is found for the copy or the smart object's edit.
 std::optional<HandOver> DecideHandOver(const std::string& image, const HandOverSettings& settings,
                                        std::string& error);
 

@@ -170,6 +170,11 @@ TEST_F(HandOverTest, EachEditTargetHandsOverItsOwnFile)
     std::filesystem::create_symlink("nowhere", folder + "/photo-Edit-2.psd");
     EXPECT_EQ(kvcatalogue::EditCopyPath(image, 0), folder + "/photo-Edit-3.psd") << "taken names, links too, are skipped";
     EXPECT_EQ(kvcatalogue::EditCopyPath("photo.jpg", 1), "photo-Edit.tif");
+    std::string error;
+    const auto relative = kvcatalogue::DecideHandOver("./photo.jpg", Settings(2, 1), error);
+    ASSERT_TRUE(relative);
+    EXPECT_EQ(relative->imagePath, (std::filesystem::current_path() / "photo.jpg").string()) << "the conduit gets absolute paths";
+    EXPECT_EQ(relative->smartObjectPath, (std::filesystem::current_path() / "photo-Edit.tif").string());
 }
 
 TEST_F(HandOverTest, CopiesKeepPixelsDepthProfileAndMetadata)
