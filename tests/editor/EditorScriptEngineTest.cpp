@@ -339,6 +339,46 @@ TEST_F(EditorScriptEngineTest, TheRunScriptInAConduitSessionAppliesThePresetAndH
     EXPECT_NE(after.samples, colours);
 }
 
+// After each open form the run script hands the document back: an opened file over itself, the
+// smart-object document (which has no file) under the path the conduit left for it.
+TEST_F(EditorScriptEngineTest, TheRunScriptHandsBackTheDocumentOfEachOpenForm)
+{
+    SetApplyTo(2);
+    const std::string folder = kvtest::MakeTempDir("forms-run");
+    const std::string image = WriteImage(folder + "/photo.tif");
+    const auto original = kvtest::ReadFileBytes(image);
+    const std::string copy = folder + "/photo-edit.tif";
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string handedBack;
+    };
+    const std::string url = ConduitURL(image);
+    for (const Case& item : std::vector<Case>{{"open", OpenScript(url), image},
+                                              {"open and place", OpenAndPlaceScript(url), image},
+                                              {"smart object", OpenAsSmartObjectScript(url), copy}}) {
+        SCOPED_TRACE(item.name);
+        kvtest::WriteFileText(image, std::string(original.begin(), original.end()));
+        std::filesystem::remove(copy);
+        const ConduitSession session(kPreset);
+        {
+            KVSessionPrefs prefs;
+            prefs.putPropertyList(KVSessionPrefs::kSmartObjectFilePath, plat::Plist::string(copy));
+            prefs.synchronize();
+        }
+        ASSERT_TRUE(Run(item.script).succeeded);
+        const EditorScriptEngine::Result run = Run(kRunScript);
+        ASSERT_TRUE(run.succeeded) << run.text;
+        EXPECT_EQ(Run("app.documents.length").text, "0");
+        ASSERT_TRUE(std::filesystem::exists(item.handedBack));
+        EXPECT_EQ(ReadImage(item.handedBack).width, uint32_t(kWidth));
+        if (item.handedBack == copy)
+            EXPECT_EQ(kvtest::ReadFileBytes(image), original) << "the smart object's file is not written";
+        else
+            EXPECT_FALSE(std::filesystem::exists(copy));
+    }
+}
+
 TEST_F(EditorScriptEngineTest, AnUnreadablePresetFailsTheRunScriptAndLeavesTheFile)
 {
     SetApplyTo(2);
