@@ -1,5 +1,7 @@
 #include "editor/EditorFileURL.h"
 
+#include <cstdlib>
+
 #include "conduit/KVPhotoshopFlavors.h"
 #include "platform/UnicodeText.h"
 
@@ -62,6 +64,11 @@ std::optional<std::string> PathOfFileURL(std::string_view url, std::string& erro
         return std::nullopt;
     }
     const std::string rest(url.substr(kScheme.size()));
+    const char* home = std::getenv("HOME");
+    if (rest.starts_with('~') && (!home || *home != '/')) {
+        error = quoted + "starts at the home folder, and none is known";
+        return std::nullopt;
+    }
     const std::string path = KVPhotoshopFlavors::ExpandTilde(rest);
     if (!path.starts_with('/') || (path == rest && rest.starts_with('~'))) {
         error = quoted + "names no absolute path";

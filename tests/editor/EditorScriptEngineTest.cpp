@@ -215,6 +215,13 @@ TEST_F(EditorScriptEngineTest, URLsThatNameNoLocalFileAreScriptErrors)
     EXPECT_TRUE(host_.App().documents.empty());
     // An escaped tilde is a name, not the home folder.
     EXPECT_FALSE(Run(OpenScript("file://%7E/photo.png")).succeeded);
+    // Without a home folder "~" names nothing.
+    const std::string fromHome = ConduitURL(image);
+    ASSERT_TRUE(fromHome.starts_with("file://~/"));
+    const kvtest::ScopedEnv noHome("HOME", "");
+    const EditorScriptEngine::Result homeless = Run(OpenScript(fromHome));
+    EXPECT_FALSE(homeless.succeeded);
+    EXPECT_NE(homeless.text.find("home folder"), std::string::npos) << homeless.text;
 }
 
 TEST_F(EditorScriptEngineTest, TheThreeOpenFormsMakeTheDocumentsTheEditTargetsAsk)
