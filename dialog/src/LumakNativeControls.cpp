@@ -60,20 +60,26 @@ void LumakNativeButton::SetTitle(const char* title)
         control_->SetText(title);
 }
 
+namespace {
+
+// The name of the first image with the tag; empty without a list or such an entry.
+std::string ImageWithTag(const LumakImageList* images, int tag)
+{
+    if (images)
+        for (const auto& [entryTag, image] : images->entries)
+            if (entryTag == tag)
+                return image;
+    return {};
+}
+
+} // namespace
+
 void LumakNativeButton::SetImageIndex(int tag)
 {
     if (!control_)
         return;
     control_->SetTag(tag);
-    shownImage_.clear();
-    if (!images_)
-        return;
-    for (const auto& [entryTag, image] : images_->entries) {
-        if (entryTag == tag) {
-            shownImage_ = image;
-            return;
-        }
-    }
+    shownImage_ = ImageWithTag(images_, tag);
 }
 
 void LumakNativeTextField::StringValue(const char* text)
@@ -107,4 +113,60 @@ void LumakNativeToolbarButton::Show(bool shown)
 {
     if (control_)
         control_->SetHidden(!shown);
+}
+
+void LumakNativeRadioButton::Init(ui::Control* control, const LumakImageList* images)
+{
+    LumakControlWrapper::Init(control);
+    images_ = images;
+}
+
+void LumakNativeRadioButton::Selected(bool selected)
+{
+    if (control_)
+        control_->SetValue(selected ? 1.0 : 0.0);
+}
+
+void LumakNativeRadioButton::SetImageIndex(int tag)
+{
+    if (!control_)
+        return;
+    control_->SetTag(tag);
+    shownImage_ = ImageWithTag(images_, tag);
+}
+
+void LumakNativeLabel::SetHidden(bool hidden)
+{
+    if (control_)
+        control_->SetHidden(hidden);
+}
+
+void LumakNativeImageView::Show()
+{
+    if (control_)
+        control_->SetHidden(false);
+}
+
+void LumakNativeImageView::Hide()
+{
+    if (control_)
+        control_->SetHidden(true);
+}
+
+void LumakNativeImageView::SetImageWithData(const plat::Plist& data)
+{
+    if (!control_)
+        return;
+    if (const QImage picture = DecodedImage(data); !picture.isNull())
+        control_->SetImage(picture);
+}
+
+QImage LumakNativeImageView::DecodedImage(const plat::Plist& data)
+{
+    QImage picture;
+    if (data.type() == plat::PlistType::Data) {
+        const std::vector<uint8_t>& bytes = data.dataValue();
+        picture.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
+    }
+    return picture;
 }

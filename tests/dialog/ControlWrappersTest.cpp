@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -36,6 +39,10 @@ TEST(ControlWrappers, FloatValueFollowsTheDisplayRule)
         label.Init(&field);
         label.FloatValue(row.value);
         EXPECT_EQ(label.StringValue(), row.text);
+        LumakNativeLabel nativeLabel;
+        nativeLabel.Init(&field);
+        nativeLabel.FloatValue(row.value);
+        EXPECT_EQ(nativeLabel.StringValue(), row.text);
     }
 }
 
@@ -172,6 +179,70 @@ TEST(ControlWrappers, NativeTextFieldAndToolbarButton)
     EXPECT_TRUE(toolbar.Selected());
     toolbar.Show(false);
     EXPECT_FALSE(toolbar.Show());
+}
+
+} // namespace
+
+namespace {
+
+std::vector<uint8_t> PngBytes(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(ControlWrappers, NativeRadioButtonLabelAndImageView)
+{
+    Control cell(ControlKind::RadioButton, "cell");
+    LumakImageList images{{{3, "mode.png"}}};
+    LumakNativeRadioButton radio;
+    radio.Init(&cell, &images);
+    radio.Selected(true);
+    EXPECT_TRUE(radio.Selected());
+    cell.UserClick();
+    EXPECT_TRUE(radio.Selected()) << "a click never turns a radio button off";
+    radio.Selected(false);
+    EXPECT_FALSE(radio.Selected());
+    radio.Enabled(false);
+    EXPECT_FALSE(radio.Enabled());
+    EXPECT_EQ(radio.GetImageListCount(), 1);
+    radio.SetImageIndex(3);
+    EXPECT_EQ(radio.ShownImage(), "mode.png");
+    EXPECT_EQ(radio.GetImageIndex(), 3);
+    radio.Init(&cell);
+    radio.SetImageIndex(3);
+    EXPECT_EQ(radio.ShownImage(), "") << "no list, no image";
+    EXPECT_EQ(radio.GetImageListCount(), 0);
+
+    Control text(ControlKind::Label, "text");
+    LumakNativeLabel label;
+    label.Init(&text);
+    label.StringValue(std::string("Author: Ann\n"));
+    EXPECT_EQ(label.StringValue(), "Author: Ann\n");
+    label.IntValue(-7);
+    EXPECT_EQ(label.IntValue(), -7);
+    EXPECT_FLOAT_EQ(label.FloatValue(), -7.0f);
+    label.SetHidden(true);
+    EXPECT_TRUE(label.IsHidden());
+
+    Control view(ControlKind::View, "view");
+    LumakNativeImageView image;
+    image.Init(&view);
+    image.Hide();
+    EXPECT_TRUE(view.IsHidden());
+    image.Show();
+    EXPECT_FALSE(view.IsHidden());
+    image.SetImageWithData(plat::Plist::data(PngBytes(5, 3)));
+    EXPECT_EQ(view.Image().size(), QSize(5, 3));
+    image.SetImageWithData(plat::Plist());
+    image.SetImageWithData(plat::Plist::data({1, 2, 3}));
+    image.SetImageWithData(plat::Plist::string("not data"));
+    EXPECT_EQ(view.Image().size(), QSize(5, 3)) << "what cannot be decoded changes nothing";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "conduit/LKVPresetDataSource.h"
 #include "conduit/LKVPresetModel.h"
+#include "dialog/LumakNativeControls.h"
 #include "platform/OpenWithDefaultApp.h"
 #include "platform/SpecialFolders.h"
 #include "shared/LumakPreferences.h"
@@ -151,12 +152,7 @@ void LKVApertureEdit::updateForPresetSelection()
     if (const std::string description = LKVPresetModel::GetPresetDescription(item); !description.empty())
         text += Substituted(Localized("Description: %@"), description);
     window.Outlet("descriptionField")->SetText(text.substr(0, kDescriptionCapacity));
-    const plat::Plist preview = LKVPresetModel::GetPresetPreviewImageData(item);
-    QImage picture;
-    if (preview.type() == plat::PlistType::Data) {
-        const std::vector<uint8_t>& bytes = preview.dataValue();
-        picture.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
-    }
+    const QImage picture = LumakNativeImageView::DecodedImage(LKVPresetModel::GetPresetPreviewImageData(item));
     image->SetHidden(picture.isNull());
     noPreview->SetHidden(!picture.isNull());
     image->SetImage(picture);

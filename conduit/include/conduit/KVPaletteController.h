@@ -44,12 +44,40 @@ public:
     void OnMainDialogVisible();
 
     MainPalette* Window() const { return window_.get(); }
+    // The wrapper of the window's preset list the controller reads.
+    LumakAutoSizeHierListViewWrapper& PresetList() { return presetList_; }
 
 private:
     KVPaletteController();
     ~KVPaletteController() override;
 
+    // Binds the wrappers to the window's controls, or unbinds them without a window.
+    void BindWrappers();
+    void ReleaseWindow();
+    void ShowPresetDetails(const plat::Plist& preset);
+    void ShowNoPreset();
+    void EndModal(int code);
+
     std::unique_ptr<MainPalette> window_;
     KVPaletteModel* model_ = nullptr;
-    // ...the wrappers, in the order of the window's outlets.
+    LumakNativeTextField searchField_;
+    LumakAutoSizeHierListViewWrapper presetList_;
+    LumakNativeLabel description_;
+    LumakNativeButton cancelButton_;
+    LumakNativeButton openButton_;
+    LumakNativeButton applyPresetButton_;
+    LumakNativeRadioButton editOriginalRadio_;
+    LumakNativeRadioButton editCopyRadio_;
+    LumakNativeLabel fileFormatLabel_;
+    LumakNativeLabel colorSpaceLabel_;
+    LumakNativeLabel bitDepthLabel_;
+    LumakNativeLabel editWithAppLabel_;
+    LumakPopUpButtonWrapper fileFormatPopUp_;
+    LumakPopUpButtonWrapper colorSpacePopUp_;
+    LumakPopUpButtonWrapper bitDepthPopUp_;
+    LumakPopUpButtonWrapper editWithPopUp_;
+    LumakNativeCheckBox stackWithOriginalCheckBox_;
+    LumakNativeImageView preview_;
+    LumakNativeLabel noPreviewText_;
+    LumakNativeRadioButton editAsSmartObjectRadio_;
 };

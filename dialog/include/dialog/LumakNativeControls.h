@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialog/LumakControlWrappers.h"
+#include "platform/PropertyList.h"
 
 class LumakNativeCheckBox : public LumakControlWrapper {
 public:
@@ -79,4 +80,44 @@ public:
 
 private:
     bool selected_ = false;
+};
+
+// A radio button of a group whose one selected button the controller keeps.
+class LumakNativeRadioButton : public LumakControlWrapper {
+public:
+    void Init(ui::Control* control, const LumakImageList* images = nullptr);
+    void Selected(bool selected);
+    bool Selected() const { return control_ && control_->Value() == 1.0; }
+    // Sets the tag and shows the first image with that tag, or none.
+    void SetImageIndex(int tag);
+    int GetImageIndex() const { return control_ ? control_->Tag() : 0; }
+    int GetImageListCount() const { return images_ ? static_cast<int>(images_->entries.size()) : 0; }
+    // The image shown; empty for none.
+    const std::string& ShownImage() const { return shownImage_; }
+
+private:
+    const LumakImageList* images_ = nullptr;
+    std::string shownImage_;
+};
+
+// A text that only the program changes; numbers show by the text fields' display rule.
+class LumakNativeLabel : public LumakNativeTextField {
+public:
+    using LumakNativeTextField::StringValue;
+    void StringValue(const std::string& text) { StringValue(text.c_str()); }
+    void SetHidden(bool hidden);
+    bool IsHidden() const { return control_ && control_->IsHidden(); }
+};
+
+// A view showing one picture, decoded from the bytes of an image file.
+class LumakNativeImageView : public LumakControlWrapper {
+public:
+    void Show();
+    void Hide();
+    bool IsHidden() const { return control_ && control_->IsHidden(); }
+    // Data bytes a picture can be decoded from; anything else (null, not data, undecodable)
+    // changes nothing.
+    void SetImageWithData(const plat::Plist& data);
+    // The picture decoded from data bytes; a null image for anything else.
+    static QImage DecodedImage(const plat::Plist& data);
 };

@@ -194,6 +194,8 @@ void Control::UserClick()
         return;
     if (kind_ == ControlKind::CheckBox)
         value_ = value_ != 0.0 ? 0.0 : 1.0;
+    else if (kind_ == ControlKind::RadioButton)
+        value_ = 1.0;
     SyncWidget();
     Fire(action_);
 }

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStandardItemModel>
@@ -84,6 +85,15 @@ QWidget* MakeCheckBox(Control& control, QWidget* parent)
     auto* box = Made<QCheckBox>(control, parent);
     QObject::connect(box, &QCheckBox::clicked, [&control] { control.UserClick(); });
     return box;
+}
+
+QWidget* MakeRadioButton(Control& control, QWidget* parent)
+{
+    auto* radio = Made<QRadioButton>(control, parent);
+    // The controller keeps one button of a group on: Qt's own exclusivity would answer first.
+    radio->setAutoExclusive(false);
+    QObject::connect(radio, &QRadioButton::clicked, [&control] { control.UserClick(); });
+    return radio;
 }
 
 QWidget* MakePopUp(Control& control, QWidget* parent)
@@ -379,6 +389,12 @@ void SyncState(const Control& control, QWidget& widget)
         box.setChecked(control.Value() != 0.0);
         break;
     }
+    case ControlKind::RadioButton: {
+        auto& radio = static_cast<QRadioButton&>(widget);
+        radio.setText(Text(control.Text()));
+        radio.setChecked(control.Value() != 0.0);
+        break;
+    }
     case ControlKind::PopUp:
         SyncItems(control, static_cast<QComboBox&>(widget));
         break;
@@ -435,6 +451,8 @@ QWidget* MakeControlWidget(Control& control, QWidget* parent)
         return MakeButton(control, parent);
     case ControlKind::CheckBox:
         return MakeCheckBox(control, parent);
+    case ControlKind::RadioButton:
+        return MakeRadioButton(control, parent);
     case ControlKind::PopUp:
         return MakePopUp(control, parent);
     case ControlKind::Slider:

@@ -67,8 +67,8 @@ void QtGesturePlayer::Play(const Gesture& gesture, Window& window)
         return;
     switch (gesture.kind) {
     case Gesture::Kind::Click:
-        // A check box takes clicks on its box and title only, at its left.
-        if (control && control->Kind() == ControlKind::CheckBox)
+        // A check box or radio button takes clicks on its box and title only, at its left.
+        if (control && (control->Kind() == ControlKind::CheckBox || control->Kind() == ControlKind::RadioButton))
             QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->height() / 2, target->height() / 2));
         else
             QTest::mouseClick(target, Qt::LeftButton);

@@ -50,7 +50,8 @@ public:
 
     // The script's result; nullopt for "no result": a text of another shape, an application that
     // cannot be found, launched or reached, an error in the JavaScript, a time-out or no reply.
-    std::optional<std::string> Run(std::string_view text);
+    // What went wrong is put in `error`, for the caller's log.
+    std::optional<std::string> Run(std::string_view text, std::string* error = nullptr);
 
 private:
     Clock clock_;

@@ -22,6 +22,7 @@ class Menu;
 enum class ControlKind {
     Button,      // a push button: Click; a value of 1 set from code shows it pressed in
     CheckBox,    // value 0 or 1: Click toggles
+    RadioButton, // value 0 or 1: Click turns it on; its group's others are turned off from code
     PopUp,       // items, one selected: Choose, also of the item already selected
     Slider,      // value within min..max: SetValue
     NumberField, // text holding a number, committed by Return or leaving the field: Type, Return
