@@ -42,26 +42,41 @@ bool ReplaceLink(const std::string& target, const std::string& link, std::string
 
 } // namespace
 
-std::optional<std::string> EditorInstall::Install(const std::string& program, std::string& error)
+std::string EditorInstall::PathsFileText(int flavour, const std::string& path)
 {
+    std::string header;
+    if (flavour != kDefaultFlavor) {
+        header = "kveditor: the application's path follows this header";
+        header.resize(kOlderFlavorHeaderBytes, '-');
+    }
+    return header + path + "\n";
+}
+
+std::optional<std::string> EditorInstall::Install(const std::string& program, int flavour, std::string& error)
+{
+    const char* application = KVPhotoshopFlavors::ApplicationName(flavour);
+    if (!application) {
+        error = "flavour " + std::to_string(flavour) + " cannot be driven: use 0, 1, 2 or 4";
+        return std::nullopt;
+    }
     const std::string folder = plat::ApplicationsFolder();
     if (folder.empty()) {
         error = "no applications folder is known: set KESTROVANE_APPLICATIONS_DIR or HOME";
         return std::nullopt;
     }
-    const std::string pathsFile = KVPhotoshopFlavors::PathsFile(kFlavor);
+    const std::string pathsFile = KVPhotoshopFlavors::PathsFile(flavour);
     if (pathsFile.empty()) {
         error = "no preferences folder is known for the Paths file: set XDG_CONFIG_HOME or HOME";
         return std::nullopt;
     }
-    const std::string link = folder + "/" + KVPhotoshopFlavors::ApplicationName(kFlavor);
+    const std::string link = folder + "/" + application;
     if (!MakeFolder(folder, error) || !ReplaceLink(program, link, error))
         return std::nullopt;
     if (!MakeFolder(std::filesystem::path(pathsFile).parent_path(), error))
         return std::nullopt;
-    const std::string line = link + "\n";
+    const std::string text = PathsFileText(flavour, link);
     std::string reason;
-    if (!plat::WriteFileAtomically(pathsFile, line.data(), line.size(), &reason)) {
+    if (!plat::WriteFileAtomically(pathsFile, text.data(), text.size(), &reason)) {
         error = "cannot write \"" + pathsFile + "\": " + reason;
         return std::nullopt;
     }
