@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "conduit/KVPaletteModel.h"
 #include "conduit/KVPhotoshopFlavors.h"
 #include "editor/EditorInstall.h"
 #include "platform/RunningApplications.h"
@@ -142,7 +143,7 @@ TEST_F(KveditorServeTest, InstalledItIsFoundAndLaunchedAsTheFlavoursApplication)
     EXPECT_FALSE(plat::RunningApplicationNamed(kFlavorName).has_value());
 }
 
-TEST_F(KveditorServeTest, EachFlavourThatCanBeDrivenIsInstalledWithItsPathsFile)
+TEST_F(KveditorServeTest, EachFlavourThatCanBeDrivenIsInstalledAsTheConduitReadsIt)
 {
     for (const int flavour : {0, 1, 2, 4}) {
         SCOPED_TRACE(flavour);
@@ -153,6 +154,7 @@ TEST_F(KveditorServeTest, EachFlavourThatCanBeDrivenIsInstalledWithItsPathsFile)
         EXPECT_EQ(std::filesystem::canonical(link), std::filesystem::canonical(KV_EDITOR_PROGRAM));
         EXPECT_EQ(kvtest::ReadFileText(KVPhotoshopFlavors::PathsFile(flavour)),
                   kveditor::EditorInstall::PathsFileText(flavour, link));
+        EXPECT_TRUE(KVPaletteModel::PhotoshopFlavorExists(flavour)) << "the conduit finds it";
     }
     const std::string header = kveditor::EditorInstall::PathsFileText(1, "/x");
     EXPECT_EQ(header.size(), 140u + 3u);
