@@ -15,6 +15,7 @@ using ui::KeyEquivalent;
 constexpr int kContentWidth = 1100;
 constexpr int kContentHeight = 760;
 constexpr int kPanesWidth = 320;
+constexpr int kBarHeight = 24;
 constexpr int kControl = ui::kModifierControl;
 constexpr int kFewestBlades = 3;
 constexpr int kMostBlades = 20;
@@ -34,8 +35,9 @@ void AddListWithButtons(ui::Window& window, const char* list, const char* add, c
 {
     window.Add(ControlKind::List, list);
     window.NewRow();
-    window.Add(ControlKind::Button, add, "+");
-    window.Add(ControlKind::Button, del, "−");
+    // Square buttons as high as the bar beside them.
+    window.Add(ControlKind::Button, add, "+").SetFixedSize(kBarHeight, kBarHeight);
+    window.Add(ControlKind::Button, del, "−").SetFixedSize(kBarHeight, kBarHeight);
     window.Add(ControlKind::View, bar);
     window.NewRow();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "EditorCodes.h"
 #include "EditorEvents.h"
@@ -31,7 +32,9 @@ EditorLayer* Neighbour(EditorDocument& document, uint32_t direction)
     return &document.layers[static_cast<size_t>(position)];
 }
 
-std::optional<std::string> PathOfAlias(const std::vector<uint8_t>& bytes)
+// The path of the alias's bytes, read by `resolve`; nullopt when it answers an error.
+template <typename Resolve>
+std::optional<std::string> PathOfAliasBytes(const std::vector<uint8_t>& bytes, Resolve resolve)
 {
     PIHandleRecord* alias = plat::NewHandle(static_cast<int64_t>(bytes.size()));
     if (!alias)
@@ -40,10 +43,30 @@ std::optional<std::string> PathOfAlias(const std::vector<uint8_t>& bytes)
         std::memcpy(plat::LockHandle(alias), bytes.data(), bytes.size());
         plat::UnlockHandle(alias);
     }
-    plat::FileRef target;
-    const int result = plat::ResolveAlias(alias, target);
+    std::string path;
+    const int result = resolve(alias, path);
     plat::DisposeHandle(alias);
-    return result == plat::kFileRefOK ? std::optional(target.path()) : std::nullopt;
+    return result == plat::kFileRefOK ? std::optional(path) : std::nullopt;
+}
+
+std::optional<std::string> PathOfAlias(const std::vector<uint8_t>& bytes)
+{
+    return PathOfAliasBytes(bytes, [](PIHandleRecord* alias, std::string& path) {
+        plat::FileRef target;
+        const int result = plat::ResolveAlias(alias, target);
+        path = target.path();
+        return result;
+    });
+}
+
+// A file about to be written need not exist; its folder must.
+std::optional<std::string> SavePathOfAlias(const std::vector<uint8_t>& bytes)
+{
+    std::optional<std::string> path = PathOfAliasBytes(bytes, plat::AliasRecordPath);
+    std::error_code ignored;
+    if (!path || !std::filesystem::is_directory(std::filesystem::path(*path).parent_path(), ignored))
+        return std::nullopt;
+    return path;
 }
 
 // Empty when no alias can be made.
@@ -69,7 +92,10 @@ std::vector<uint8_t> AliasOfPath(const std::string& path)
 
 } // namespace
 
-EditorApplication::EditorApplication(StringIDMap& strings) : aliasPath(PathOfAlias), pathAlias(AliasOfPath), strings_(strings) {}
+EditorApplication::EditorApplication(StringIDMap& strings)
+    : aliasPath(PathOfAlias), saveAliasPath(SavePathOfAlias), pathAlias(AliasOfPath), strings_(strings)
+{
+}
 
 EditorDocument& EditorApplication::AddDocument(const std::string& title, bool withBackground)
 {

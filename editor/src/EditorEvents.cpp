@@ -766,7 +766,8 @@ OSErr EditorEvents::Save(const ActionItemList& items)
 {
     EditorDocument& document = *Document();
     if (const _Descriptor* alias = FindItem(items, kIn, typeAlias)) {
-        const std::optional<std::string> path = app_.aliasPath ? app_.aliasPath(alias->data) : std::nullopt;
+        const auto& resolve = app_.saveAliasPath ? app_.saveAliasPath : app_.aliasPath;
+        const std::optional<std::string> path = resolve ? resolve(alias->data) : std::nullopt;
         if (!path)
             return Refuse("save into an unreadable alias");
         document.path = *path;

@@ -88,4 +88,9 @@ int ResolveAlias(PIHandleRecord* alias, FileRef& target)
     return FileRef::Make(path, target);
 }
 
+int AliasRecordPath(PIHandleRecord* alias, std::string& path)
+{
+    return ReadRecordPath(alias, path) ? kFileRefOK : kFileRefBadArgument;
+}
+
 } // namespace plat

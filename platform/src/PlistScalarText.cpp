@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "XmlText.h"
+#include "platform/XmlText.h"
 
 namespace plat::plisttext {
 namespace {

@@ -10,7 +10,7 @@
 #include <pugixml.hpp>
 
 #include "PlistScalarText.h"
-#include "XmlText.h"
+#include "platform/XmlText.h"
 
 namespace plat {
 namespace {

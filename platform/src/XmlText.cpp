@@ -1,4 +1,4 @@
-#include "XmlText.h"
+#include "platform/XmlText.h"
 
 #include <charconv>
 #include <cstdint>
@@ -93,6 +93,23 @@ void AppendEscaped(std::string& out, std::string_view text)
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
+        case '\r': out += "&#13;"; break;
+        default: out += c;
+        }
+    }
+}
+
+void AppendEscapedValue(std::string& out, std::string_view text)
+{
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
         case '\r': out += "&#13;"; break;
         default: out += c;
         }

@@ -18,9 +18,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLayoutItem>
 #include <QPixmap>
 #include <QPointingDevice>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScreen>
 #include <QTabletEvent>
 #include <QWidget>
@@ -33,6 +35,8 @@
 #include "dialog/KVMainDialogController.h"
 #include "engine/CompositorFixture.h"
 #include "hostbridge/DoMainDialog.h"
+#include "platform/Bundle.h"
+#include "shared/KVStringUtils.h"
 #include "ui/GLPane.h"
 #include "ui/Menu.h"
 
@@ -58,6 +62,24 @@ namespace kvtest {
 namespace {
 
 const auto* const kBundle = testing::AddGlobalTestEnvironment(new CompositorBundle);
+
+// The filter bundle's texts and toolbar logo, copied into the test's bundle: the window shows
+// what it shows in the filter.
+class FilterResources : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        namespace fs = std::filesystem;
+        const std::shared_ptr<plat::Bundle> bundle = plat::Bundle::WithIdentifier(KVStringUtils::kBundleIdentifier);
+        ASSERT_TRUE(bundle);
+        const fs::path from = KV_FILTER_RESOURCES;
+        const fs::path to = bundle->resourcePath();
+        const auto replace = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+        fs::copy(from / "en.lproj", to / "en.lproj", replace);
+        fs::copy(from / "logo.png", to / "logo.png", replace);
+    }
+};
+const auto* const kFilterResources = testing::AddGlobalTestEnvironment(new FilterResources);
 
 using M = KVMainDialogModel;
 using ui::FourCharCode;
@@ -331,6 +353,31 @@ void PenStroke(ui::GLPane& pane, float pressure, const std::function<void()>& mi
     pane.Listener()->PaneMouseUp(at(points[2]));
 }
 
+// The panes' controls that are cut: reaching past the viewport of the panes' scroll area (under
+// its scroll bar) or squeezed below the least width that shows them whole. Empty headless.
+std::vector<std::string> CutPaneControls(KV2MainDialogMac& dialog)
+{
+    auto* scroll = qobject_cast<QScrollArea*>(dialog.Outlet("_panesScrollView")->Widget());
+    if (!scroll)
+        return {};
+    const QWidget* viewport = scroll->viewport();
+    std::vector<std::string> cut;
+    for (int index = 0; index < dialog.collapsiblePanesView().numberOfPanes(); ++index) {
+        QWidget* pane = dialog.collapsiblePanesView().collapsibleViewAtIndex(index)->content().Widget();
+        for (QWidget* widget : pane->findChildren<QWidget*>()) {
+            if (!widget->objectName().startsWith('_') || !widget->isVisibleTo(pane))
+                continue;
+            const int right = widget->mapTo(viewport, QPoint(widget->width(), 0)).x();
+            const int least = QWidgetItem(widget).minimumSize().width();
+            if (right > viewport->width() || widget->width() < least)
+                cut.push_back(widget->objectName().toStdString() + " ends at " + std::to_string(right) + " of " +
+                              std::to_string(viewport->width()) + ", " + std::to_string(widget->width()) +
+                              " wide of " + std::to_string(least));
+        }
+    }
+    return cut;
+}
+
 // Ctrl+= typed while the preview has the focus.
 void ControlEqualsInPreview(KV2MainDialogMac& dialog)
 {
@@ -369,6 +416,11 @@ TEST_F(MainDialogTogetherTest, TheDialogRunsOnTheScriptsGestures)
     ui::TestScript& script = *session.script;
     script.Inspect([&](ui::Window& window) {
         EXPECT_TRUE(ShownOnScreen(window, "main_dialog_together"));
+        EXPECT_EQ(CutPaneControls(*dialog), std::vector<std::string>());
+        EXPECT_FALSE(Outlet("_logoButton").Image().isNull());
+        if (auto* logo = qobject_cast<QPushButton*>(Outlet("_logoButton").Widget())) {
+            EXPECT_FALSE(logo->icon().isNull());
+        }
         EXPECT_TRUE(Drawn(PanePicture(*dialog->previewView()->Pane()), "main_dialog_together_preview"));
         EXPECT_TRUE(Drawn(PanePicture(*dialog->navView()->Pane()), "main_dialog_together_navigator"));
     });

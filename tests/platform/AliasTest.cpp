@@ -32,6 +32,9 @@ TEST(AliasTest, AnAliasResolvesToItsFileOnceTheFileExists)
 
     FileRef target;
     EXPECT_EQ(ResolveAlias(alias.handle, target), kFileRefNoSuchFile);
+    std::string toBeWritten;
+    ASSERT_EQ(AliasRecordPath(alias.handle, toBeWritten), kFileRefOK);
+    EXPECT_EQ(toBeWritten, folder + "/caf\xC3\xA9.txt");
     kvtest::WriteFileText(folder + "/caf\xC3\xA9.txt", "x");
     ASSERT_EQ(ResolveAlias(alias.handle, target), kFileRefOK);
     EXPECT_EQ(target.path(), folder + "/caf\xC3\xA9.txt");
@@ -98,6 +101,8 @@ TEST(AliasTest, WhatIsNoAliasRecordIsRefused)
     for (const std::string& record : records) {
         OwnedAlias alias{withBytes(record)};
         EXPECT_EQ(ResolveAlias(alias.handle, target), kFileRefBadArgument) << testing::PrintToString(record);
+        std::string path;
+        EXPECT_EQ(AliasRecordPath(alias.handle, path), kFileRefBadArgument);
         EXPECT_FALSE(IsHandleLocked(alias.handle)) << "the lock state is kept";
     }
 }

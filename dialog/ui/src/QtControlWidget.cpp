@@ -1,5 +1,6 @@
 #include "QtControlWidget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QComboBox>
@@ -254,6 +256,9 @@ QWidget* MakeScrollView(QWidget* parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget;
+    // As wide as the viewport beside the scroll bar, whatever the controls inside would like: the
+    // area never scrolls sideways, so anything wider would lie under the scroll bar.
+    content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -368,6 +373,19 @@ void SyncItems(const Control& control, QListWidget& list)
     list.setCurrentRow(control.SelectedIndex());
 }
 
+// A button may narrow to the width that shows its title and picture whole, below the style's
+// wider floor for buttons with a title: a row of buttons fits a narrow pane.
+void SetLeastButtonWidth(QPushButton& button)
+{
+    const QStyle& style = *button.style();
+    const int chrome =
+        2 * (style.pixelMetric(QStyle::PM_ButtonMargin) + style.pixelMetric(QStyle::PM_DefaultFrameWidth));
+    int content = button.fontMetrics().horizontalAdvance(button.text());
+    if (!button.icon().isNull())
+        content += button.iconSize().width() + (button.text().isEmpty() ? 0 : chrome / 2);
+    button.setMinimumWidth(std::min(button.minimumSizeHint().width(), content + chrome));
+}
+
 void SyncState(const Control& control, QWidget& widget)
 {
     switch (control.Kind()) {
@@ -376,6 +394,7 @@ void SyncState(const Control& control, QWidget& widget)
         button.setText(Text(control.Text()));
         button.setIcon(control.Image().isNull() ? QIcon() : QIcon(QPixmap::fromImage(control.Image())));
         button.setIconSize(control.Image().size());
+        SetLeastButtonWidth(button);
         // A button selected from code (a tool or a zoom stop) shows as pressed in; a click
         // changes only what the code sets.
         if (control.Value() != 0.0)

@@ -289,7 +289,9 @@ void Window::Center()
         frame_.y = kHeadlessScreen.y + (kHeadlessScreen.height - frame_.height) / 2;
         return;
     }
-    widget_->adjustSize();
+    // A window given its content size keeps it; others take the size their controls ask for.
+    if (!widget_->testAttribute(Qt::WA_Resized))
+        widget_->adjustSize();
     if (QScreen* screen = widget_->screen()) {
         QRect frame = widget_->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());

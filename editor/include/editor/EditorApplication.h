@@ -44,6 +44,8 @@ public:
     // How alias bytes turn into paths and back: the platform's alias records, of existing files
     // only. When unset, 'Opn ' and saving into a file are refused and documents have no 'FilR'.
     std::function<std::optional<std::string>(const std::vector<uint8_t>&)> aliasPath;
+    // The same for the file a save writes, which may not exist yet; aliasPath when unset.
+    std::function<std::optional<std::string>(const std::vector<uint8_t>&)> saveAliasPath;
     std::function<std::vector<uint8_t>(const std::string&)> pathAlias;
     // Events and references it could not answer, as texts (for failing tests' messages).
     std::vector<std::string> unhandled;

@@ -26,7 +26,9 @@ struct EditorRunOptions {
 
 inline constexpr const char* kEditorUsage =
     "usage: kveditor run IMAGE -o OUT [--layer FILE]... [--silent] [--preset FILE] [--keys shift|command] "
-    "[--host-name TEXT] [--host-version MAJOR.MINOR.FIX] [--app-class NAME]";
+    "[--host-name TEXT] [--host-version MAJOR.MINOR.FIX] [--app-class NAME]\n"
+    "       kveditor serve\n"
+    "       kveditor install [--flavor 0|1|2|4]";
 
 // The options of the words after the program's name; nullopt with the reason in `error`.
 std::optional<EditorRunOptions> ParseEditorRun(const std::vector<std::string>& words, std::string& error);

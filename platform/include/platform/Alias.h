@@ -2,6 +2,7 @@
 // File aliases: handles holding a record of our own that names a file by its path. An alias may
 // name a file that does not exist yet, as long as its folder does.
 
+#include <string>
 #include <string_view>
 
 #include "platform/FileRef.h"
@@ -22,5 +23,9 @@ int NewAliasMinimal(const FileRef& folder, std::u16string_view name, PIHandleRec
 // The existing file an alias names; kFileRefNoSuchFile when it is missing, kFileRefBadArgument for
 // a value that is no alias record. The handle's lock state is kept.
 int ResolveAlias(PIHandleRecord* alias, FileRef& target);
+
+// The path an alias names, whether or not its file exists (a file about to be written);
+// kFileRefBadArgument for a value that is no alias record.
+int AliasRecordPath(PIHandleRecord* alias, std::string& path);
 
 } // namespace plat

@@ -1,6 +1,7 @@
 #pragma once
-// The rules of XML 1.0 text that the property-list reader and writer share: which characters a
-// document may carry, the character references it may use, and escaping on the way out.
+// The rules of XML 1.0 text that the property-list reader and writer and the conduit's answers
+// share: which characters a document may carry, the character references it may use, and
+// escaping on the way out.
 
 #include <cstddef>
 #include <string>
@@ -26,5 +27,10 @@ bool DecodeReferences(std::string_view raw, std::string& out, std::string& error
 // Appends `text` escaped for element content. A carriage return becomes a reference, because a
 // reader turns a literal one into a line feed.
 void AppendEscaped(std::string& out, std::string_view text);
+
+// Appends `text` escaped for element content or an attribute value in either quote: the five
+// predefined entities, and tab, line feed and carriage return as references, since a reader
+// turns them into blanks inside an attribute.
+void AppendEscapedValue(std::string& out, std::string_view text);
 
 } // namespace plat::xmltext
