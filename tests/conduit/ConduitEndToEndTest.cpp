@@ -24,6 +24,7 @@
 #include "platform/Workspace.h"
 #include "shared/KVPreferences.h"
 #include "shared/LumakErrors.h"
+#include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
 
 namespace kvtest {
@@ -60,10 +61,12 @@ plat::RasterImage Pattern()
     return raster;
 }
 
-std::string WriteImage(const std::string& path)
+std::string WriteImage(const std::string& path, std::vector<uint8_t> profile = {})
 {
+    plat::RasterImage raster = Pattern();
+    raster.iccProfile = std::move(profile);
     std::string error;
-    EXPECT_TRUE(plat::WriteImageFile(*plat::ImageSource::CreateWithRaster(Pattern(), plat::kImageTypeTIFF), path,
+    EXPECT_TRUE(plat::WriteImageFile(*plat::ImageSource::CreateWithRaster(std::move(raster), plat::kImageTypeTIFF), path,
                                      plat::kImageTypeTIFF, {}, &error))
         << path << ": " << error;
     return path;
@@ -188,6 +191,41 @@ TEST_F(ConduitEndToEndTest, AnUnreadablePresetLeavesTheImageAsItWasAndTheLogSays
     EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "3");
     const std::string log = ReadFileText(LumakErrors::LogPath());
     EXPECT_NE(log.find("The preset file cannot be read"), std::string::npos) << log;
+}
+
+TEST_F(ConduitEndToEndTest, TheCatalogueEditsACopyWithAPreset)
+{
+    const std::string folder = MakeTempDir("catalogue");
+    const std::string image = WriteImage(folder + "/photo.tif", LinearRgbProfile());
+    const ProgramRun edit = RunProgram({KVCATALOGUE_PROGRAM, "edit", "--preset", kPreset, image});
+    ASSERT_EQ(edit.status, 0) << edit.errors << ReadFileText(LumakErrors::LogPath());
+    std::string error;
+    const auto original = plat::ImageSource::CreateWithFile(image, &error);
+    const auto copy = plat::ImageSource::CreateWithFile(folder + "/photo-Edit.psd", &error);
+    ASSERT_TRUE(original && copy) << error;
+    EXPECT_EQ(copy->Raster().width, original->Raster().width);
+    EXPECT_EQ(copy->Raster().height, original->Raster().height);
+    EXPECT_EQ(copy->Raster().iccProfile, original->Raster().iccProfile);
+    EXPECT_NE(copy->Raster().samples, original->Raster().samples);
+    EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "3");
+    EXPECT_EQ(AskEditor("app.documents.length"), "0");
+}
+
+TEST_F(ConduitEndToEndTest, TheCatalogueCopyStaysAsHandedOverWithAnUnreadablePreset)
+{
+    const std::string folder = MakeTempDir("catalogue-broken");
+    const std::string image = WriteImage(folder + "/photo.tif", LinearRgbProfile());
+    const std::string broken = folder + "/Broken.kvp";
+    WriteFileText(broken, "<not a preset");
+    RunProgram({KVCATALOGUE_PROGRAM, "edit", "--preset", broken, image});
+    std::string error;
+    const auto original = plat::ImageSource::CreateWithFile(image, &error);
+    const auto copy = plat::ImageSource::CreateWithFile(folder + "/photo-Edit.psd", &error);
+    ASSERT_TRUE(original && copy) << error;
+    EXPECT_EQ(copy->Raster().samples, original->Raster().samples);
+    // The reason is logged during PROCESS_IMAGE (the test above); the TOUCH_IMAGE start that ends
+    // the edit empties the log, as every accepted start does.
+    EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "3");
 }
 
 } // namespace
