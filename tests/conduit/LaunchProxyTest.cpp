@@ -1,6 +1,6 @@
-// The conduit's requests carried out in this process, against an image editor and a catalogue
-// that take requests here too: the session values, the scripts sent, the hand-back and the
-// result codes. Without a display, alerts only go to the log.
+// The conduit's requests without the palette, carried out in this process against an image editor
+// and a catalogue that take requests here too: the session values, the scripts sent, the
+// hand-back and the result codes. Without a display, alerts only go to the log.
 
 #include <gtest/gtest.h>
 
@@ -15,90 +15,23 @@
 #include <sys/time.h>
 
 #include "ConduitFakes.h"
+#include "LaunchProxyFixture.h"
 #include "automation/KVSessionPrefs.h"
-#include "conduit/KVArgList.h"
 #include "conduit/KVLaunchProxy.h"
-#include "conduit/KVPaletteController.h"
-#include "conduit/KVPaletteModel.h"
-#include "platform/Bundle.h"
 #include "shared/LumakErrors.h"
 #include "support/TestFiles.h"
-#include "ui/TestScript.h"
 
 namespace kvtest {
 namespace {
 
-constexpr const char* kCatalogueGoneAlert = "The catalogue is no longer running";
-
-class LaunchProxyTest : public ::testing::Test {
+class ConduitRequestTest : public LaunchProxyTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::Bundle::SetMain(plat::Bundle::Open(KV_PALETTE_BUNDLE));
-        // Time passes only by the pauses, so that a bounded wait still ends.
-        static double now = 0.0;
-        KVLaunchProxy::SetClock({[] { return now; },
-                                 [](double seconds) {
-                                     Pauses().push_back(seconds);
-                                     now += seconds;
-                                 }});
-    }
-
-    static std::vector<double>& Pauses()
-    {
-        static std::vector<double> pauses;
-        return pauses;
-    }
-
-    void SetUp() override
-    {
-        InstallEditorFlavour();
-        ClearSessionValues();
-        ClearPaletteSettings();
-        Pauses().clear();
-        image = MakeTempDir("images") + "/photo.tif";
-        WriteFileText(image, "an image the fake editor never reads");
-        LumakErrors::ClearErrorLog();
-    }
-
-    void TearDown() override
-    {
-        KVArgList::Destroy();
-        KVPaletteModel::Destroy();
-        KVPaletteController::Destroy();
-    }
-
-    static int Request(const char* verb, std::vector<std::string> arguments, bool showUI = false)
-    {
-        KVArgList::Destroy();
-        KVPaletteModel::Destroy();
-        KVArgList& list = *KVArgList::SharedInstance();
-        list.SetSessionID("session-1");
-        list.SetMessage(verb);
-        if (std::string(verb) == "PROCESS_IMAGE") {
-            list.showUI = showUI;
-            list.SetImagePath(arguments.at(0).c_str());
-            list.SetPresetPath(arguments.at(1).c_str());
-            list.SetSmartObjectImagePath(arguments.at(2).c_str());
-        } else if (std::string(verb) == "TOUCH_IMAGE") {
-            list.SetImagePath(arguments.at(0).c_str());
-        } else {
-            list.SetXMLOutputPath(arguments.at(0).c_str());
-        }
-        return KVLaunchProxy::SharedInstance()->Run();
-    }
-
-    int ProcessImage(const std::string& path, bool showUI = false)
-    {
-        return Request("PROCESS_IMAGE", {path, "/presets/P.kvp", "/images/copy.psd"}, showUI);
-    }
-
-    std::string image;
+    static void SetUpTestSuite() { UseConduitBundle(KV_PALETTE_BUNDLE); }
 };
 
 // ---- PROCESS_IMAGE
 
-TEST_F(LaunchProxyTest, ProcessImageWritesTheSessionValuesBeforeTheFirstScriptAndEndsWithState3)
+TEST_F(ConduitRequestTest, ProcessImageWritesTheSessionValuesBeforeTheFirstScriptAndEndsWithState3)
 {
     FakeCatalogue catalogue;
     std::vector<std::string> seen;
@@ -119,7 +52,7 @@ TEST_F(LaunchProxyTest, ProcessImageWritesTheSessionValuesBeforeTheFirstScriptAn
     EXPECT_GE(catalogue.Activations(), 1);
 }
 
-TEST_F(LaunchProxyTest, ProcessImageOpensAsTheStoredEditTargetAsks)
+TEST_F(ConduitRequestTest, ProcessImageOpensAsTheStoredEditTargetAsks)
 {
     FakeCatalogue catalogue;
     FakeEditor editor;
@@ -129,7 +62,7 @@ TEST_F(LaunchProxyTest, ProcessImageOpensAsTheStoredEditTargetAsks)
     EXPECT_NE(editor.Scripts()[0].find("desc1.putBoolean( idsmartObject, true );"), std::string::npos);
 }
 
-TEST_F(LaunchProxyTest, AFailedScriptIsLoggedAndEndsLikeASuccessWhileTheCatalogueRuns)
+TEST_F(ConduitRequestTest, AFailedScriptIsLoggedAndEndsLikeASuccessWhileTheCatalogueRuns)
 {
     FakeEditor editor([](const std::string&) { return plat::WorkspaceReply{false, "Error: no such file"}; });
     {
@@ -146,7 +79,7 @@ TEST_F(LaunchProxyTest, AFailedScriptIsLoggedAndEndsLikeASuccessWhileTheCatalogu
     EXPECT_EQ(LogCount(kCatalogueGoneAlert), 1);
 }
 
-TEST_F(LaunchProxyTest, ShowUIEndsCancelledOnlyWhenTheEditorWroteState4)
+TEST_F(ConduitRequestTest, ShowUIEndsCancelledOnlyWhenTheEditorWroteState4)
 {
     FakeCatalogue catalogue;
     std::atomic<bool> cancel{false};
@@ -165,7 +98,7 @@ TEST_F(LaunchProxyTest, ShowUIEndsCancelledOnlyWhenTheEditorWroteState4)
     EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "3");
 }
 
-TEST_F(LaunchProxyTest, AnImagePathNamingNoReadableFileSendsNoScript)
+TEST_F(ConduitRequestTest, AnImagePathNamingNoReadableFileSendsNoScript)
 {
     FakeCatalogue catalogue;
     FakeEditor editor;
@@ -181,7 +114,7 @@ TEST_F(LaunchProxyTest, AnImagePathNamingNoReadableFileSendsNoScript)
     EXPECT_TRUE(editor.Scripts().empty());
 }
 
-TEST_F(LaunchProxyTest, AnImageURLOverTheLimitIsRefusedBeforeTheEditorIsAddressed)
+TEST_F(ConduitRequestTest, AnImageURLOverTheLimitIsRefusedBeforeTheEditorIsAddressed)
 {
     FakeCatalogue catalogue;
     FakeEditor editor;
@@ -199,7 +132,7 @@ TEST_F(LaunchProxyTest, AnImageURLOverTheLimitIsRefusedBeforeTheEditorIsAddresse
     EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "3");
 }
 
-TEST_F(LaunchProxyTest, AFlavourThatCannotBeDrivenIsOnlyLoggedInProcessImage)
+TEST_F(ConduitRequestTest, AFlavourThatCannotBeDrivenIsOnlyLoggedInProcessImage)
 {
     FakeCatalogue catalogue;
     FakeEditor editor;
@@ -211,7 +144,7 @@ TEST_F(LaunchProxyTest, AFlavourThatCannotBeDrivenIsOnlyLoggedInProcessImage)
 
 // ---- GET_SETTINGS before the palette
 
-TEST_F(LaunchProxyTest, GetSettingsWithoutAnyEditorInstalledAlertsAndWritesNoAnswer)
+TEST_F(ConduitRequestTest, GetSettingsWithoutAnyEditorInstalledAlertsAndWritesNoAnswer)
 {
     FakeCatalogue catalogue;
     UninstallEditorFlavours();
@@ -222,87 +155,9 @@ TEST_F(LaunchProxyTest, GetSettingsWithoutAnyEditorInstalledAlertsAndWritesNoAns
     EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "missing");
 }
 
-// ---- GET_SETTINGS with the palette, answered as the user would
-
-// The palette answered by a click on one of its buttons.
-class PaletteAnswer {
-public:
-    explicit PaletteAnswer(const char* button) : guard_(script_) { script_.Click(button); }
-
-private:
-    ui::TestScript script_;
-    ui::ScopedTestScript guard_;
-};
-
-class GetSettingsTest : public LaunchProxyTest {
-protected:
-    void SetUp() override
-    {
-        LaunchProxyTest::SetUp();
-        answer = MakeTempDir("answers") + "/settings.xml";
-    }
-
-    std::string answer;
-};
-
-TEST_F(GetSettingsTest, AnsweredPaletteWritesTheAnswerAndTheSessionValuesWithoutRelaunchingTheEditor)
-{
-    FakeCatalogue catalogue;
-    FakeEditor editor;
-    PaletteAnswer open("OpenButton");
-    EXPECT_EQ(Request("GET_SETTINGS", {answer}), 0);
-    EXPECT_NE(ReadFileText(answer).find("<SessionID>session-1</SessionID>"), std::string::npos);
-    EXPECT_EQ(SessionValue(KVSessionPrefs::kUsePreset), "true");
-    EXPECT_EQ(SessionValue(KVSessionPrefs::kShowPluginUI), "false");
-    EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "0");
-    EXPECT_TRUE(Pauses().empty());
-    EXPECT_TRUE(editor.Scripts().empty());
-}
-
-TEST_F(GetSettingsTest, AnEditorNotRunningIsLaunchedAndWaitedFor)
-{
-    FakeCatalogue catalogue;
-    PaletteAnswer open("OpenButton");
-    EXPECT_EQ(Request("GET_SETTINGS", {answer}), 0);
-    EXPECT_EQ(Pauses(), std::vector<double>{KVLaunchProxy::kLaunchPauseSeconds});
-}
-
-TEST_F(GetSettingsTest, AFlavourThatCannotBeDrivenEndsWith1005AfterTheAnswer)
-{
-    FakeCatalogue catalogue;
-    for (int flavour : {3, 5}) {
-        PaletteAnswer open("OpenButton");
-        StorePaletteSettings(1, flavour, false);
-        std::filesystem::remove(answer);
-        EXPECT_EQ(Request("GET_SETTINGS", {answer}), 1005) << flavour;
-        EXPECT_TRUE(std::filesystem::exists(answer)) << flavour;
-        EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "missing") << flavour;
-        EXPECT_EQ(SessionValue(KVSessionPrefs::kUsePreset), "missing") << flavour;
-    }
-}
-
-TEST_F(GetSettingsTest, CancelEndsWith1007AndLogsNothing)
-{
-    FakeCatalogue catalogue;
-    PaletteAnswer cancel("CancelButton");
-    EXPECT_EQ(Request("GET_SETTINGS", {answer}), 1007);
-    EXPECT_FALSE(std::filesystem::exists(answer));
-    EXPECT_EQ(LogCount("Event (1007)"), 0) << ReadFileText(LumakErrors::LogPath());
-    EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "missing");
-}
-
-TEST_F(GetSettingsTest, TheCatalogueGoneAfterThePaletteAlertsAndWritesNoAnswer)
-{
-    PaletteAnswer open("OpenButton");
-    EXPECT_EQ(Request("GET_SETTINGS", {answer}), 1007);
-    EXPECT_FALSE(std::filesystem::exists(answer));
-    EXPECT_EQ(LogCount(kCatalogueGoneAlert), 1);
-    EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "missing");
-}
-
 // ---- TOUCH_IMAGE and the end check
 
-TEST_F(LaunchProxyTest, TouchImageSetsTheTimesAndEndsWithTheCatalogueCheck)
+TEST_F(ConduitRequestTest, TouchImageSetsTheTimesAndEndsWithTheCatalogueCheck)
 {
     const struct timeval old[2] = {{1000, 0}, {1000, 0}};
     utimes(image.c_str(), old);
@@ -319,7 +174,7 @@ TEST_F(LaunchProxyTest, TouchImageSetsTheTimesAndEndsWithTheCatalogueCheck)
 
 // ---- the editor's launch
 
-TEST_F(LaunchProxyTest, LaunchingPausesOnlyWhenTheEditorIsNotRunning)
+TEST_F(ConduitRequestTest, LaunchingPausesOnlyWhenTheEditorIsNotRunning)
 {
     std::string path;
     ASSERT_EQ(KVLaunchProxy::FindApplicationPath(4, path), 0);
@@ -332,7 +187,7 @@ TEST_F(LaunchProxyTest, LaunchingPausesOnlyWhenTheEditorIsNotRunning)
     EXPECT_EQ(Pauses(), std::vector<double>{KVLaunchProxy::kLaunchPauseSeconds});
 }
 
-TEST_F(LaunchProxyTest, FindApplicationPathByFlavour)
+TEST_F(ConduitRequestTest, FindApplicationPathByFlavour)
 {
     std::string path = "unchanged";
     for (int flavour : {3, 5, 6, -1})
@@ -343,7 +198,7 @@ TEST_F(LaunchProxyTest, FindApplicationPathByFlavour)
     EXPECT_EQ(path, std::string(getenv("KESTROVANE_APPLICATIONS_DIR")) + "/Adobe Photoshop CS5");
 }
 
-TEST_F(LaunchProxyTest, WaitForFileModificationEndsAtTheDeletionOrTheTime)
+TEST_F(ConduitRequestTest, WaitForFileModificationEndsAtTheDeletionOrTheTime)
 {
     const std::string watched = MakeTempDir("watched") + "/answer";
     WriteFileText(watched, "x");
