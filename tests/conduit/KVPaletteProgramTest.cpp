@@ -208,6 +208,22 @@ TEST_F(KVPaletteProgramTest, ASecondStartWhileTheFirstWaitsActivatesTheFirstAndL
     EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "3");
 }
 
+TEST_F(KVPaletteProgramTest, WithoutASingleInstanceLockTheProgramEndsWith239AndKeepsTheLog)
+{
+    const std::string notAFolder = MakeTempDir("runtime") + "/file";
+    WriteFileText(notAFolder, "the runtime folder's place taken by a file");
+    LumakErrors::ClearErrorLog();
+    WriteFileText(LumakErrors::LogPath(), "an old entry\n");
+    {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", notAFolder);
+        EXPECT_EQ(RunConduit({"S1", "TOUCH_IMAGE", image}).status, kStatusCancelled);
+    }
+    const std::string log = Log();
+    EXPECT_EQ(log.rfind("an old entry\n", 0), 0u) << log;
+    EXPECT_NE(log.find("Event (1016)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Launched"), std::string::npos) << log;
+}
+
 TEST_F(KVPaletteProgramTest, AKilledConduitsLockBlocksNothing)
 {
     FakeCatalogue catalogue;
