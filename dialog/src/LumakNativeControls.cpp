@@ -42,13 +42,13 @@ void LumakNativePopUpButton::ItemReferenceAtIndex(const void* object, int index)
         control_->SetItemObject(index, object);
 }
 
-void LumakNativeButton::Init(ui::Control* control, const LumakImageList* images)
+void LumakImageListControl::Init(ui::Control* control, const LumakImageList* images)
 {
     LumakControlWrapper::Init(control);
     images_ = images;
 }
 
-void LumakNativeButton::Selected(bool selected)
+void LumakImageListControl::Selected(bool selected)
 {
     if (control_)
         control_->SetValue(selected ? 1.0 : 0.0);
@@ -74,7 +74,7 @@ std::string ImageWithTag(const LumakImageList* images, int tag)
 
 } // namespace
 
-void LumakNativeButton::SetImageIndex(int tag)
+void LumakImageListControl::SetImageIndex(int tag)
 {
     if (!control_)
         return;
@@ -113,26 +113,6 @@ void LumakNativeToolbarButton::Show(bool shown)
 {
     if (control_)
         control_->SetHidden(!shown);
-}
-
-void LumakNativeRadioButton::Init(ui::Control* control, const LumakImageList* images)
-{
-    LumakControlWrapper::Init(control);
-    images_ = images;
-}
-
-void LumakNativeRadioButton::Selected(bool selected)
-{
-    if (control_)
-        control_->SetValue(selected ? 1.0 : 0.0);
-}
-
-void LumakNativeRadioButton::SetImageIndex(int tag)
-{
-    if (!control_)
-        return;
-    control_->SetTag(tag);
-    shownImage_ = ImageWithTag(images_, tag);
 }
 
 void LumakNativeLabel::SetHidden(bool hidden)

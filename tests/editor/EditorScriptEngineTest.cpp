@@ -22,6 +22,7 @@
 #include "platform/RasterImage.h"
 #include "platform/RunningApplications.h"
 #include "shared/KVPreferences.h"
+#include "support/RasterFiles.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -53,18 +54,7 @@ std::string WriteImage(const std::string& path, uint8_t red = 10)
         raster.samples[pixel * 4 + 2] = x < kWidth / 2 ? 40 : 210;
         raster.samples[pixel * 4 + 3] = 255;
     }
-    const char* type = path.ends_with(".tif") ? plat::kImageTypeTIFF : plat::kImageTypePNG;
-    EXPECT_TRUE(plat::WriteImageFile(*plat::ImageSource::CreateWithRaster(raster, type), path, type, {}, &error))
-        << error;
-    return path;
-}
-
-plat::RasterImage ReadImage(const std::string& path)
-{
-    std::string error;
-    auto source = plat::ImageSource::CreateWithFile(path, &error);
-    EXPECT_NE(source, nullptr) << error;
-    return source ? source->Raster() : plat::RasterImage{};
+    return kvtest::WriteRasterFile(raster, path);
 }
 
 // The file URL as the catalogue conduit builds it: the home folder abbreviated to "~" only before
@@ -324,7 +314,7 @@ TEST_F(EditorScriptEngineTest, TheRunScriptInAConduitSessionAppliesThePresetAndH
 {
     SetApplyTo(2);
     const std::string image = WriteImage(kvtest::MakeTempDir("session") + "/photo.tif");
-    const plat::RasterImage before = ReadImage(image);
+    const plat::RasterImage before = kvtest::ReadRasterFile(image);
     const ConduitSession session(kPreset);
     ASSERT_TRUE(Run(OpenScript(ConduitURL(image))).succeeded);
     {
@@ -335,7 +325,7 @@ TEST_F(EditorScriptEngineTest, TheRunScriptInAConduitSessionAppliesThePresetAndH
     EXPECT_EQ(SessionState(), KVSessionPrefs::kStateCancelled);
     EXPECT_EQ(Run("app.documents.length").text, "0");
     // Saved flattened over its file, at its size, with the effect.
-    const plat::RasterImage after = ReadImage(image);
+    const plat::RasterImage after = kvtest::ReadRasterFile(image);
     EXPECT_EQ(after.width, uint32_t(kWidth));
     EXPECT_EQ(after.height, uint32_t(kHeight));
     ASSERT_EQ(after.channels, 3);
@@ -378,7 +368,7 @@ TEST_F(EditorScriptEngineTest, TheRunScriptHandsBackTheDocumentOfEachOpenForm)
         ASSERT_TRUE(run.succeeded) << run.text;
         EXPECT_EQ(Run("app.documents.length").text, "0");
         ASSERT_TRUE(std::filesystem::exists(item.handedBack));
-        EXPECT_EQ(ReadImage(item.handedBack).width, uint32_t(kWidth));
+        EXPECT_EQ(kvtest::ReadRasterFile(item.handedBack).width, uint32_t(kWidth));
         if (item.handedBack == copy)
             EXPECT_EQ(kvtest::ReadFileBytes(image), original) << "the smart object's file is not written";
         else

@@ -20,6 +20,7 @@
 #include "platform/RasterImage.h"
 #include "platform/RunningApplications.h"
 #include "shared/KVPreferences.h"
+#include "support/RasterFiles.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -71,23 +72,6 @@ plat::RasterImage Pattern(Paint paint)
     return raster;
 }
 
-std::string Write(const plat::RasterImage& raster, const std::string& path)
-{
-    const char* type = path.ends_with(".png") ? plat::kImageTypePNG : plat::kImageTypeTIFF;
-    std::string error;
-    EXPECT_TRUE(plat::WriteImageFile(*plat::ImageSource::CreateWithRaster(raster, type), path, type, {}, &error))
-        << error;
-    return path;
-}
-
-plat::RasterImage Read(const std::string& path)
-{
-    std::string error;
-    auto source = plat::ImageSource::CreateWithFile(path, &error);
-    EXPECT_NE(source, nullptr) << error;
-    return source ? source->Raster() : plat::RasterImage{};
-}
-
 void SetApplyTo(int mode)
 {
     KVPreferences preferences;
@@ -107,10 +91,10 @@ TEST(KveditorRealFilterTest, ANewTopLayerTakesTheEffectOfTheMergedLayers)
 {
     SetApplyTo(0);
     const std::string folder = kvtest::MakeTempDir("layers");
-    const std::string image = Write(Pattern(Background), folder + "/photo.png");
-    const std::string lower = Write(Pattern(Lower), folder + "/lower.png");
-    const std::string upper = Write(Pattern(Upper), folder + "/upper.png");
-    const std::string merged = Write(Pattern(Merged), folder + "/merged.png");
+    const std::string image = kvtest::WriteRasterFile(Pattern(Background), folder + "/photo.png");
+    const std::string lower = kvtest::WriteRasterFile(Pattern(Lower), folder + "/lower.png");
+    const std::string upper = kvtest::WriteRasterFile(Pattern(Upper), folder + "/upper.png");
+    const std::string merged = kvtest::WriteRasterFile(Pattern(Merged), folder + "/merged.png");
     const auto imageBytes = kvtest::ReadFileBytes(image);
 
     const Outcome layered = Kveditor({"run", image, "--layer", lower, "--layer", upper, "-o", folder + "/layered.png",
@@ -119,10 +103,10 @@ TEST(KveditorRealFilterTest, ANewTopLayerTakesTheEffectOfTheMergedLayers)
     const Outcome flat = Kveditor({"run", merged, "-o", folder + "/flat.png", "--silent", "--preset", kPreset});
     ASSERT_EQ(flat.status, 0) << flat.errors;
 
-    const plat::RasterImage result = Read(folder + "/layered.png");
+    const plat::RasterImage result = kvtest::ReadRasterFile(folder + "/layered.png");
     // The effect changed the picture, and it was made from what all three layers show.
-    EXPECT_NE(result.samples, Read(merged).samples);
-    EXPECT_EQ(result.samples, Read(folder + "/flat.png").samples);
+    EXPECT_NE(result.samples, kvtest::ReadRasterFile(merged).samples);
+    EXPECT_EQ(result.samples, kvtest::ReadRasterFile(folder + "/flat.png").samples);
     EXPECT_EQ(kvtest::ReadFileBytes(image), imageBytes);
 }
 
@@ -156,18 +140,18 @@ TEST(KveditorRealFilterTest, AConduitSessionAppliesItsPresetAndSavesTheDocumentO
 {
     SetApplyTo(2);
     const std::string folder = kvtest::MakeTempDir("conduit");
-    const std::string image = Write(Pattern(Merged), folder + "/photo.tif");
+    const std::string image = kvtest::WriteRasterFile(Pattern(Merged), folder + "/photo.tif");
     const Outcome plain = Kveditor({"run", image, "-o", folder + "/plain.tif", "--silent", "--preset", kPreset});
     ASSERT_EQ(plain.status, 0) << plain.errors;
-    const plat::RasterImage expected = Read(folder + "/plain.tif");
-    const plat::RasterImage original = Read(image);
+    const plat::RasterImage expected = kvtest::ReadRasterFile(folder + "/plain.tif");
+    const plat::RasterImage original = kvtest::ReadRasterFile(image);
     ASSERT_NE(expected.samples, original.samples);
     {
         const ConduitSession session(kPreset);
         const auto handedBack = Kveditor({"run", image, "-o", folder + "/out.tif"});
         EXPECT_EQ(handedBack.status, 0) << "a document handed back is the run's output: " << handedBack.errors;
     }
-    EXPECT_EQ(Read(image).samples, expected.samples);
+    EXPECT_EQ(kvtest::ReadRasterFile(image).samples, expected.samples);
     EXPECT_FALSE(std::filesystem::exists(folder + "/out.tif"));
 }
 
@@ -175,7 +159,7 @@ TEST(KveditorRealFilterTest, AConduitPresetThatCannotBeReadLeavesTheFileAsItWas)
 {
     SetApplyTo(2);
     const std::string folder = kvtest::MakeTempDir("conduit-broken");
-    const std::string image = Write(Pattern(Merged), folder + "/photo.tif");
+    const std::string image = kvtest::WriteRasterFile(Pattern(Merged), folder + "/photo.tif");
     const std::string broken = folder + "/Broken.kvp";
     kvtest::WriteFileText(broken, "<not a preset");
     const auto imageBytes = kvtest::ReadFileBytes(image);

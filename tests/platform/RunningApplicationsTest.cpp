@@ -19,23 +19,11 @@ namespace {
 // in place when this returns.
 pid_t StartRegisteredChild(const std::string& identifier)
 {
-    int ready[2];
-    if (pipe(ready) != 0)
-        return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ready[0]);
-        auto registration = plat::RegisterRunningApplication({identifier, "Helper", "", 0, ""});
-        const char answer = registration ? 'y' : 'n';
-        (void)!write(ready[1], &answer, 1);
-        for (;;)
-            pause();
-    }
-    close(ready[1]);
-    char answer = 'n';
-    (void)!read(ready[0], &answer, 1);
-    close(ready[0]);
-    return answer == 'y' ? child : -1;
+    std::unique_ptr<plat::ApplicationRegistration> registration;
+    return kvtest::ForkHolder([&] {
+        registration = plat::RegisterRunningApplication({identifier, "Helper", "", 0, ""});
+        return registration != nullptr;
+    });
 }
 
 void Kill(pid_t child)

@@ -24,24 +24,12 @@ std::unique_ptr<plat::SingleInstanceLock> Acquire(std::string_view name, Outcome
 // A child process holding the lock of `name` until it is killed; -1 when it could not take it.
 pid_t StartHolder(const std::string& name)
 {
-    int ready[2];
-    if (pipe(ready) != 0)
-        return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ready[0]);
+    std::unique_ptr<plat::SingleInstanceLock> lock;
+    return kvtest::ForkHolder([&] {
         Outcome outcome;
-        auto lock = Acquire(name, outcome);
-        const char answer = lock ? 'y' : 'n';
-        (void)!write(ready[1], &answer, 1);
-        for (;;)
-            pause();
-    }
-    close(ready[1]);
-    char answer = 'n';
-    (void)!read(ready[0], &answer, 1);
-    close(ready[0]);
-    return answer == 'y' ? child : -1;
+        lock = Acquire(name, outcome);
+        return lock != nullptr;
+    });
 }
 
 TEST(SingleInstanceLockTest, TheNameIsHeldForTheObjectsLife)

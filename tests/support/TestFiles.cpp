@@ -88,4 +88,24 @@ ProgramRun RunProgram(std::vector<std::string> words)
     return run;
 }
 
+pid_t ForkHolder(const std::function<bool()>& hold)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        const char answer = hold() ? 'y' : 'n';
+        (void)!write(ready[1], &answer, 1);
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    char answer = 'n';
+    (void)!read(ready[0], &answer, 1);
+    close(ready[0]);
+    return answer == 'y' ? child : -1;
+}
+
 } // namespace kvtest

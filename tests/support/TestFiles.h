@@ -2,7 +2,9 @@
 // Helpers for tests that touch files. Every test binary runs with HOME and the XDG_* folders
 // inside its own temporary folder (TestMain.cpp), removed when the binary ends.
 
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace kvtest {
@@ -22,6 +24,9 @@ struct ProgramRun {
 };
 // Runs words[0] with the rest as its arguments, in this process's environment.
 ProgramRun RunProgram(std::vector<std::string> words);
+// A child process that runs `hold` (which takes something and keeps it), tells whether it took it
+// and then waits to be killed; its process id once it answered, or -1 when it took nothing.
+pid_t ForkHolder(const std::function<bool()>& hold);
 std::vector<unsigned char> ReadFileBytes(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);
 

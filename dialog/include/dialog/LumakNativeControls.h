@@ -35,15 +35,12 @@ struct LumakImageList {
     std::vector<std::pair<int, std::string>> entries;
 };
 
-class LumakNativeButton : public LumakControlWrapper {
+// A control that is on or off and shows the image of its tag from an image list.
+class LumakImageListControl : public LumakControlWrapper {
 public:
     void Init(ui::Control* control, const LumakImageList* images = nullptr);
     void Selected(bool selected);
     bool Selected() const { return control_ && control_->Value() == 1.0; }
-    void Highlight(bool highlighted) { highlighted_ = control_ && highlighted; }
-    bool IsHighlighted() const { return highlighted_; }
-    // A null title changes nothing.
-    void SetTitle(const char* title);
     // Sets the tag and shows the first image with that tag, or none.
     void SetImageIndex(int tag);
     int GetImageIndex() const { return control_ ? control_->Tag() : 0; }
@@ -54,6 +51,16 @@ public:
 private:
     const LumakImageList* images_ = nullptr;
     std::string shownImage_;
+};
+
+class LumakNativeButton : public LumakImageListControl {
+public:
+    void Highlight(bool highlighted) { highlighted_ = control_ && highlighted; }
+    bool IsHighlighted() const { return highlighted_; }
+    // A null title changes nothing.
+    void SetTitle(const char* title);
+
+private:
     bool highlighted_ = false;
 };
 
@@ -83,22 +90,7 @@ private:
 };
 
 // A radio button of a group whose one selected button the controller keeps.
-class LumakNativeRadioButton : public LumakControlWrapper {
-public:
-    void Init(ui::Control* control, const LumakImageList* images = nullptr);
-    void Selected(bool selected);
-    bool Selected() const { return control_ && control_->Value() == 1.0; }
-    // Sets the tag and shows the first image with that tag, or none.
-    void SetImageIndex(int tag);
-    int GetImageIndex() const { return control_ ? control_->Tag() : 0; }
-    int GetImageListCount() const { return images_ ? static_cast<int>(images_->entries.size()) : 0; }
-    // The image shown; empty for none.
-    const std::string& ShownImage() const { return shownImage_; }
-
-private:
-    const LumakImageList* images_ = nullptr;
-    std::string shownImage_;
-};
+class LumakNativeRadioButton : public LumakImageListControl {};
 
 // A text that only the program changes; numbers show by the text fields' display rule.
 class LumakNativeLabel : public LumakNativeTextField {
