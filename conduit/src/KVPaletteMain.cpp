@@ -17,6 +17,7 @@
 #include "platform/SingleInstanceLock.h"
 #include "platform/Workspace.h"
 #include "shared/LumakErrors.h"
+#include "ui/QtApplication.h"
 
 namespace {
 
@@ -76,9 +77,12 @@ bool RegisterConduit()
             return plat::WorkspaceReply{false, "KVPalette takes no request \"" + request.verb + "\""};
         },
         &error);
-    if (!Registration())
+    if (!Registration()) {
         LumakErrors::LogEntry("EnforceSingleAppInstance> The conduit cannot be registered: %s\n", error.c_str());
-    return Registration() != nullptr;
+        return false;
+    }
+    Registration()->SetActivationAction(ui::RaiseFrontWindowSoon);
+    return true;
 }
 
 // Brings the first other running conduit to the front; false when there is none.

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QWidget>
 
 #include <csignal>
 #include <cstdio>
@@ -74,21 +73,6 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
-// The front window: a modal dialog first, else the active or first visible window.
-void RaiseFrontWindow()
-{
-    QWidget* front = QApplication::activeModalWidget();
-    if (!front)
-        front = QApplication::activeWindow();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (!front && window->isVisible())
-            front = window;
-    if (front) {
-        front->raise();
-        front->activateWindow();
-    }
-}
-
 int Failed(const std::string& why)
 {
     std::fprintf(stderr, "kveditor: %s\n", why.c_str());
@@ -122,8 +106,7 @@ int EditorServe::Run(int& argc, char** argv, const std::string& applicationName,
         [&handler](const plat::WorkspaceRequest& request) { return handler.Handle(request); }, &error);
     if (!server)
         return Failed("cannot serve as \"" + applicationName + "\": " + error);
-    if (gui)
-        server->SetActivationAction([gui] { QMetaObject::invokeMethod(gui, RaiseFrontWindow, Qt::QueuedConnection); });
+    server->SetActivationAction(ui::RaiseFrontWindowSoon);
     LumakErrors::LogEntry("kveditor serve> serving as \"%s\"\n", applicationName.c_str());
     QCoreApplication::exec();
     handler.Stop();

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMetaObject>
+#include <QWidget>
 
 #include "platform/GLDriverSettings.h"
 #include "platform/ModifierKeys.h"
@@ -150,5 +152,30 @@ QApplication* EnsureApplication()
 }
 
 bool UsesQt() { return EnsureApplication() != nullptr; }
+
+namespace {
+
+void RaiseFrontWindow()
+{
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front)
+        front = QApplication::activeWindow();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (!front && window->isVisible())
+            front = window;
+    if (front) {
+        front->raise();
+        front->activateWindow();
+    }
+}
+
+} // namespace
+
+void RaiseFrontWindowSoon()
+{
+    // A queued call is the one safe way in from another thread: the main thread's loop runs it.
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QMetaObject::invokeMethod(application, RaiseFrontWindow, Qt::QueuedConnection);
+}
 
 } // namespace ui

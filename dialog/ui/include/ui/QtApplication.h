@@ -20,4 +20,8 @@ QApplication* EnsureApplication();
 // True when windows are Qt windows; false for the headless backend.
 bool UsesQt();
 
+// Raises the front window (a modal dialog first, else the active or first visible window) on the
+// main thread, soon; callable from any thread. Nothing without a windowing application object.
+void RaiseFrontWindowSoon();
+
 } // namespace ui
