@@ -38,11 +38,25 @@ int KVNavView::RefreshFromModel()
         LUMAK_LOG_ERROR(err);
         return err;
     }
-    m_drawOrigin.h = (GetPaneWidth() + 1 - m_scene.pixelWidth()) / 2;
-    m_drawOrigin.v = (GetPaneHeight() + 1 - m_scene.pixelHeight()) / 2;
+    CenterInPane();
     m_magnification = 1.0f;
     PostRedrawMessage();
     return 0;
+}
+
+void KVNavView::OnSize()
+{
+    LumakNavView::OnSize();
+    // The reduced image keeps its size (the compositor's layers were built for it) and its place
+    // in the middle of the pane.
+    CenterInPane();
+    PostRedrawMessage();
+}
+
+void KVNavView::CenterInPane()
+{
+    m_drawOrigin.h = (GetPaneWidth() + 1 - m_scene.pixelWidth()) / 2;
+    m_drawOrigin.v = (GetPaneHeight() + 1 - m_scene.pixelHeight()) / 2;
 }
 
 int KVNavView::DrawScene(LumakScene& scene)

@@ -151,13 +151,39 @@ int LumakPreviewView::RefreshFromModel()
 void LumakPreviewView::OnSize()
 {
     LumakGLView::OnSize();
+    // A fitted image fits the new size; any other zoom keeps the image point at the viewport's
+    // centre there, where the new layout alone would leave the image where the old size put it.
+    VPoint centre{};
+    const bool keepCentre = m_model && m_model->zoomStop != 0 && LaidOutImageCenter(&centre);
     ViewportRect layout[2];
     int count = 0;
     if (Layout(m_lastViewMode, GetPaneWidth(), GetPaneHeight(), layout, count))
         for (int i = 0; i < count; ++i)
             m_viewports.SetViewportDims(layout[i].id, layout[i].x, layout[i].y, layout[i].width, layout[i].height);
-    RefreshFromModel();
+    if (keepCentre) {
+        const bool pinned = m_pinned;
+        const VPoint pinnedPoint = m_pinnedPoint;
+        m_pinned = true;
+        m_pinnedPoint = centre;
+        RefreshFromModel();
+        m_pinned = pinned;
+        m_pinnedPoint = pinnedPoint;
+    } else {
+        RefreshFromModel();
+    }
     PostRedrawMessage();
+}
+
+bool LumakPreviewView::LaidOutImageCenter(VPoint* result) const
+{
+    // From the stored rectangle: the pane may have set the GL viewport to its new size already.
+    int x = 0, y = 0, width = 0, height = 0;
+    const int current = m_viewports.GetCurrentViewport();
+    if (current == -1 || m_viewports.GetViewportDims(current, &x, &y, &width, &height) != 0)
+        return false;
+    *result = {(height + 1) / 2, (width + 1) / 2};
+    LocalToImagePoint(result);
+    return true;
 }
 
 void LumakPreviewView::OnDraw()

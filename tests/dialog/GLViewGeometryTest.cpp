@@ -9,6 +9,7 @@
 #include "dialog/KV2NavViewMac.h"
 #include "dialog/KV2PreviewViewMac.h"
 #include "dialog/LumakGLView.h"
+#include "dialog/LumakMessageHandler.h"
 #include "dialog/LumakPreviewView.h"
 #include "hostbridge/LumakModel.h"
 #include "shared/LumakResultCodes.h"
@@ -393,6 +394,91 @@ TEST(PreviewRoi, IsTheVisibleRegionIntersectedWithTheImage)
     LogProbe log;
     preview.view.GetROI(nullptr);
     EXPECT_EQ(log.Count(1005), 1);
+}
+
+// The pane's resize report reaches the view as the dialog's controller passes it on.
+class ResizeRelay : public LumakMessageHandler {
+public:
+    explicit ResizeRelay(LumakPreviewView& view) : view_(view) {}
+    long HandleMessage(int message, long, double) override
+    {
+        if (message == 10002)
+            view_.OnSize();
+        return 0;
+    }
+
+private:
+    LumakPreviewView& view_;
+};
+
+std::array<int, 4> ViewportDims(LumakPreviewView& view, int id)
+{
+    std::array<int, 4> dims{};
+    EXPECT_EQ(view.Viewports().GetViewportDims(id, &dims[0], &dims[1], &dims[2], &dims[3]), 0);
+    return dims;
+}
+
+std::array<int, 4> GLViewport()
+{
+    std::array<GLint, 4> viewport{};
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    return {viewport[0], viewport[1], viewport[2], viewport[3]};
+}
+
+TEST(PreviewResize, KeepsTheZoomAndTheImagePointAtTheCentre)
+{
+    struct Case {
+        const char* what;
+        float imageW, imageH;
+        int mode, stop;
+        int panH, panV;
+        int newW, newH;
+        float magnification;
+        VPoint origin; // after the resize
+    } cases[] = {
+        // The origins put the image point that was at the centre, at the centre of the new
+        // (current) viewport, in image pixels at the magnification.
+        {"small image at 100 %", 300, 200, 0, 8, 0, 0, 725, 653, 1.0f, {327 - 100, 363 - 150}},
+        {"panned, at 50 %", 2000, 1000, 0, 5, 100, 50, 1001, 701, 0.5f, {351 - 300, 501 - 600}},
+        {"shrinking, at 100 %", 2000, 1000, 0, 8, 0, 0, 401, 301, 1.0f, {151 - 500, 201 - 1000}},
+        // The left viewport; the fit's 199 / 0.4f falls just below 497.5.
+        {"side by side", 2000, 1000, 1, 8, 0, 0, 1000, 600, 1.0f, {300 - 500, 249 - 497}},
+    };
+    for (const Case& c : cases) {
+        Preview preview(c.imageW, c.imageH, 800, 600, c.mode, c.stop);
+        ResizeRelay relay(preview.view);
+        preview.pane->SetEventHandler(&relay);
+        preview.view.DoPan(c.panH, c.panV);
+        VPoint centre;
+        preview.view.GetImageCenter(&centre);
+
+        preview.Headless().Resize(c.newW, c.newH);
+        EXPECT_FLOAT_EQ(preview.view.GetMagnification(), c.magnification) << c.what;
+        EXPECT_EQ(preview.view.GetDrawOrigin(), c.origin) << c.what;
+        VPoint after;
+        preview.view.GetImageCenter(&after);
+        EXPECT_EQ(after, centre) << c.what;
+        LumakPreviewView::ViewportRect layout[2];
+        int count = 0;
+        ASSERT_TRUE(LumakPreviewView::Layout(c.mode, c.newW, c.newH, layout, count));
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(ViewportDims(preview.view, layout[i].id),
+                      (std::array<int, 4>{layout[i].x, layout[i].y, layout[i].width, layout[i].height}))
+                << c.what;
+        EXPECT_EQ(GLViewport(), (std::array<int, 4>{layout[0].x, layout[0].y, layout[0].width, layout[0].height}))
+            << c.what;
+    }
+}
+
+TEST(PreviewResize, AFittedImageFitsTheNewSize)
+{
+    Preview preview(2000, 1000, 800, 600);
+    ResizeRelay relay(preview.view);
+    preview.pane->SetEventHandler(&relay);
+    ASSERT_FLOAT_EQ(preview.view.GetMagnification(), 0.4f);
+    preview.Headless().Resize(1000, 800);
+    EXPECT_FLOAT_EQ(preview.view.GetMagnification(), 0.5f);
+    EXPECT_EQ(preview.view.GetDrawOrigin(), (VPoint{(800 - 500) / 2, 0}));
 }
 
 } // namespace

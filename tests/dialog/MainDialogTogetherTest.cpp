@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -585,6 +587,93 @@ TEST_F(MainDialogTogetherTest, TheMenusShowTheDialogsState)
     });
     script.CloseBox();
     EXPECT_EQ(dialog->doModal(), 2);
+}
+
+// The window made larger by the user (on the screen still, whose grabs the tests read): under Qt
+// its widget resized, the layout giving the growth to the preview; headless the panes resized as
+// that layout does. Returns once the preview took its new size and both panes drew after it.
+void GrowWindow(KV2MainDialogMac& dialog, MessageLog& log, int dw, int dh)
+{
+    ui::GLPane& preview = *dialog.previewView()->Pane();
+    const int width = preview.Width() + dw;
+    if (QWidget* window = dialog.window().Widget()) {
+        log.numbers.clear();
+        window->resize(window->width() + dw, window->height() + dh);
+        auto drawnSinceResize = [&](int draw) {
+            const auto resized = std::find(log.numbers.begin(), log.numbers.end(), 10002);
+            return std::find(resized, log.numbers.end(), draw) != log.numbers.end();
+        };
+        QElapsedTimer timer;
+        timer.start();
+        while ((preview.Width() != width || !drawnSinceResize(10003) || !drawnSinceResize(10017)) &&
+               timer.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return;
+    }
+    ui::GLPane& navigator = *dialog.navView()->Pane();
+    static_cast<ui::HeadlessGLPane&>(preview).Resize(width, preview.Height() + dh);
+    // The fixed column gives the navigator a little less than the size it was made with.
+    static_cast<ui::HeadlessGLPane&>(navigator).Resize(navigator.Width() - 12, navigator.Height() - 4);
+}
+
+// The box around the pixels of a picture that pass `keep`, as {left, top, right, bottom}.
+std::array<int, 4> Box(const QImage& picture, const std::function<bool(QRgb)>& keep)
+{
+    std::array<int, 4> box{picture.width(), picture.height(), -1, -1};
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (keep(picture.pixel(x, y)))
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    return box;
+}
+
+// How far the middle of a box lies from the middle of its picture, horizontally and vertically.
+std::array<double, 2> OffCentre(const QImage& picture, const std::array<int, 4>& box)
+{
+    return {(box[0] + box[2] + 1) / 2.0 - picture.width() / 2.0, (box[1] + box[3] + 1) / 2.0 - picture.height() / 2.0};
+}
+
+bool NotBlack(QRgb pixel) { return qRed(pixel) > 8 || qGreen(pixel) > 8 || qBlue(pixel) > 8; }
+bool Red(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 40 && qBlue(pixel) < 40; }
+
+// A larger window: the preview keeps its zoom and the image point at its middle, the navigator its
+// frame on what the preview shows, in the middle of the reduced image.
+TEST_F(MainDialogTogetherTest, AGrownWindowKeepsTheImageInTheMiddleOfThePreview)
+{
+    Show();
+    LumakPreviewView& view = controller->PreviewView();
+    // The small image, whole at 100 %, in the middle.
+    GrowWindow(*dialog, *log, 60, 60);
+    EXPECT_TRUE(ShownOnScreen(dialog->window(), "main_dialog_grown"));
+    EXPECT_FLOAT_EQ(view.GetMagnification(), 1.0f);
+    const QImage whole = PanePicture(*dialog->previewView()->Pane());
+    EXPECT_TRUE(Drawn(whole, "main_dialog_grown_preview"));
+    for (double off : OffCentre(whole, Box(whole, NotBlack)))
+        EXPECT_LE(std::abs(off), 1.5);
+
+    // Zoomed in well past the pane's size.
+    LumakScene shown;
+    for (int step = 0; step < 5 && (view.GetROI(&shown), shown.width > 0.8f * model->scene.width); ++step)
+        dialog->handleMenuCommand({FourCharCode("Zin "), 0});
+    const float magnification = view.GetMagnification();
+    VPoint middle;
+    view.GetImageCenter(&middle);
+    // The frame alone, without the reduced image, whose colours may hold its red.
+    controller->NavView().m_expanded = false;
+    GrowWindow(*dialog, *log, 30, 40);
+    EXPECT_FLOAT_EQ(view.GetMagnification(), magnification);
+    VPoint after;
+    view.GetImageCenter(&after);
+    EXPECT_EQ(after, middle);
+    view.GetROI(&shown);
+    ASSERT_LT(shown.width, model->scene.width) << "the preview shows a part of the image";
+    const LumakScene& frame = controller->NavView().GetROI();
+    EXPECT_EQ((std::array<float, 4>{frame.x, frame.y, frame.width, frame.height}),
+              (std::array<float, 4>{shown.x, shown.y, shown.width, shown.height}));
+    // Around the middle of the image, which is in the middle of the navigator.
+    const QImage navigator = PanePicture(*dialog->navView()->Pane());
+    for (double off : OffCentre(navigator, Box(navigator, Red)))
+        EXPECT_LE(std::abs(off), 1.5);
 }
 
 } // namespace

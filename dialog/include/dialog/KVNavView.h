@@ -13,6 +13,7 @@ public:
 
     int Init(KV2GLViewMac* view, LumakScene& scene) override;
     int RefreshFromModel() override;
+    void OnSize() override;
     int DrawScene(LumakScene& scene) override;
     void Dispose() override;
 
@@ -20,5 +21,8 @@ public:
     bool m_expanded = false;
 
 private:
+    // The draw origin that puts the reduced image in the middle of the pane.
+    void CenterInPane();
+
     KVRenderer m_renderer;
 };

@@ -60,6 +60,8 @@ protected:
     // p from view coordinates into the current viewport's.
     void ToViewport(VPoint& p);
     void LimitOrigin(float magnification);
+    // The image point at the centre of the current viewport as last laid out; false without one.
+    bool LaidOutImageCenter(VPoint* result) const;
 
     VPoint m_lastMouse{};
     LumakPreviewMarquee m_marquee;
