@@ -17,13 +17,17 @@ int KVNavView::Init(KV2GLViewMac* view, LumakScene& scene)
 {
     if (int err = LumakNavView::Init(view, scene))
         return err;
-    const float m = std::min({1.0f, float(GetPaneWidth()) / m_scene.width, float(GetPaneHeight()) / m_scene.height}) *
-                    0.99f;
+    const float m = FitMagnification();
     m_scene.magX = m_scene.magY = m;
     // Layers built from copies reduced to the navigator's size, without the effect layers.
     m_renderer.effectLayers = false;
     m_renderer.SetImageScale(m);
     return m_renderer.Init(static_cast<KVMainDialogModel*>(m_model), this);
+}
+
+float KVNavView::FitMagnification() const
+{
+    return std::min({1.0f, float(GetPaneWidth()) / m_scene.width, float(GetPaneHeight()) / m_scene.height}) * 0.99f;
 }
 
 int KVNavView::RefreshFromModel()
@@ -47,10 +51,22 @@ int KVNavView::RefreshFromModel()
 void KVNavView::OnSize()
 {
     LumakNavView::OnSize();
-    // The reduced image keeps its size (the compositor's layers were built for it) and its place
-    // in the middle of the pane.
+    Refit();
     CenterInPane();
     PostRedrawMessage();
+}
+
+void KVNavView::Refit()
+{
+    if (GetPaneWidth() <= 0 || GetPaneHeight() <= 0 || m_scene.pixelWidth() <= 0)
+        return;
+    const float m = FitMagnification();
+    if (m == m_scene.magX)
+        return;
+    m_scene.magX = m_scene.magY = m;
+    SetROI(m_roi);
+    // A live resize sends many sizes between two draws: the layers are made once, at the draw.
+    m_rescalePending = true;
 }
 
 void KVNavView::CenterInPane()
@@ -67,8 +83,17 @@ int KVNavView::DrawScene(LumakScene& scene)
         LUMAK_LOG_ERROR(err);
         return err;
     }
-    if (m_expanded)
-        m_renderer.Draw(copy, GL_LINEAR);
+    if (!m_expanded)
+        return 0;
+    if (m_rescalePending) {
+        // Once: a failure is logged and returned, not repeated on every draw.
+        m_rescalePending = false;
+        if (int err = m_renderer.RescaleImageLayers(m_scene.magX)) {
+            LUMAK_LOG_ERROR(err);
+            return err;
+        }
+    }
+    m_renderer.Draw(copy, GL_LINEAR);
     return 0;
 }
 

@@ -141,15 +141,9 @@ int KVRenderer::BuildLayers(LumakScene& fullScene)
         if (const int error = KVLaunchProgress::Show())
             return Logged(error);
     }
-    if (const int error = AddSurroundingLayers())
-        return error;
-    if (const int error = ShowProgressMessage("(STR_CACHING_CURRENT_LAYER)"))
-        return error;
     LumakPSImageCache* original = nullptr;
-    if (const int error = m_model->GetOriginalImage(original))
-        return Logged(error);
-    if (const int error = AddLayerFromImageCache(kOriginalLayer, original, 1))
-        return Logged(error);
+    if (const int error = AddImageLayers(original))
+        return error;
     SetColorProfile(original);
     if (effectLayers) {
         if (const int error = BuildEffectLayers(fullScene))
@@ -161,6 +155,29 @@ int KVRenderer::BuildLayers(LumakScene& fullScene)
     if (launchProgress)
         KVLaunchProgress::Hide();
     return 0;
+}
+
+int KVRenderer::AddImageLayers(LumakPSImageCache*& original)
+{
+    if (const int error = AddSurroundingLayers())
+        return error;
+    if (const int error = ShowProgressMessage("(STR_CACHING_CURRENT_LAYER)"))
+        return error;
+    if (const int error = m_model->GetOriginalImage(original))
+        return Logged(error);
+    return Logged(AddLayerFromImageCache(kOriginalLayer, original, 1));
+}
+
+int KVRenderer::RescaleImageLayers(float scale)
+{
+    if (effectLayers || !m_model)
+        return Logged(kLumakErrBadParameter);
+    SetImageScale(scale);
+    if (m_layersToBuild)
+        return 0;
+    LumakRenderer::Dispose();
+    LumakPSImageCache* original = nullptr;
+    return AddImageLayers(original);
 }
 
 int KVRenderer::AddSurroundingLayers()

@@ -6,6 +6,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 #include "GLViewTestSupport.h"
 #include "dialog/KV2NavViewMac.h"
 #include "dialog/KV2PreviewViewMac.h"
@@ -366,6 +369,66 @@ TEST(NavigatorView, ReducesCentresAndFramesTheRegion)
     EXPECT_EQ(collapsed.At(40, 100), (RGBA{0, 0, 0, 255}));
     EXPECT_FALSE(collapsed.AnyInside(2, 80, 90, 140, red));
     collapsed.Save("navigator_collapsed");
+    nav.Dispose();
+    KVDialogServices::Install(nullptr);
+}
+
+// A pane that the window lays out smaller (or a user makes larger) than it was made: the reduced
+// image is made again to fit it, and the whole image and its frame show inside it.
+TEST(NavigatorView, ResizedPaneGetsAReductionThatFitsIt)
+{
+    ProgressLog progress;
+    RecordingServices services(progress);
+    KVDialogServices::Install(&services);
+    auto model = std::make_unique<KVMainDialogModel>(nullptr);
+    model->Init(3000, 2000, 3);
+    model->originalImage = NewPatternCache(3000, 2000);
+    KV2NavViewMac pane(NewHeadlessPane(300, 180));
+    auto& headless = static_cast<ui::HeadlessGLPane&>(*pane.Pane());
+    KVNavView nav;
+    nav.SetModel(model.get());
+    LumakScene scene = model->scene;
+    ASSERT_EQ(nav.Init(&pane, scene), 0);
+    ASSERT_EQ(nav.RefreshFromModel(), 0);
+    nav.SetROI(scene);
+    nav.m_expanded = true;
+
+    struct Size {
+        int width, height;
+        int imageWidth, imageHeight;
+    };
+    const Size sizes[] = {{300, 180, 267, 178}, {288, 176, 261, 174}, {400, 300, 396, 264}, {240, 400, 238, 158}};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        headless.Resize(size.width, size.height);
+        nav.OnSize();
+        EXPECT_EQ(nav.GetScene().pixelWidth(), size.imageWidth);
+        EXPECT_EQ(nav.GetScene().pixelHeight(), size.imageHeight);
+        nav.OnDraw();
+        const LumakTexLayer* original = nav.Renderer().FindLayer(KVRenderer::kOriginalLayer);
+        ASSERT_NE(original, nullptr);
+        const LumakScene layer = const_cast<LumakTexLayer*>(original)->GetFullScene();
+        EXPECT_EQ(layer.pixelWidth(), size.imageWidth);
+        EXPECT_EQ(layer.pixelHeight(), size.imageHeight);
+        const PanePixels pixels = ReadPane(headless);
+        pixels.Save("navigator_resized_" + std::to_string(size.width) + "x" + std::to_string(size.height));
+        const std::array<int, 4> frame = WholeRedFrame(pixels.width, pixels.height, [&](int x, int y) {
+            const RGBA p = pixels.At(x, y);
+            return p[0] > 200 && p[1] < 60 && p[2] < 60;
+        });
+        ASSERT_GE(frame[0], 0) << "an edge of the frame is cut off";
+        // The frame lies on the image's border: its lines one pixel either side of it.
+        const VPoint origin = nav.GetDrawOrigin();
+        EXPECT_NEAR(frame[0], origin.h, 1);
+        EXPECT_NEAR(frame[1], origin.v, 1);
+        EXPECT_NEAR(frame[2], origin.h + size.imageWidth, 1);
+        EXPECT_NEAR(frame[3], origin.v + size.imageHeight, 1);
+        EXPECT_LT(frame[2], size.width);
+        EXPECT_LT(frame[3], size.height);
+        // The image inside it, all of it drawn.
+        EXPECT_NE(pixels.At(origin.h + 4, origin.v + 4), (RGBA{0, 0, 0, 255}));
+        EXPECT_NE(pixels.At(origin.h + size.imageWidth - 4, origin.v + size.imageHeight - 4), (RGBA{0, 0, 0, 255}));
+    }
     nav.Dispose();
     KVDialogServices::Install(nullptr);
 }

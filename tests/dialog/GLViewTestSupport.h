@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,38 @@ struct PanePixels {
 inline PanePixels ReadPane(ui::HeadlessGLPane& pane)
 {
     return {pane.Width(), pane.Height(), pane.ReadPixels()};
+}
+
+// A navigator's frame around the whole image, as {left, top, right, bottom} of its red pixels in a
+// picture of `width` x `height`; {-1, -1, -1, -1} unless each of its four edges is a red line
+// along most of its side (an edge cut off by the pane's border is missing).
+inline std::array<int, 4> WholeRedFrame(int width, int height, const std::function<bool(int x, int y)>& red)
+{
+    std::array<int, 4> box{width, height, -1, -1};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (red(x, y))
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    const std::array<int, 4> missing{-1, -1, -1, -1};
+    if (box[2] < 0)
+        return missing;
+    auto alongRow = [&](int y) {
+        int count = 0;
+        for (int x = box[0]; x <= box[2]; ++x)
+            count += red(x, y);
+        return count;
+    };
+    auto alongColumn = [&](int x) {
+        int count = 0;
+        for (int y = box[1]; y <= box[3]; ++y)
+            count += red(x, y);
+        return count;
+    };
+    const int wide = (box[2] - box[0]) * 9 / 10;
+    const int high = (box[3] - box[1]) * 9 / 10;
+    const bool edges = alongRow(box[1]) >= wide && alongRow(box[3]) >= wide && alongColumn(box[0]) >= high &&
+                       alongColumn(box[2]) >= high;
+    return edges ? box : missing;
 }
 
 } // namespace kvtest

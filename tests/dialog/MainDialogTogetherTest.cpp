@@ -676,5 +676,55 @@ TEST_F(MainDialogTogetherTest, AGrownWindowKeepsTheImageInTheMiddleOfThePreview)
         EXPECT_LE(std::abs(off), 1.5);
 }
 
+// The window shown, the small image whole in the preview: the navigator's picture has the whole
+// reduced image and each edge of its frame inside the pane that the window's layout gave it (under
+// Qt its size on the screen; headless that size given to the pane).
+TEST_F(MainDialogTogetherTest, TheNavigatorFramesTheWholeImageInItsLaidOutPane)
+{
+    log->numbers.clear();
+    Show();
+    ui::GLPane& pane = *dialog->navView()->Pane();
+    if (pane.Widget()) {
+        // Drawn after its last resize.
+        auto drawnAfterSize = [&] {
+            const auto sized = std::find(log->numbers.rbegin(), log->numbers.rend(), 10016);
+            return std::find(log->numbers.rbegin(), sized, 10017) != sized;
+        };
+        QElapsedTimer timer;
+        timer.start();
+        while (!drawnAfterSize() && timer.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    } else {
+        static_cast<ui::HeadlessGLPane&>(pane).Resize(288, 176);
+    }
+    const LumakScene& roi = controller->NavView().GetROI();
+    ASSERT_EQ((std::array<float, 4>{roi.x, roi.y, roi.width, roi.height}),
+              (std::array<float, 4>{0.0f, 0.0f, float(model->scene.width), float(model->scene.height)}))
+        << "the preview shows the whole image";
+    const LumakScene& reduced = controller->NavView().GetScene();
+    EXPECT_LE(reduced.pixelWidth(), pane.Width());
+    EXPECT_LE(reduced.pixelHeight(), pane.Height());
+
+    const QImage picture = PanePicture(pane);
+    EXPECT_TRUE(Drawn(picture, "main_dialog_navigator_whole_image"));
+    ASSERT_EQ(picture.size(), QSize(pane.Width(), pane.Height()));
+    const std::array<int, 4> frame = WholeRedFrame(
+        picture.width(), picture.height(), [&](int x, int y) { return Red(picture.pixel(x, y)); });
+    ASSERT_GE(frame[0], 0) << "an edge of the frame is cut off in the " << pane.Width() << " x " << pane.Height()
+                           << " pane";
+    // The reduced image fills the frame.
+    const int midX = (frame[0] + frame[2]) / 2, midY = (frame[1] + frame[3]) / 2;
+    auto filled = [&](QPoint at) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (NotBlack(picture.pixel(at + QPoint(dx, dy))))
+                    return true;
+        return false;
+    };
+    for (QPoint inside : {QPoint(frame[0] + 4, midY), QPoint(frame[2] - 4, midY), QPoint(midX, frame[1] + 4),
+                          QPoint(midX, frame[3] - 4)})
+        EXPECT_TRUE(filled(inside)) << inside.x() << ", " << inside.y();
+}
+
 } // namespace
 } // namespace kvtest

@@ -21,8 +21,14 @@ public:
     bool m_expanded = false;
 
 private:
+    // The magnification that shows the whole image in the pane as it is now, never enlarged.
+    float FitMagnification() const;
+    // After a change of the pane's size: the magnification that fits it, for the image and the
+    // region of interest; the compositor's layers are made again at the next draw.
+    void Refit();
     // The draw origin that puts the reduced image in the middle of the pane.
     void CenterInPane();
 
     KVRenderer m_renderer;
+    bool m_rescalePending = false;
 };

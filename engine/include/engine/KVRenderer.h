@@ -62,6 +62,10 @@ public:
 
     // Deletes the brightness/contrast texture, then releases and deletes every layer.
     int Dispose() override;
+    // A compositor without effect layers (all its layers copies of the model's images) makes them
+    // again, reduced to `scale`, for a view whose size changed; the programs and the colour lookup
+    // stay. Before the first build it only sets the scale. 0, or the failure (logged).
+    int RescaleImageLayers(float scale);
 
     // Builds the stack on the first call (a failed build is not tried again), then brings the
     // focus-bug programs, the lookup and the uniforms up to date. Bits: 1 the lens-blur kernels
@@ -154,6 +158,8 @@ private:
     };
 
     int BuildLayers(LumakScene& fullScene);
+    // The merged layers around the edited one, then the original image, at the image scale.
+    int AddImageLayers(LumakPSImageCache*& original);
     // The merged layers below (at the back) and above (at the front) that the model holds, in the
     // builds whose description asks for them: 0, or the failure (logged).
     int AddSurroundingLayers();
