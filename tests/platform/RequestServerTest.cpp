@@ -178,8 +178,11 @@ TEST_F(RequestServerTest, TheSenderRefusesRequestsBreakingTheBounds)
     ExpectStillServing();
 }
 
-// A stand-in server that answers the first connection with the bytes given (or holds it open
-// without answering when there are none) and then closes it.
+// The frame of the request {"ping", ""}: the verb's and the body's lengths, then the verb.
+constexpr size_t kPingFrameBytes = 4 + 4 + 4;
+
+// A stand-in server that answers the first connection's "ping" with the bytes given (or holds it
+// open without answering when there are none) and then closes it.
 class FakeServer {
 public:
     explicit FakeServer(std::vector<uint8_t> answer) : path_(kvtest::MakeTempDir("fake") + "/socket")
@@ -195,6 +198,10 @@ public:
                 while (!done_ && recv(connection, ignored, sizeof ignored, MSG_DONTWAIT) != 0)
                     std::this_thread::sleep_for(10ms);
             } else {
+                // The whole "ping" request first: a peer closed on unread bytes fails the sender's
+                // write before it reads the answer.
+                uint8_t request[kPingFrameBytes];
+                (void)!recv(connection, request, sizeof request, MSG_WAITALL);
                 (void)!send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
             }
             close(connection);
