@@ -13,8 +13,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = (std::filesystem::temp_directory_path() /
-                                    ("kv-fuzz-answer-" + std::to_string(getpid()) + ".xml")).string();
+    // In the home folder the runs give the targets, which is in memory where it can be.
+    static const std::string path = [] {
+        const char* home = std::getenv("HOME");
+        const std::filesystem::path folder = home && *home ? home : std::filesystem::temp_directory_path();
+        return (folder / ("kv-fuzz-answer-" + std::to_string(getpid()) + ".xml")).string();
+    }();
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), std::streamsize(size));
 
