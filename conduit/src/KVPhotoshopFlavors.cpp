@@ -50,7 +50,14 @@ std::string ExpandTilde(const std::string& path)
     if (path.empty() || path[0] != '~' || (path.size() > 1 && path[1] != '/'))
         return path;
     const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + path.substr(1);
+    // A home folder given with a trailing slash ("/home/ann/") names the folder the conduit
+    // abbreviates without one: "~/x" is "/home/ann/x", "~" is "/home/ann".
+    std::string folder = home ? home : "";
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder == "/" && path.size() > 1)
+        folder.clear();
+    return folder + path.substr(1);
 }
 
 } // namespace KVPhotoshopFlavors

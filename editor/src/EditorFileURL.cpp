@@ -26,6 +26,10 @@ std::optional<std::string> Unescaped(std::string_view text, std::string& error)
 {
     std::string bytes;
     for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\0') {
+            error = "a NUL byte";
+            return std::nullopt;
+        }
         if (text[at] != '%') {
             bytes += text[at];
             continue;
@@ -69,22 +73,24 @@ std::optional<std::string> PathOfFileURL(std::string_view url, std::string& erro
         error = quoted + "starts at the home folder, and none is known";
         return std::nullopt;
     }
-    const std::string path = KVPhotoshopFlavors::ExpandTilde(rest);
-    if (!path.starts_with('/') || (path == rest && rest.starts_with('~'))) {
+    const bool fromHome = rest == "~" || rest.starts_with("~/");
+    if (!fromHome && !rest.starts_with('/')) {
         error = quoted + "names no absolute path";
         return std::nullopt;
     }
+    // Only what follows "~" is escaped: the home folder stands as the system names it.
     std::string reason;
-    std::optional<std::string> unescaped = Unescaped(path, reason);
+    const std::optional<std::string> unescaped = Unescaped(fromHome ? rest.substr(1) : rest, reason);
     if (!unescaped) {
         error = quoted + "holds " + reason;
         return std::nullopt;
     }
-    if (!IsUTF8(*unescaped)) {
+    std::string path = fromHome ? KVPhotoshopFlavors::ExpandTilde("~" + *unescaped) : *unescaped;
+    if (!IsUTF8(path)) {
         error = quoted + "is not UTF-8 once unescaped";
         return std::nullopt;
     }
-    return unescaped;
+    return path;
 }
 
 } // namespace kveditor

@@ -2,14 +2,22 @@
 // fills <corpus dir>/<target>/seed-*. Run once when a writer changes; the seeds are kept in git.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "RequestWire.h"
 #include "aperture/ActionSuites.h"
 #include "aperture/DescriptorHandle.h"
+#include "conduit/KVArgList.h"
+#include "conduit/KVLaunchProxy.h"
+#include "conduit/KVPaletteModel.h"
+#include "editor/EditorInstall.h"
 #include "engine/KVMainDialogModel.h"
 #include "platform/Alias.h"
 #include "platform/BigEndian.h"
@@ -167,6 +175,81 @@ void WriteColorSettings(const fs::path& folder)
     Save(folder, "linear-rgb.csf", ColorSettingsFile({{"wRGB", kvtest::LinearRgbProfile()}}));
 }
 
+// A frame as the request wire writes it, taken off a socket pair.
+template <typename Message, typename Write>
+std::vector<uint8_t> FrameOf(const Message& message, Write write)
+{
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
+        return {};
+    write(ends[1], message, {plat::wire::Clock::now() + std::chrono::seconds(2), -1});
+    close(ends[1]);
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[4096];
+    ssize_t count;
+    while ((count = recv(ends[0], buffer, sizeof buffer, 0)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + count);
+    close(ends[0]);
+    return bytes;
+}
+
+void WriteRequestFrames(const fs::path& folder)
+{
+    Save(folder, "activate", FrameOf(plat::WorkspaceRequest {"activate", ""}, plat::wire::WriteRequest));
+    Save(folder, "javascript",
+         FrameOf(plat::WorkspaceRequest {"javascript", "open(File('~/a%20photo.tif'));"}, plat::wire::WriteRequest));
+    Save(folder, "reply-succeeded", FrameOf(plat::WorkspaceReply {true, "3"}, plat::wire::WriteReply));
+    Save(folder, "reply-failed", FrameOf(plat::WorkspaceReply {false, "no such file"}, plat::wire::WriteReply));
+}
+
+const char* const kSeedPaths[] = {"/tmp/a photo.tif", "/home/fuzz/Pictures/caf\xC3\xA9 & 'quotes'.psd",
+                                  "/home/fuzz"};
+
+// Under the home folder the file URL seeds are made for (the file URL target's default).
+void WriteScriptsAndURLs(const fs::path& scripts, const fs::path& urls)
+{
+    const char* home = std::getenv("HOME");
+    const std::string ownHome = home ? home : "";
+    setenv("HOME", "/home/fuzz", 1);
+    for (int editTarget : {0, 1, 2})
+        Save(scripts, "open-" + std::to_string(editTarget),
+             KVLaunchProxy::OpenDocumentScript("Editor", KVLaunchProxy::ImageURL(kSeedPaths[1]), editTarget, true));
+    Save(scripts, "run-plugin", KVLaunchProxy::RunPluginScript("Editor"));
+    for (size_t index = 0; index < std::size(kSeedPaths); ++index) {
+        Save(urls, "url-" + std::to_string(index), KVLaunchProxy::ImageURL(kSeedPaths[index]));
+        Save(urls, "home-and-path-" + std::to_string(index),
+             std::string("/home/fuzz") + '\0' + kSeedPaths[index]);
+    }
+    setenv("HOME", ownHome.c_str(), 1);
+}
+
+void WritePathsFiles(const fs::path& folder)
+{
+    for (int flavour : {1, 4})
+        Save(folder, "flavour-" + std::to_string(flavour),
+             kveditor::EditorInstall::PathsFileText(flavour, "/home/fuzz/Applications/Editor"));
+}
+
+// The conduit's answers as it writes them for the catalogue, in the folder given.
+void WriteConduitAnswers(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    const fs::path category = fs::path(KVPaletteModel::GetPresetBasePath()) / "R&D <tests>";
+    fs::create_directories(category);
+    Save(category, "\"quoted\" & 'apostrophe'.kvp", PresetOf(1));
+    KVPaletteModel* model = KVPaletteModel::SharedInstance();
+    for (const char* name : {"settings", "preset-list"}) {
+        const std::string path = (folder / (std::string("seed-") + name)).string();
+        KVArgList::SharedInstance()->SetXMLOutputPath(path.c_str());
+        if (std::string_view(name) == "settings")
+            model->SaveAsXMLFile();
+        else
+            model->SavePresetListToXMLFile();
+    }
+    KVPaletteModel::Destroy();
+    KVArgList::Destroy();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -189,5 +272,9 @@ int main(int argc, char** argv)
     WriteColorSettings(corpus / "color-settings");
     for (int bugs : {1, 6})
         Save(corpus / "preset-import", "bugs-" + std::to_string(bugs) + ".kvp", PresetOf(bugs));
+    WriteRequestFrames(corpus / "request-wire");
+    WriteScriptsAndURLs(corpus / "script", corpus / "file-url");
+    WritePathsFiles(corpus / "paths-file");
+    WriteConduitAnswers(corpus / "conduit-answer");
     return 0;
 }

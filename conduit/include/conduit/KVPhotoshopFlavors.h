@@ -17,7 +17,8 @@ const char* ApplicationName(int flavour);
 // preferences folder being $XDG_CONFIG_HOME); empty for the others.
 std::string PathsFile(int flavour);
 
-// `path` with a leading "~" (alone or before "/") replaced by the home folder.
+// `path` with a leading "~" (alone or before "/") replaced by the home folder, named without
+// trailing slashes.
 std::string ExpandTilde(const std::string& path);
 
 } // namespace KVPhotoshopFlavors
