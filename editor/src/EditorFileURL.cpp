@@ -46,18 +46,6 @@ std::optional<std::string> Unescaped(std::string_view text, std::string& error)
     return bytes;
 }
 
-bool IsUTF8(std::string_view text)
-{
-    uint32_t code = 0;
-    for (size_t at = 0; at < text.size();) {
-        const size_t length = plat::DecodeUTF8Sequence(text, at, code);
-        if (length == 0)
-            return false;
-        at += length;
-    }
-    return true;
-}
-
 } // namespace
 
 std::optional<std::string> PathOfFileURL(std::string_view url, std::string& error)
@@ -86,7 +74,7 @@ std::optional<std::string> PathOfFileURL(std::string_view url, std::string& erro
         return std::nullopt;
     }
     std::string path = fromHome ? KVPhotoshopFlavors::ExpandTilde("~" + *unescaped) : *unescaped;
-    if (!IsUTF8(path)) {
+    if (!plat::IsWellFormedUTF8(path)) {
         error = quoted + "is not UTF-8 once unescaped";
         return std::nullopt;
     }

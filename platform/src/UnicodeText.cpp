@@ -68,6 +68,18 @@ void AppendUTF8(std::string& out, uint32_t code)
     }
 }
 
+bool IsWellFormedUTF8(std::string_view text)
+{
+    uint32_t code = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = DecodeUTF8Sequence(text, at, code);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 bool UTF8ToUTF16Strict(std::string_view text, std::u16string& out)
 {
     std::u16string units;

@@ -16,6 +16,7 @@
 #include "shared/KVPreferences.h"
 #include "pluginapi/PIActions.h"
 #include "pluginapi/PIResultCodes.h"
+#include "support/ConduitSession.h"
 #include "shared/LumakPSImageCache.h"
 
 namespace {
@@ -107,13 +108,6 @@ PIActionDescriptor ShippedPreset()
     return new PIActionDescriptorRecord{{MakeStringItem(PI_FOURCC('P', 'a', 't', 'h'), kPreset)}};
 }
 
-void SetApplyTo(int mode)
-{
-    KVPreferences preferences;
-    preferences.putInt("Apply to", mode);
-    preferences.synchronize();
-}
-
 // The bundles as the editor loads them from its plug-in folder.
 struct EditorPlugins {
     const PSPlugin automation{KV_AUTOMATION_BUNDLE};
@@ -126,7 +120,7 @@ struct EditorPlugins {
 std::vector<uint8_t> EditBetween(const std::vector<uint8_t>& target, const std::vector<uint8_t>& below,
                                  const std::vector<uint8_t>& above)
 {
-    SetApplyTo(2);
+    kvtest::SetApplyTo(2);
     EditorHost host(TestHost{.moreSuites = true});
     const EditorPlugins plugins;
     EditorDocument& document = host.AddDocument(kWidth, kHeight);
@@ -162,7 +156,7 @@ TEST(EditorFilterRunTest, TheEditedLayerHoldsNoneOfTheLayersAroundIt)
 // The flattened document after a run with `given` on a fresh picture; the recorded step in `recorded`.
 std::vector<uint8_t> RunOnPicture(PIActionDescriptor given, std::unique_ptr<PIActionDescriptorRecord>* recorded)
 {
-    SetApplyTo(0);
+    kvtest::SetApplyTo(0);
     EditorHost host(TestHost{.moreSuites = true});
     const EditorPlugins plugins;
     EditorDocument& document = host.AddDocument(kWidth, kHeight);

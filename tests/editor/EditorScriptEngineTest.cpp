@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "automation/KVSessionPrefs.h"
+#include "conduit/KVLaunchProxy.h"
 #include "editor/EditorHost.h"
 #include "editor/EditorPlugins.h"
 #include "editor/EditorScriptEngine.h"
@@ -21,8 +22,10 @@
 #include "platform/ImageSource.h"
 #include "platform/RasterImage.h"
 #include "platform/RunningApplications.h"
+#include "platform/ScriptRunner.h"
 #include "shared/KVPreferences.h"
 #include "support/RasterFiles.h"
+#include "support/ConduitSession.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -57,61 +60,33 @@ std::string WriteImage(const std::string& path, uint8_t red = 10)
     return kvtest::WriteRasterFile(raster, path);
 }
 
-// The file URL as the catalogue conduit builds it: the home folder abbreviated to "~" only before
-// "/" or the end, and every byte outside A-Z a-z 0-9 - . _ ~ / percent-escaped.
-std::string ConduitURL(const std::string& path)
+// The JavaScript of the conduit's scripts, as it sends them.
+std::string JavaScriptOf(const std::string& script)
 {
-    const std::string home = std::getenv("HOME");
-    std::string text = path;
-    if (path.starts_with(home) && (path.size() == home.size() || path[home.size()] == '/'))
-        text = "~" + path.substr(home.size());
-    std::string url = "file://";
-    for (const unsigned char byte : text) {
-        if (std::isalnum(byte) || std::string_view("-._~/").find(static_cast<char>(byte)) != std::string_view::npos) {
-            url += static_cast<char>(byte);
-            continue;
-        }
-        constexpr const char* kHex = "0123456789ABCDEF";
-        url += {'%', kHex[byte >> 4], kHex[byte & 15]};
-    }
-    return url;
+    const std::optional<plat::ParsedScript> parsed = plat::ScriptRunner::Parse(script);
+    EXPECT_TRUE(parsed.has_value()) << script;
+    return parsed ? parsed->javascript : std::string();
 }
 
-// The JavaScript of the conduit's open script for each edit target.
 std::string OpenScript(const std::string& url)
 {
-    return "open(File('" + url + "'));\n";
+    return JavaScriptOf(KVLaunchProxy::OpenDocumentScript("Adobe Photoshop CS5", url, 0, false));
 }
 
 std::string OpenAndPlaceScript(const std::string& url)
 {
-    return "open(File('" + url + "'));\n"
-           "var idnewPlacedLayer = stringIDToTypeID( 'newPlacedLayer' );\n"
-           "executeAction( idnewPlacedLayer, undefined, DialogModes.NO );";
+    return JavaScriptOf(KVLaunchProxy::OpenDocumentScript("Adobe Photoshop CS5", url, 1, true));
 }
 
 std::string OpenAsSmartObjectScript(const std::string& url)
 {
-    return "var idOpn = charIDToTypeID( 'Opn ' );\n"
-           "var desc1 = new ActionDescriptor();\n"
-           "var idnull = charIDToTypeID( 'null' );\n"
-           "desc1.putPath( idnull, new File('" + url + "'));\n"
-           "var idAs = charIDToTypeID( 'As  ' );\n"
-           "var desc2 = new ActionDescriptor();\n"
-           "var idmaximizeCompatibility = stringIDToTypeID( 'maximizeCompatibility' );\n"
-           "desc2.putBoolean( idmaximizeCompatibility, false );\n"
-           "var idPhtthree = charIDToTypeID( 'Pht3' );\n"
-           "desc1.putObject( idAs, idPhtthree, desc2 );\n"
-           "var idsmartObject = stringIDToTypeID( 'smartObject' );\n"
-           "desc1.putBoolean( idsmartObject, true );\n"
-           "executeAction( idOpn, desc1, DialogModes.NO );";
+    return JavaScriptOf(KVLaunchProxy::OpenDocumentScript("Adobe Photoshop CS5", url, 2, false));
 }
 
-constexpr const char* kRunScript = "if (app.documents.length > 0) {\n"
-                                   "var appID = stringIDToTypeID('com.lumakworks.Kestrovane2');\n"
-                                   "var desc = new ActionDescriptor();\n"
-                                   "var result = executeAction(appID, desc, DialogModes.ALL);\n"
-                                   "}";
+std::string RunPluginScript()
+{
+    return JavaScriptOf(KVLaunchProxy::RunPluginScript("Adobe Photoshop CS5"));
+}
 
 class EditorScriptEngineTest : public ::testing::Test {
 protected:
@@ -177,7 +152,7 @@ TEST_F(EditorScriptEngineTest, TheConduitsURLsOpenTheOriginalFile)
     red = 1;
     for (const Case& item : cases) {
         const std::string path = item.folder + "/" + item.name;
-        const std::string url = ConduitURL(path);
+        const std::string url = KVLaunchProxy::ImageURL(path);
         SCOPED_TRACE(url);
         EXPECT_EQ(url.starts_with("file://~/"), item.folder == underHome);
         const EditorScriptEngine::Result opened = Run(OpenScript(url));
@@ -206,7 +181,7 @@ TEST_F(EditorScriptEngineTest, URLsThatNameNoLocalFileAreScriptErrors)
     // An escaped tilde is a name, not the home folder.
     EXPECT_FALSE(Run(OpenScript("file://%7E/photo.png")).succeeded);
     // Without a home folder "~" names nothing.
-    const std::string fromHome = ConduitURL(image);
+    const std::string fromHome = KVLaunchProxy::ImageURL(image);
     ASSERT_TRUE(fromHome.starts_with("file://~/"));
     const kvtest::ScopedEnv noHome("HOME", "");
     const EditorScriptEngine::Result homeless = Run(OpenScript(fromHome));
@@ -217,7 +192,7 @@ TEST_F(EditorScriptEngineTest, URLsThatNameNoLocalFileAreScriptErrors)
 TEST_F(EditorScriptEngineTest, TheThreeOpenFormsMakeTheDocumentsTheEditTargetsAsk)
 {
     const std::string image = WriteImage(kvtest::MakeTempDir("forms") + "/photo.tif");
-    const std::string url = ConduitURL(image);
+    const std::string url = KVLaunchProxy::ImageURL(image);
 
     ASSERT_TRUE(Run(OpenScript(url)).succeeded);
     EXPECT_EQ(Target()->path, image);
@@ -270,59 +245,26 @@ TEST_F(EditorScriptEngineTest, OnlyWhatTheScriptsUseIsOffered)
     EXPECT_EQ(Run("charIDToTypeID('Opn ')").text, std::to_string(0x4F706E20));
 }
 
-// The session as the catalogue conduit writes it while it processes the image.
-class ConduitSession {
-public:
-    explicit ConduitSession(const std::string& preset)
-    {
-        KVSessionPrefs prefs;
-        prefs.putInt(KVSessionPrefs::kSessionState, KVSessionPrefs::kStateProcessing);
-        prefs.putPropertyList(KVSessionPrefs::kShowPluginUI, plat::Plist::boolean(false));
-        prefs.putPropertyList(KVSessionPrefs::kPresetName, plat::Plist::string(preset));
-        prefs.synchronize();
-        conduit_ = plat::RegisterRunningApplication({std::string(KVSessionPrefs::kDomain), "KVPalette", "", 0, ""});
-    }
-    ConduitSession(const ConduitSession&) = delete;
-    ConduitSession& operator=(const ConduitSession&) = delete;
-
-private:
-    std::unique_ptr<plat::ApplicationRegistration> conduit_;
-};
-
-int SessionState()
-{
-    KVSessionPrefs prefs;
-    int state = -1;
-    return prefs.getInt(KVSessionPrefs::kSessionState, state) == 0 ? state : -1;
-}
-
-void SetApplyTo(int mode)
-{
-    KVPreferences preferences;
-    preferences.putInt("Apply to", mode);
-    preferences.synchronize();
-}
-
 TEST_F(EditorScriptEngineTest, TheRunScriptWithoutADocumentDoesNothingAndSucceeds)
 {
-    const EditorScriptEngine::Result run = Run(kRunScript);
+    const EditorScriptEngine::Result run = Run(RunPluginScript());
     EXPECT_TRUE(run.succeeded) << run.text;
     EXPECT_EQ(run.text, "undefined");
 }
 
 TEST_F(EditorScriptEngineTest, TheRunScriptInAConduitSessionAppliesThePresetAndHandsTheFileBack)
 {
-    SetApplyTo(2);
+    kvtest::SetApplyTo(2);
     const std::string image = WriteImage(kvtest::MakeTempDir("session") + "/photo.tif");
     const plat::RasterImage before = kvtest::ReadRasterFile(image);
-    const ConduitSession session(kPreset);
-    ASSERT_TRUE(Run(OpenScript(ConduitURL(image))).succeeded);
+    const kvtest::ConduitSession session(kPreset);
+    ASSERT_TRUE(Run(OpenScript(KVLaunchProxy::ImageURL(image))).succeeded);
     {
         const kvtest::ScopedEnv state("KVEDITOR_TEST_SESSION_STATE", "4");
-        const EditorScriptEngine::Result run = Run(kRunScript);
+        const EditorScriptEngine::Result run = Run(RunPluginScript());
         ASSERT_TRUE(run.succeeded) << run.text;
     }
-    EXPECT_EQ(SessionState(), KVSessionPrefs::kStateCancelled);
+    EXPECT_EQ(kvtest::SessionState(), KVSessionPrefs::kStateCancelled);
     EXPECT_EQ(Run("app.documents.length").text, "0");
     // Saved flattened over its file, at its size, with the effect.
     const plat::RasterImage after = kvtest::ReadRasterFile(image);
@@ -340,7 +282,7 @@ TEST_F(EditorScriptEngineTest, TheRunScriptInAConduitSessionAppliesThePresetAndH
 // smart-object document (which has no file) under the path the conduit left for it.
 TEST_F(EditorScriptEngineTest, TheRunScriptHandsBackTheDocumentOfEachOpenForm)
 {
-    SetApplyTo(2);
+    kvtest::SetApplyTo(2);
     const std::string folder = kvtest::MakeTempDir("forms-run");
     const std::string image = WriteImage(folder + "/photo.tif");
     const auto original = kvtest::ReadFileBytes(image);
@@ -350,21 +292,21 @@ TEST_F(EditorScriptEngineTest, TheRunScriptHandsBackTheDocumentOfEachOpenForm)
         std::string script;
         std::string handedBack;
     };
-    const std::string url = ConduitURL(image);
+    const std::string url = KVLaunchProxy::ImageURL(image);
     for (const Case& item : std::vector<Case>{{"open", OpenScript(url), image},
                                               {"open and place", OpenAndPlaceScript(url), image},
                                               {"smart object", OpenAsSmartObjectScript(url), copy}}) {
         SCOPED_TRACE(item.name);
         kvtest::WriteFileText(image, std::string(original.begin(), original.end()));
         std::filesystem::remove(copy);
-        const ConduitSession session(kPreset);
+        const kvtest::ConduitSession session(kPreset);
         {
             KVSessionPrefs prefs;
             prefs.putPropertyList(KVSessionPrefs::kSmartObjectFilePath, plat::Plist::string(copy));
             prefs.synchronize();
         }
         ASSERT_TRUE(Run(item.script).succeeded);
-        const EditorScriptEngine::Result run = Run(kRunScript);
+        const EditorScriptEngine::Result run = Run(RunPluginScript());
         ASSERT_TRUE(run.succeeded) << run.text;
         EXPECT_EQ(Run("app.documents.length").text, "0");
         ASSERT_TRUE(std::filesystem::exists(item.handedBack));
@@ -378,16 +320,16 @@ TEST_F(EditorScriptEngineTest, TheRunScriptHandsBackTheDocumentOfEachOpenForm)
 
 TEST_F(EditorScriptEngineTest, AnUnreadablePresetFailsTheRunScriptAndLeavesTheFile)
 {
-    SetApplyTo(2);
+    kvtest::SetApplyTo(2);
     const std::string folder = kvtest::MakeTempDir("broken");
     const std::string image = WriteImage(folder + "/photo.tif");
     const auto bytes = kvtest::ReadFileBytes(image);
-    const ConduitSession session(folder + "/missing.kvp");
-    ASSERT_TRUE(Run(OpenScript(ConduitURL(image))).succeeded);
-    const EditorScriptEngine::Result run = Run(kRunScript);
+    const kvtest::ConduitSession session(folder + "/missing.kvp");
+    ASSERT_TRUE(Run(OpenScript(KVLaunchProxy::ImageURL(image))).succeeded);
+    const EditorScriptEngine::Result run = Run(RunPluginScript());
     EXPECT_FALSE(run.succeeded);
     EXPECT_NE(run.text.find("automation plug-in"), std::string::npos) << run.text;
-    EXPECT_EQ(SessionState(), KVSessionPrefs::kStateProcessing);
+    EXPECT_EQ(kvtest::SessionState(), KVSessionPrefs::kStateProcessing);
     EXPECT_EQ(kvtest::ReadFileBytes(image), bytes);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/RunningApplications.h"
 #include "shared/KVPreferences.h"
 #include "support/RasterFiles.h"
+#include "support/ConduitSession.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -72,13 +73,6 @@ plat::RasterImage Pattern(Paint paint)
     return raster;
 }
 
-void SetApplyTo(int mode)
-{
-    KVPreferences preferences;
-    preferences.putInt("Apply to", mode);
-    preferences.synchronize();
-}
-
 using Colour = std::optional<std::array<uint8_t, 3>>;
 
 Colour Background(int x, int y) { return std::array<uint8_t, 3>{uint8_t(x * 8), uint8_t(y * 10), 40}; }
@@ -89,7 +83,7 @@ Colour Merged(int x, int y) { return Upper(x, y) ? Upper(x, y) : Lower(x, y) ? L
 
 TEST(KveditorRealFilterTest, ANewTopLayerTakesTheEffectOfTheMergedLayers)
 {
-    SetApplyTo(0);
+    kvtest::SetApplyTo(0);
     const std::string folder = kvtest::MakeTempDir("layers");
     const std::string image = kvtest::WriteRasterFile(Pattern(Background), folder + "/photo.png");
     const std::string lower = kvtest::WriteRasterFile(Pattern(Lower), folder + "/lower.png");
@@ -110,35 +104,9 @@ TEST(KveditorRealFilterTest, ANewTopLayerTakesTheEffectOfTheMergedLayers)
     EXPECT_EQ(kvtest::ReadFileBytes(image), imageBytes);
 }
 
-// The session as the catalogue conduit writes it while it processes the image.
-class ConduitSession {
-public:
-    explicit ConduitSession(const std::string& preset)
-    {
-        KVSessionPrefs prefs;
-        prefs.putInt(KVSessionPrefs::kSessionState, KVSessionPrefs::kStateProcessing);
-        prefs.putPropertyList(KVSessionPrefs::kShowPluginUI, plat::Plist::boolean(false));
-        prefs.putPropertyList(KVSessionPrefs::kPresetName, plat::Plist::string(preset));
-        prefs.synchronize();
-        conduit_ = plat::RegisterRunningApplication({std::string(KVSessionPrefs::kDomain), "KVPalette", "", 0, ""});
-    }
-    ~ConduitSession()
-    {
-        conduit_.reset();
-        KVSessionPrefs prefs;
-        prefs.putInt(KVSessionPrefs::kSessionState, KVSessionPrefs::kStateProcessed);
-        prefs.synchronize();
-    }
-    ConduitSession(const ConduitSession&) = delete;
-    ConduitSession& operator=(const ConduitSession&) = delete;
-
-private:
-    std::unique_ptr<plat::ApplicationRegistration> conduit_;
-};
-
 TEST(KveditorRealFilterTest, AConduitSessionAppliesItsPresetAndSavesTheDocumentOverItsFile)
 {
-    SetApplyTo(2);
+    kvtest::SetApplyTo(2);
     const std::string folder = kvtest::MakeTempDir("conduit");
     const std::string image = kvtest::WriteRasterFile(Pattern(Merged), folder + "/photo.tif");
     const Outcome plain = Kveditor({"run", image, "-o", folder + "/plain.tif", "--silent", "--preset", kPreset});
@@ -147,7 +115,7 @@ TEST(KveditorRealFilterTest, AConduitSessionAppliesItsPresetAndSavesTheDocumentO
     const plat::RasterImage original = kvtest::ReadRasterFile(image);
     ASSERT_NE(expected.samples, original.samples);
     {
-        const ConduitSession session(kPreset);
+        const kvtest::ConduitSession session(kPreset);
         const auto handedBack = Kveditor({"run", image, "-o", folder + "/out.tif"});
         EXPECT_EQ(handedBack.status, 0) << "a document handed back is the run's output: " << handedBack.errors;
     }
@@ -157,7 +125,7 @@ TEST(KveditorRealFilterTest, AConduitSessionAppliesItsPresetAndSavesTheDocumentO
 
 TEST(KveditorRealFilterTest, AConduitPresetThatCannotBeReadLeavesTheFileAsItWas)
 {
-    SetApplyTo(2);
+    kvtest::SetApplyTo(2);
     const std::string folder = kvtest::MakeTempDir("conduit-broken");
     const std::string image = kvtest::WriteRasterFile(Pattern(Merged), folder + "/photo.tif");
     const std::string broken = folder + "/Broken.kvp";
@@ -165,7 +133,7 @@ TEST(KveditorRealFilterTest, AConduitPresetThatCannotBeReadLeavesTheFileAsItWas)
     const auto imageBytes = kvtest::ReadFileBytes(image);
     for (const std::string& preset : {broken, folder + "/missing.kvp"}) {
         SCOPED_TRACE(preset);
-        const ConduitSession session(preset);
+        const kvtest::ConduitSession session(preset);
         const Outcome run = Kveditor({"run", image, "-o", folder + "/out.tif"});
         EXPECT_NE(run.status, 0);
         EXPECT_EQ(kvtest::ReadFileBytes(image), imageBytes);

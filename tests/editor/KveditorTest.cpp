@@ -17,6 +17,7 @@
 #include "platform/ImageSource.h"
 #include "platform/RasterImage.h"
 #include "shared/KVPreferences.h"
+#include "support/ConduitSession.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -69,16 +70,9 @@ std::string WritePng(const std::string& path, uint8_t colour, int firstColumn = 
     return path;
 }
 
-void SetApplyTo(int mode)
-{
-    KVPreferences preferences;
-    preferences.putInt("Apply to", mode);
-    preferences.synchronize();
-}
-
 TEST(KveditorTest, ASilentRunPutsTheEffectOnANewTopLayerOfTheStackAndWritesTheResult)
 {
-    SetApplyTo(0);
+    kvtest::SetApplyTo(0);
     const std::string folder = kvtest::MakeTempDir("photo");
     const std::string image = WritePng(folder + "/photo.png", 10);
     const std::string lower = WritePng(folder + "/lower.png", 100, 2);
@@ -111,7 +105,7 @@ uint16_t FromHostScale(uint16_t sample)
 
 TEST(KveditorTest, ASixteenBitTiffKeepsItsDepthThroughTheRun)
 {
-    SetApplyTo(2);
+    kvtest::SetApplyTo(2);
     constexpr uint16_t kHostSample = 0x1235;
     const std::string folder = kvtest::MakeTempDir("deep");
     plat::RasterImage raster;
@@ -143,7 +137,7 @@ TEST(KveditorTest, ASixteenBitTiffKeepsItsDepthThroughTheRun)
 
 TEST(KveditorTest, TheKeysHeldOverrideApplyTo)
 {
-    SetApplyTo(1);
+    kvtest::SetApplyTo(1);
     const std::string folder = kvtest::MakeTempDir("keys");
     const std::string image = WritePng(folder + "/photo.png", 10);
     const std::string layer = WritePng(folder + "/layer.png", 100, 2);
@@ -166,7 +160,7 @@ TEST(KveditorTest, TheKeysHeldOverrideApplyTo)
 
 TEST(KveditorTest, BadInputIsNamedAndLeavesTheFilesAlone)
 {
-    SetApplyTo(2);
+    kvtest::SetApplyTo(2);
     const std::string folder = kvtest::MakeTempDir("bad");
     const std::string image = WritePng(folder + "/photo.png", 10);
     const std::string gray = WritePng(folder + "/gray.png", 10, 0, plat::kColourModeGray);

@@ -17,18 +17,6 @@
 
 namespace {
 
-bool IsUTF8(std::string_view text)
-{
-    uint32_t code = 0;
-    for (size_t at = 0; at < text.size();) {
-        const size_t length = plat::DecodeUTF8Sequence(text, at, code);
-        if (length == 0)
-            return false;
-        at += length;
-    }
-    return true;
-}
-
 bool HoldsOnlyURLBytes(std::string_view url)
 {
     for (const unsigned char byte : url.substr(std::string_view("file://").size()))
@@ -44,13 +32,13 @@ void ReadAsURL(std::string_view url)
     const std::optional<std::string> path = kveditor::PathOfFileURL(url, error);
     if (!path)
         return;
-    if (!path->starts_with('/') || path->find('\0') != std::string::npos || !IsUTF8(*path))
+    if (!path->starts_with('/') || path->find('\0') != std::string::npos || !plat::IsWellFormedUTF8(*path))
         std::abort();
 }
 
 void CheckRoundTrip(const std::string& path)
 {
-    if (!path.starts_with('/') || path.find('\0') != std::string::npos || !IsUTF8(path))
+    if (!path.starts_with('/') || path.find('\0') != std::string::npos || !plat::IsWellFormedUTF8(path))
         return; // no file URL names it
     const std::string url = KVLaunchProxy::ImageURL(path);
     if (url.empty())

@@ -13,6 +13,9 @@ namespace plat {
 // overlong, a surrogate or beyond U+10FFFF.
 size_t DecodeUTF8Sequence(std::string_view text, size_t at, uint32_t& code);
 
+// True when the whole text is well-formed UTF-8.
+bool IsWellFormedUTF8(std::string_view text);
+
 // Appends the UTF-8 form of a code point below U+110000.
 void AppendUTF8(std::string& out, uint32_t code);
 
