@@ -328,20 +328,40 @@ TEST(EffectPreviewRefresh, FailureIsLoggedReturnedAndHidesLaunchProgress)
     KVDialogServices::Install(nullptr);
 }
 
+// A navigator over a 3000 x 2000 image in a headless pane of the size given, made (Init) by the
+// test so that it can assert on it.
+struct NavigatorFixture {
+    NavigatorFixture(int paneWidth, int paneHeight)
+        : services(progress), model(std::make_unique<KVMainDialogModel>(nullptr)),
+          pane(NewHeadlessPane(paneWidth, paneHeight)), headless(static_cast<ui::HeadlessGLPane&>(*pane.Pane()))
+    {
+        KVDialogServices::Install(&services);
+        model->Init(3000, 2000, 3);
+        model->originalImage = NewPatternCache(3000, 2000);
+        nav.SetModel(model.get());
+        scene = model->scene;
+    }
+    ~NavigatorFixture()
+    {
+        nav.Dispose();
+        KVDialogServices::Install(nullptr);
+    }
+
+    ProgressLog progress;
+    RecordingServices services;
+    std::unique_ptr<KVMainDialogModel> model;
+    KV2NavViewMac pane;
+    ui::HeadlessGLPane& headless;
+    KVNavView nav;
+    LumakScene scene;
+};
+
 TEST(NavigatorView, ReducesCentresAndFramesTheRegion)
 {
-    ProgressLog progress;
-    RecordingServices services(progress);
-    KVDialogServices::Install(&services);
-    auto model = std::make_unique<KVMainDialogModel>(nullptr);
-    model->Init(3000, 2000, 3);
-    model->originalImage = NewPatternCache(3000, 2000);
-    KV2NavViewMac pane(NewHeadlessPane(200, 150));
-    auto& headless = static_cast<ui::HeadlessGLPane&>(*pane.Pane());
-    KVNavView nav;
-    nav.SetModel(model.get());
-    LumakScene scene = model->scene;
-    ASSERT_EQ(nav.Init(&pane, scene), 0);
+    NavigatorFixture fixture(200, 150);
+    KVNavView& nav = fixture.nav;
+    ui::HeadlessGLPane& headless = fixture.headless;
+    ASSERT_EQ(nav.Init(&fixture.pane, fixture.scene), 0);
     EXPECT_FLOAT_EQ(nav.GetScene().magX, 0.066f);
     EXPECT_EQ(nav.GetScene().pixelWidth(), 198);
     EXPECT_EQ(nav.GetScene().pixelHeight(), 132);
@@ -369,26 +389,17 @@ TEST(NavigatorView, ReducesCentresAndFramesTheRegion)
     EXPECT_EQ(collapsed.At(40, 100), (RGBA{0, 0, 0, 255}));
     EXPECT_FALSE(collapsed.AnyInside(2, 80, 90, 140, red));
     collapsed.Save("navigator_collapsed");
-    nav.Dispose();
-    KVDialogServices::Install(nullptr);
 }
 
 // A pane that the window lays out smaller (or a user makes larger) than it was made: the reduced
 // image is made again to fit it, and the whole image and its frame show inside it.
 TEST(NavigatorView, ResizedPaneGetsAReductionThatFitsIt)
 {
-    ProgressLog progress;
-    RecordingServices services(progress);
-    KVDialogServices::Install(&services);
-    auto model = std::make_unique<KVMainDialogModel>(nullptr);
-    model->Init(3000, 2000, 3);
-    model->originalImage = NewPatternCache(3000, 2000);
-    KV2NavViewMac pane(NewHeadlessPane(300, 180));
-    auto& headless = static_cast<ui::HeadlessGLPane&>(*pane.Pane());
-    KVNavView nav;
-    nav.SetModel(model.get());
-    LumakScene scene = model->scene;
-    ASSERT_EQ(nav.Init(&pane, scene), 0);
+    NavigatorFixture fixture(300, 180);
+    KVNavView& nav = fixture.nav;
+    ui::HeadlessGLPane& headless = fixture.headless;
+    LumakScene& scene = fixture.scene;
+    ASSERT_EQ(nav.Init(&fixture.pane, scene), 0);
     ASSERT_EQ(nav.RefreshFromModel(), 0);
     nav.SetROI(scene);
     nav.m_expanded = true;
@@ -429,8 +440,6 @@ TEST(NavigatorView, ResizedPaneGetsAReductionThatFitsIt)
         EXPECT_NE(pixels.At(origin.h + 4, origin.v + 4), (RGBA{0, 0, 0, 255}));
         EXPECT_NE(pixels.At(origin.h + size.imageWidth - 4, origin.v + size.imageHeight - 4), (RGBA{0, 0, 0, 255}));
     }
-    nav.Dispose();
-    KVDialogServices::Install(nullptr);
 }
 
 } // namespace
