@@ -38,7 +38,7 @@ function(kv_add_plugin name)
   set(files)
   _kv_plugin_info_plist(${name} "${bundle}" "${ARG_IDENTIFIER}" files)
   _kv_plugin_resource_map("${bundle}" "${ARG_DESCRIPTION}" files)
-  _kv_plugin_copied_resources("${bundle}" "${ARG_RESOURCES}" files)
+  kv_bundle_resources("${bundle}" "${ARG_RESOURCES}" files)
   add_custom_target(${name}_bundle_files DEPENDS ${files})
   add_dependencies(${name} ${name}_bundle_files)
 
@@ -132,8 +132,21 @@ function(_kv_plugin_resource_map bundle description filesVar)
   set(${filesVar} ${${filesVar}} ${output} PARENT_SCOPE)
 endfunction()
 
-# A file is copied into Contents/Resources; a folder is copied there with everything in it.
-function(_kv_plugin_copied_resources bundle resources filesVar)
+# kv_bundle_copy(<source> <output> <filesVar>): copies a file to a place in a bundle whenever it
+# changes, and appends the output to the list named by filesVar.
+function(kv_bundle_copy source output filesVar)
+  get_filename_component(folder ${output} DIRECTORY)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${output}
+    DEPENDS ${source}
+    VERBATIM)
+  set(${filesVar} ${${filesVar}} ${output} PARENT_SCOPE)
+endfunction()
+
+# kv_bundle_resources(<bundle> <resources> <filesVar>): a file is copied into Contents/Resources;
+# a folder is copied there with everything in it.
+function(kv_bundle_resources bundle resources filesVar)
   set(outputs)
   foreach(item IN LISTS resources)
     get_filename_component(item ${item} ABSOLUTE)
@@ -147,14 +160,7 @@ function(_kv_plugin_copied_resources bundle resources filesVar)
       set(destinations ${itemName})
     endif()
     foreach(source destination IN ZIP_LISTS sources destinations)
-      set(output ${bundle}/Contents/Resources/${destination})
-      get_filename_component(folder ${output} DIRECTORY)
-      add_custom_command(OUTPUT ${output}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${output}
-        DEPENDS ${source}
-        VERBATIM)
-      list(APPEND outputs ${output})
+      kv_bundle_copy(${source} ${bundle}/Contents/Resources/${destination} outputs)
     endforeach()
   endforeach()
   set(${filesVar} ${${filesVar}} ${outputs} PARENT_SCOPE)

@@ -25,6 +25,7 @@
 #include "shared/KVPreferences.h"
 #include "shared/LumakErrors.h"
 #include "support/ImageFixtures.h"
+#include "support/RasterFiles.h"
 #include "support/TestFiles.h"
 
 namespace kvtest {
@@ -65,11 +66,7 @@ std::string WriteImage(const std::string& path, std::vector<uint8_t> profile = {
 {
     plat::RasterImage raster = Pattern();
     raster.iccProfile = std::move(profile);
-    std::string error;
-    EXPECT_TRUE(plat::WriteImageFile(*plat::ImageSource::CreateWithRaster(std::move(raster), plat::kImageTypeTIFF), path,
-                                     plat::kImageTypeTIFF, {}, &error))
-        << path << ": " << error;
-    return path;
+    return kvtest::WriteRasterFile(raster, path);
 }
 
 // The editor's answer to a script of its own.
