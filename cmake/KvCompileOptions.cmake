@@ -8,10 +8,6 @@ if(KV_SANITIZE)
   add_link_options(-fsanitize=${KV_SANITIZE})
 endif()
 
-# Directory of the machine-wide application data (the installed share folder); the
-# environment variable KESTROVANE_SHARE_DIR overrides it at run time.
-set(KV_INSTALLED_SHARE_DIR "${CMAKE_INSTALL_FULL_DATADIR}" CACHE PATH "Machine-wide application data folder")
-
 # -O2 for optimised builds: the heavy kernels are vectorised by hand, and GCC 12's -O3 reports
 # false overflows inside the standard library.
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")

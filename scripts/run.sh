@@ -7,10 +7,9 @@ build="$root/build"
 
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Release
-# The shipped presets where the installed product keeps them, inside the build folder.
+# The shipped presets into the build's stage, where the programs of the build tree find them.
 cmake --install "$build" --prefix "$build/stage" --component presets >/dev/null
 output="$build/astronaut-kestrovane.jpg"
-KESTROVANE_SHARE_DIR="$build/stage/share" DISPLAY= WAYLAND_DISPLAY= \
-    "$build/bin/kv2-edit" --preset "Lens Blur/Iris Blades" --overwrite -o "$output" \
+DISPLAY= WAYLAND_DISPLAY= "$build/bin/kv2-edit" --preset "Lens Blur/Iris Blades" --overwrite -o "$output" \
     "$root/samples/astronaut.jpg"
 echo "$output"

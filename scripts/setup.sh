@@ -10,14 +10,33 @@ while read -r package; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
 done < "$here/debian-packages.txt"
 
+# apt-get as root. A freshly booted machine often runs its own package manager for a while: wait
+# for its locks rather than fail, and say so. apt waits for the dpkg lock itself (and says it is
+# waiting); the package lists' lock has no such time-out, so a refused lock is tried again.
+apt_get() {
+    local sudo_cmd=() errors deadline=$((SECONDS + 600)) said=""
+    [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+    errors=$(mktemp)
+    until "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@" 2>"$errors"; do
+        if ! grep -q "Could not get lock" "$errors" || ((SECONDS >= deadline)); then
+            cat "$errors" >&2
+            rm -f "$errors"
+            return 1
+        fi
+        [[ -n "$said" ]] || echo "Waiting for another package manager to finish (up to 10 minutes):" \
+            "$(grep -m1 "Could not get lock" "$errors" | sed 's/^E: //')"
+        said=yes
+        sleep 5
+    done
+    cat "$errors" >&2
+    rm -f "$errors"
+}
+
 if ((${#missing[@]})); then
     echo "Installing Debian packages: ${missing[*]}"
-    sudo_cmd=()
-    [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    if ! "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
-        "${sudo_cmd[@]}" apt-get update
-        "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+    if ! apt_get install -y --no-install-recommends "${missing[@]}"; then
+        apt_get update
+        apt_get install -y --no-install-recommends "${missing[@]}"
     fi
 fi
 

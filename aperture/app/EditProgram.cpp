@@ -7,6 +7,7 @@
 
 #include "BrowseEditManager.h"
 #include "EditCommandLine.h"
+#include "EditOutputs.h"
 #include "EditableVersion.h"
 #include "ImageHeaderCheck.h"
 #include "PresetLookup.h"
@@ -36,29 +37,6 @@ std::string TypeOf(OutputFormat format)
     case OutputFormat::Same: break;
     }
     return {};
-}
-
-std::string ExtensionOf(OutputFormat format, const std::filesystem::path& input)
-{
-    switch (format) {
-    case OutputFormat::Jpeg: return ".jpg";
-    case OutputFormat::Tiff: return ".tif";
-    case OutputFormat::Png: return ".png";
-    case OutputFormat::Same: break;
-    }
-    return input.extension().string();
-}
-
-std::string OutputOf(const EditOptions& options, const std::string& input)
-{
-    if (options.inPlace)
-        return input;
-    if (options.output)
-        return *options.output;
-    const std::filesystem::path path(input);
-    const std::string name = path.stem().string() + "-kestrovane" + ExtensionOf(options.format, path);
-    const std::filesystem::path folder = options.outputDir ? std::filesystem::path(*options.outputDir) : path.parent_path();
-    return (folder / name).string();
 }
 
 // The failed run's code and step in words.
@@ -241,6 +219,7 @@ private:
 
 int Usage(std::ostream& err, const std::string& problem)
 {
+    LumakErrors::LogEntry("kv2-edit: %s\n", problem.c_str());
     err << "kv2-edit: " << problem << "\n(kv2-edit --help lists the options)" << std::endl;
     return kExitUsage;
 }
@@ -258,6 +237,8 @@ int RunEditProgram(const std::vector<std::string>& arguments, const std::string&
         out << kEditUsage;
         return kExitApplied;
     }
+    if (!CheckOutputs(options, error))
+        return Usage(err, error);
     if (options.mode != EditMode::Silent) {
         if (!ui::DisplayAvailable())
             return Usage(err, "--edit and --browse need a display, and none answers");

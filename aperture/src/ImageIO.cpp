@@ -311,6 +311,7 @@ void ImageIO::AdjustProperties(const TiffHeader& header)
     const plat::Plist height = plat::Plist::real(header.GetHeight());
     copy.set(plat::kImagePropertyPixelWidth, width);
     copy.set(plat::kImagePropertyPixelHeight, height);
+    copy.set(plat::kImageDestinationPixelsChanged, plat::Plist::boolean(true));
     ReplaceInDictionary(copy, plat::kImagePropertyExifDictionary,
                         {{plat::kImagePropertyExifPixelXDimension, width},
                          {plat::kImagePropertyExifPixelYDimension, height}});

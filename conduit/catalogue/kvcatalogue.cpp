@@ -13,9 +13,12 @@
 
 #include "CatalogueCommand.h"
 #include "ConduitAnswers.h"
+#include "ConduitLog.h"
 #include "ConduitProcess.h"
+#include "FileChange.h"
 #include "HandOver.h"
 #include "platform/Workspace.h"
+#include "shared/LumakErrors.h"
 #include "ui/QtApplication.h"
 
 namespace kvcatalogue {
@@ -158,11 +161,32 @@ private:
         std::printf("%s: handed over as %s%s%s\n", image.c_str(), handOver->imagePath.c_str(),
                     handOver->smartObjectPath.empty() ? "" : ", a smart object saved to ",
                     handOver->smartObjectPath.c_str());
+        // The edit is saved over the file handed over, or for a smart object to the path given.
+        const std::string edited = handOver->smartObjectPath.empty() ? handOver->imagePath : handOver->smartObjectPath;
+        const FileState before = StateOf(edited);
         const bool processed = Run("PROCESS_IMAGE " + handOver->imagePath,
                                    {sessionID_, "PROCESS_IMAGE", dialog ? "true" : "false", handOver->imagePath,
                                     settings.preset, handOver->smartObjectPath});
+        // The conduit ends PROCESS_IMAGE with 0 after a failure in the editor, and its next start
+        // empties the log that says why: read it first.
+        const bool changed = StateOf(edited) != before;
+        const std::vector<std::string> logged = changed ? std::vector<std::string>() : ReadLatestRequestLog();
         const bool touched = Run("TOUCH_IMAGE " + handOver->imagePath, {sessionID_, "TOUCH_IMAGE", handOver->imagePath});
-        return processed && touched;
+        if (!changed)
+            ReportNotEdited(image, edited, logged);
+        return processed && touched && changed;
+    }
+
+    // On the error output and, since the conduit emptied the log, in the log again.
+    static void ReportNotEdited(const std::string& image, const std::string& edited,
+                                const std::vector<std::string>& logged)
+    {
+        std::string report = image + ": not edited (\"" + edited + "\" is unchanged); " +
+                             (logged.empty() ? "the conduit logged nothing" : "the conduit logged:");
+        for (const std::string& line : logged)
+            report += "\n    " + line;
+        std::fprintf(stderr, "kvcatalogue: %s\n", report.c_str());
+        LumakErrors::LogEntry("kvcatalogue: %s\n", report.c_str());
     }
 
     std::string conduit_;

@@ -134,6 +134,7 @@ bool WriteEditorImage(const std::string& path, const std::vector<uint8_t>& pixel
     raster.iccProfile = like.profile;
     auto source = plat::ImageSource::CreateWithRaster(std::move(raster), type);
     plat::Plist properties = like.properties ? like.properties.deepCopy() : plat::Plist::dictionary();
+    properties.set(plat::kImageDestinationPixelsChanged, plat::Plist::boolean(true));
     properties.set(plat::kImageDestinationTIFFCompression,
                    plat::Plist::integer(options.lzw ? plat::kImageTIFFCompressionLZW : plat::kImageTIFFCompressionNone));
     if (options.jpegQuality)

@@ -296,6 +296,9 @@ bool EmbedImageMetadata(std::vector<uint8_t>& file, const std::string& type,
     try {
         Metadata metadata;
         DecodeOpaque(properties.get(kImagePropertyMetadata), metadata);
+        bool pixelsChanged = false;
+        if (properties.get(kImageDestinationPixelsChanged).getBool(pixelsChanged) && pixelsChanged)
+            Exiv2::ExifThumb(metadata.exif).erase();
         ApplyDictionary(metadata.exif, properties.get(kImagePropertyExifDictionary),
                         "Exif.Photo.", false);
         ApplyDictionary(metadata.exif, properties.get(kImagePropertyTIFFDictionary),

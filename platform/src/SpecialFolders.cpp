@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include <pwd.h>
@@ -108,19 +109,55 @@ bool FindUserFolderPath(uint32_t folderType, std::string& path)
     return true;
 }
 
+// The folder a program is installed in: its own, or for the program of a bundle
+// ("<folder>/<Name>.app/Contents/Linux/<Name>") the folder holding the bundle.
+std::filesystem::path InstalledFolderOf(const std::filesystem::path& executable)
+{
+    const std::filesystem::path folder = executable.parent_path();
+    const std::filesystem::path contents = folder.parent_path();
+    const std::filesystem::path bundle = contents.parent_path();
+    if (folder.filename() == "Linux" && contents.filename() == "Contents" && bundle.extension() == ".app")
+        return bundle.parent_path();
+    return folder;
+}
+
+std::string RunningExecutable()
+{
+    std::error_code unknown;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", unknown);
+    return unknown ? std::string() : executable.string();
+}
+
 bool FindLocalFolderPath(uint32_t folderType, std::string& path)
 {
     if (folderType != kApplicationSupportFolder)
         return false;
-    const char* env = NonEmptyEnv("KESTROVANE_SHARE_DIR");
-    std::string found = WithoutTrailingSlashes(env ? env : KV_INSTALLED_SHARE_DIR);
-    if (!IsDirectory(found))
+    std::string found;
+    if (const char* env = NonEmptyEnv("KESTROVANE_SHARE_DIR")) {
+        found = WithoutTrailingSlashes(env);
+        if (!IsDirectory(found))
+            return false;
+    } else if (!ShareFolderOfProgram(RunningExecutable(), found)) {
         return false;
+    }
     path = found;
     return true;
 }
 
 } // namespace
+
+bool ShareFolderOfProgram(const std::string& executable, std::string& path)
+{
+    if (executable.empty())
+        return false;
+    const std::filesystem::path above = InstalledFolderOf(executable).parent_path();
+    for (const std::filesystem::path& candidate : {above / "stage" / "share", above / "share"})
+        if (IsDirectory(candidate.string())) {
+            path = candidate.lexically_normal().string();
+            return true;
+        }
+    return false;
+}
 
 bool UserFolderPath(uint32_t folderType, std::string& path)
 {

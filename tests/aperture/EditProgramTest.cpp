@@ -11,6 +11,8 @@
 #include "EditProgram.h"
 #include "platform/ImageProperties.h"
 #include "platform/ImageSource.h"
+#include "shared/LumakErrors.h"
+#include "support/CameraExif.h"
 #include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
 
@@ -157,6 +159,71 @@ TEST(EditProgramTest, AnExistingOutputIsRefusedWithoutOverwrite)
     outcome = RunKv2Edit({"-o", output, "--overwrite", jpeg});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_NE(plat::ImageSource::CreateWithFile(output), nullptr);
+}
+
+TEST(EditProgramTest, AnOutputThatIsAnInputIsRefusedBeforeAnyFileUnlessInPlace)
+{
+    const std::string folder = kvtest::MakeTempDir("same");
+    const std::string jpeg = RgbJpeg(folder);
+    const std::string earlier = RgbJpeg(folder, "earlier.jpg");
+    const std::string collider = RgbJpeg(folder, "earlier-kestrovane.jpg");
+    fs::create_symlink(jpeg, folder + "/link.jpg");
+    fs::create_hard_link(jpeg, folder + "/hard.jpg");
+    const std::vector<unsigned char> before = kvtest::ReadFileBytes(jpeg);
+    const std::vector<unsigned char> colliderBefore = kvtest::ReadFileBytes(collider);
+    LumakErrors::ClearErrorLog();
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string says;
+    } cases[] = {
+        {"-o the input", {"-o", jpeg, "--overwrite", jpeg}, "the output \"" + jpeg + "\" is the input"},
+        {"-o a link to the input", {"-o", folder + "/link.jpg", "--overwrite", jpeg}, "is the input"},
+        {"-o a hard link to the input", {"-o", folder + "/hard.jpg", "--overwrite", jpeg}, "is the input"},
+        {"-o the input by another path", {"-o", folder + "/../" + fs::path(folder).filename().string() + "/good.jpg", jpeg},
+         "is the input"},
+        {"--output-dir onto the inputs' folder",
+         {"--output-dir", folder, "--overwrite", jpeg, earlier, collider},
+         "is the input \"" + collider + "\""},
+        {"--output-dir that does not exist", {"--output-dir", folder + "/missing", jpeg, earlier},
+         "the output folder \"" + folder + "/missing\" does not exist"},
+        {"--output-dir that is a file", {"--output-dir", jpeg, jpeg}, "is not a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = RunKv2Edit(c.arguments);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(kvtest::ReadFileBytes(jpeg), before);
+        EXPECT_EQ(kvtest::ReadFileBytes(collider), colliderBefore);
+        EXPECT_FALSE(fs::exists(folder + "/good-kestrovane.jpg"));
+    }
+    EXPECT_NE(kvtest::ReadFileText(LumakErrors::LogPath()).find("does not exist"), std::string::npos);
+
+    const Outcome inPlace = RunKv2Edit({"--in-place", jpeg});
+    EXPECT_EQ(inPlace.status, 0) << inPlace.err;
+    EXPECT_NE(kvtest::ReadFileBytes(jpeg), before);
+}
+
+TEST(EditProgramTest, AnEditedPhotoLosesItsStaleThumbnailAndKeepsItsOtherExif)
+{
+    const std::string folder = kvtest::MakeTempDir("thumbnail");
+    const std::string photo = folder + "/camera.jpg";
+    WriteBytes(photo, kvtest::CameraJpeg());
+    const Outcome outcome = RunKv2Edit({photo});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+
+    kvtest::ExifContent before = kvtest::ReadExif(photo);
+    kvtest::ExifContent after = kvtest::ReadExif(folder + "/camera-kestrovane.jpg");
+    ASSERT_FALSE(before.thumbnail.empty());
+    EXPECT_TRUE(after.thumbnail.empty());
+    EXPECT_EQ(after.entries["Exif.Image.Orientation"], "6");
+    for (const char* rewritten : {"Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension", "Exif.Image.ExifTag"}) {
+        before.entries.erase(rewritten);
+        after.entries.erase(rewritten);
+    }
+    EXPECT_EQ(after.entries, before.entries);
 }
 
 TEST(EditProgramTest, InPlaceWithAFailingSaveLeavesTheInputByteIdentical)

@@ -1,6 +1,6 @@
 // What the README's run command does, as that command does it: the built kv2-edit, with the shipped
-// presets installed the way the product installs them, applies a lens preset to the bundled sample
-// photograph without a display.
+// presets installed into the build tree's stage, applies a lens preset to the bundled sample
+// photograph without a display and without being told where the presets are.
 
 #include <gtest/gtest.h>
 
@@ -80,17 +80,22 @@ double MeanDifference(const plat::RasterImage& a, const plat::RasterImage& b, ui
 
 class RunCommandTest : public ::testing::Test {
 protected:
+    // A build tree as the run command leaves it: kv2-edit in its bin folder beside the built
+    // plug-ins, and the shipped presets installed into the stage by the run command's own step.
     static void SetUpTestSuite()
     {
-        // The run command's own install step, into the share folder the test binary points at.
-        const fs::path share = getenv("KESTROVANE_SHARE_DIR");
-        const std::string install = std::string(Quoted(KV_CMAKE_COMMAND)) + " --install " +
-                                    Quoted(KV_BUILD_DIR) + " --prefix " + Quoted(share.parent_path().string()) +
-                                    " --component presets";
+        tree_ = kvtest::MakeTempDir("build");
+        fs::create_directories(tree_ + "/bin");
+        fs::copy_file(KV_EDIT_PROGRAM, Program());
+        fs::create_directory_symlink(fs::path(KV_BUILD_DIR) / "plugins", tree_ + "/plugins");
+        const std::string install = std::string(Quoted(KV_CMAKE_COMMAND)) + " --install " + Quoted(KV_BUILD_DIR) +
+                                    " --prefix " + Quoted(tree_ + "/stage") + " --component presets";
         ASSERT_EQ(RunLogged(install, kvtest::TestRoot() + "/install.log"), 0)
             << kvtest::ReadFileText(kvtest::TestRoot() + "/install.log");
-        ASSERT_TRUE(fs::exists(share / "Lumak Works/Kestrovane 2/Presets/Lens Blur/Iris Blades.kvp"));
+        ASSERT_TRUE(fs::exists(tree_ + "/stage/share/Lumak Works/Kestrovane 2/Presets/Lens Blur/Iris Blades.kvp"));
     }
+
+    static std::string Program() { return tree_ + "/bin/kv2-edit"; }
 
     void SetUp() override
     {
@@ -100,10 +105,11 @@ protected:
         fs::copy_file(KV_SAMPLE_PHOTO, input_);
     }
 
-    // kv2-edit as the run command calls it; its exit status, with what it printed in `log_`.
+    // kv2-edit as the run command calls it, which names no share folder: the program finds the
+    // stage itself. Its exit status, with what it printed in `log_`.
     int RunEdit()
     {
-        const std::string command = "DISPLAY= WAYLAND_DISPLAY= " + Quoted(KV_EDIT_PROGRAM) +
+        const std::string command = "env -u KESTROVANE_SHARE_DIR DISPLAY= WAYLAND_DISPLAY= " + Quoted(Program()) +
                                     " --preset 'Lens Blur/Iris Blades' --overwrite -o " + Quoted(output_) + " " +
                                     Quoted(input_);
         const std::string logPath = folder_ + "/run.log";
@@ -112,6 +118,7 @@ protected:
         return status;
     }
 
+    static inline std::string tree_;
     std::string folder_;
     std::string input_;
     std::string output_;

@@ -36,9 +36,11 @@ TEST(CatalogueProgramTest, EditWithoutADisplayHandsOverAFactoryCopyWhileRegister
     const std::string folder = MakeTempDir("edit");
     const std::string record = folder + "/requests.txt";
     const std::string conduit = folder + "/conduit";
-    // Records each request and whether the catalogue is registered while it runs.
+    // Records each request and whether the catalogue is registered while it runs; edits the image
+    // as the editor would save it.
     WriteFileText(conduit, "#!/bin/sh\n"
                            "printf '%s|' \"$@\" >> '" + record + "'\n"
+                           "[ \"$2\" = PROCESS_IMAGE ] && echo edited >> \"$4\"\n"
                            "grep -rqs com.adobe.Lightroom3 \"$XDG_RUNTIME_DIR\" && echo registered >> '" + record +
                                "' || echo unregistered >> '" + record + "'\n");
     chmod(conduit.c_str(), 0755);

@@ -89,7 +89,9 @@ protected:
     }
 
     // The editor was launched by the conduit, in a session of its own: it ends with the tests.
-    static void TearDownTestSuite()
+    static void TearDownTestSuite() { StopEditor(); }
+
+    static void StopEditor()
     {
         const std::optional<plat::RunningApplication> editor = plat::RunningApplicationNamed(EditorName());
         if (!editor)
@@ -214,15 +216,36 @@ TEST_F(ConduitEndToEndTest, TheCatalogueCopyStaysAsHandedOverWithAnUnreadablePre
     const std::string image = WriteImage(folder + "/photo.tif", LinearRgbProfile());
     const std::string broken = folder + "/Broken.kvp";
     WriteFileText(broken, "<not a preset");
-    RunProgram({KVCATALOGUE_PROGRAM, "edit", "--preset", broken, image});
+    const ProgramRun edit = RunProgram({KVCATALOGUE_PROGRAM, "edit", "--preset", broken, image});
+    EXPECT_EQ(edit.status, 1);
+    EXPECT_NE(edit.errors.find("The preset file cannot be read"), std::string::npos) << edit.errors;
     std::string error;
     const auto original = plat::ImageSource::CreateWithFile(image, &error);
     const auto copy = plat::ImageSource::CreateWithFile(folder + "/photo-Edit.psd", &error);
     ASSERT_TRUE(original && copy) << error;
     EXPECT_EQ(copy->Raster().samples, original->Raster().samples);
-    // The reason is logged during PROCESS_IMAGE (the test above); the TOUCH_IMAGE start that ends
-    // the edit empties the log, as every accepted start does.
     EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "3");
+}
+
+TEST_F(ConduitEndToEndTest, TheCataloguePrintsWhyTheEditorFailedAndFails)
+{
+    const std::string folder = MakeTempDir("catalogue-failing");
+    const std::string image = WriteImage(folder + "/photo.tif");
+    StopEditor(); // the conduit launches it again, failing every script
+    {
+        const ScopedEnv failing("KVEDITOR_TEST_FAIL_SCRIPTS", "1");
+        const ProgramRun edit = RunProgram({KVCATALOGUE_PROGRAM, "edit", "--preset", kPreset, image});
+        StopEditor();
+        EXPECT_EQ(edit.status, 1);
+        EXPECT_NE(edit.errors.find("photo.tif: not edited (\"" + folder + "/photo-Edit.psd\" is unchanged)"),
+                  std::string::npos)
+            << edit.errors;
+        EXPECT_NE(edit.errors.find("scripts fail by request"), std::string::npos) << edit.errors;
+    }
+    // TOUCH_IMAGE emptied the log: the catalogue wrote the reason there again.
+    const std::string log = ReadFileText(LumakErrors::LogPath());
+    EXPECT_NE(log.find("TOUCH_IMAGE"), std::string::npos) << log;
+    EXPECT_NE(log.find("scripts fail by request"), std::string::npos) << log;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "editor/EditorImageFile.h"
 #include "editor/SampleDepth.h"
+#include "support/CameraExif.h"
 #include "support/TestFiles.h"
 
 namespace kveditor {
@@ -102,6 +103,26 @@ TEST(EditorImageFileTest, JpegQualityRunsFromTheSmallestFileToTheBest)
     }
     EXPECT_LT(sizes[0], sizes[1]);
     EXPECT_LT(sizes[1], sizes[2]);
+}
+
+TEST(EditorImageFileTest, ASavedPhotoLosesItsStaleThumbnailAndKeepsItsOtherExif)
+{
+    const std::string folder = kvtest::MakeTempDir("thumbnail");
+    const std::string photo = folder + "/camera.jpg";
+    const std::vector<uint8_t> camera = kvtest::CameraJpeg();
+    kvtest::WriteFileText(photo, std::string(camera.begin(), camera.end()));
+    std::string error;
+    const std::optional<EditorImage> like = ReadEditorImage(photo, error);
+    ASSERT_TRUE(like) << error;
+    std::vector<uint8_t> edited = like->rgba;
+    std::reverse(edited.begin(), edited.end());
+    ASSERT_TRUE(WriteEditorImage(folder + "/out.jpg", edited, like->depth, *like, {}, error)) << error;
+
+    const kvtest::ExifContent before = kvtest::ReadExif(photo);
+    const kvtest::ExifContent after = kvtest::ReadExif(folder + "/out.jpg");
+    ASSERT_FALSE(before.thumbnail.empty());
+    EXPECT_TRUE(after.thumbnail.empty());
+    EXPECT_EQ(after.entries, before.entries);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "support/TestFiles.h"
@@ -93,6 +95,30 @@ TEST(SpecialFoldersTest, LocalSupportFolderComesFromTheEnvironmentAndIsNeverCrea
     EXPECT_EQ(path, "untouched");
     struct stat info {};
     EXPECT_NE(stat(missing.c_str(), &info), 0);
+}
+
+TEST(SpecialFoldersTest, AProgramFindsTheShareFolderOfItsBuildTreeOrItsPrefix)
+{
+    const std::string root = kvtest::MakeTempDir("layouts");
+    for (const char* folder : {"build/stage/share", "build/bin", "prefix/share", "prefix/bin", "bare/bin"})
+        std::filesystem::create_directories(root + "/" + folder);
+    struct Case {
+        const char* executable;
+        const char* share; // null: none
+    } cases[] = {
+        {"build/bin/kv2-edit", "build/stage/share"},
+        {"build/editor/kveditor", "build/stage/share"},
+        {"build/bin/KVPalette.app/Contents/Linux/KVPalette", "build/stage/share"},
+        {"prefix/bin/kv2-edit", "prefix/share"},
+        {"prefix/bin/KVPalette.app/Contents/Linux/KVPalette", "prefix/share"},
+        {"bare/bin/kv2-edit", nullptr},
+        {"build/bin/Contents/Linux/kv2-edit", nullptr}, // not a bundle
+    };
+    for (const Case& c : cases) {
+        std::string path = "untouched";
+        EXPECT_EQ(plat::ShareFolderOfProgram(root + "/" + c.executable, path), c.share != nullptr) << c.executable;
+        EXPECT_EQ(path, c.share ? root + "/" + c.share : "untouched") << c.executable;
+    }
 }
 
 } // namespace

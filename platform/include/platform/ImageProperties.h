@@ -24,6 +24,9 @@ inline constexpr char kImageDestinationLossyCompressionQuality[] = "LossyCompres
 inline constexpr char kImageDestinationTIFFCompression[] = "TIFFCompression"; // a kImageTIFFCompression...
 inline constexpr int kImageTIFFCompressionNone = 1; // the TIFF tag's own numbers
 inline constexpr int kImageTIFFCompressionLZW = 5;
+// True when the pixels are no longer those the metadata came with: the Exif thumbnail, which
+// would still show the old picture, is left out; the rest of the metadata is kept.
+inline constexpr char kImageDestinationPixelsChanged[] = "PixelsChanged";
 
 inline constexpr char kImageColorModelGray[] = "Gray";
 inline constexpr char kImageColorModelRGB[] = "RGB";

@@ -18,13 +18,20 @@ inline constexpr uint32_t kLogsFolder = 0x6C6F6773;               // 'logs'
 
 // User domain: 'asup' $XDG_DATA_HOME (~/.local/share), 'pref' $XDG_CONFIG_HOME (~/.config),
 // 'cach' $XDG_CACHE_HOME (~/.cache), 'logs' $XDG_STATE_HOME (~/.local/state); a missing user
-// folder is created with mode 0700, as the XDG rules ask. Local domain: 'asup' is the installed
-// share folder, or $KESTROVANE_SHARE_DIR when set; it is never created.
+// folder is created with mode 0700, as the XDG rules ask. Local domain: 'asup' is
+// $KESTROVANE_SHARE_DIR when set, else the running program's share folder (ShareFolderOfProgram);
+// it is never created.
 // Answers false, leaving `path` alone, for an unknown type or a folder that cannot be found.
 bool FindFolder(FolderDomain domain, uint32_t folderType, std::string& path);
 
 // Where the user folder of that type is, without creating it; false for an unknown type or when
 // no home folder is known.
 bool UserFolderPath(uint32_t folderType, std::string& path);
+
+// The machine-wide share folder of the program at `executable`, found beside it so that a build
+// tree and an installed prefix both work wherever they are: in a build tree the stage beside the
+// program's folder ("<folder>/../stage/share"), installed the prefix's ("<folder>/../share"). A
+// bundle's program counts as living in the folder that holds the bundle. False when neither exists.
+bool ShareFolderOfProgram(const std::string& executable, std::string& path);
 
 } // namespace plat

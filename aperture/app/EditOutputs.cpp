@@ -1,0 +1,86 @@
+#include "EditOutputs.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ExtensionOf(OutputFormat format, const fs::path& input)
+{
+    switch (format) {
+    case OutputFormat::Jpeg: return ".jpg";
+    case OutputFormat::Tiff: return ".tif";
+    case OutputFormat::Png: return ".png";
+    case OutputFormat::Same: break;
+    }
+    return input.extension().string();
+}
+
+// What makes two names the same file: the file itself when it exists, else its path with the
+// links of its folders resolved.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string path;
+
+    auto operator<=>(const FileIdentity&) const = default;
+};
+
+FileIdentity IdentityOf(const std::string& name)
+{
+    struct stat status {};
+    if (stat(name.c_str(), &status) == 0)
+        return {status.st_dev, status.st_ino, {}};
+    std::error_code unresolved;
+    const fs::path resolved = fs::weakly_canonical(fs::absolute(name, unresolved), unresolved);
+    return {0, 0, unresolved ? name : resolved.string()};
+}
+
+bool CheckOutputFolder(const std::string& folder, std::string& error)
+{
+    std::error_code ignored;
+    if (fs::is_directory(folder, ignored))
+        return true;
+    error = "the output folder \"" + folder + "\" " +
+            (fs::exists(folder, ignored) ? "is not a folder" : "does not exist") + ": nothing was written";
+    return false;
+}
+
+} // namespace
+
+std::string OutputOf(const EditOptions& options, const std::string& input)
+{
+    if (options.inPlace)
+        return input;
+    if (options.output)
+        return *options.output;
+    const fs::path path(input);
+    const std::string name = path.stem().string() + "-kestrovane" + ExtensionOf(options.format, path);
+    const fs::path folder = options.outputDir ? fs::path(*options.outputDir) : path.parent_path();
+    return (folder / name).string();
+}
+
+bool CheckOutputs(const EditOptions& options, std::string& error)
+{
+    if (options.outputDir && !CheckOutputFolder(*options.outputDir, error))
+        return false;
+    if (options.inPlace)
+        return true;
+    std::map<FileIdentity, const std::string*> inputs;
+    for (const std::string& input : options.inputs)
+        inputs.emplace(IdentityOf(input), &input);
+    for (const std::string& input : options.inputs) {
+        const std::string output = OutputOf(options, input);
+        const auto same = inputs.find(IdentityOf(output));
+        if (same != inputs.end()) {
+            error = "the output \"" + output + "\" is the input \"" + *same->second +
+                    "\" itself; only --in-place writes into an input: nothing was written";
+            return false;
+        }
+    }
+    return true;
+}
