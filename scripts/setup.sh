@@ -17,9 +17,11 @@ apt_get() {
     local sudo_cmd=() errors deadline=$((SECONDS + 600)) said=""
     [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
     errors=$(mktemp)
-    until "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@" 2>"$errors"; do
+    # apt's messages reach the user as they come (its own "waiting for the lock" lines among
+    # them) and are kept to tell a refused lock from another failure.
+    until ("${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@" \
+            2>&1 1>&3 | tee "$errors" >&2; exit "${PIPESTATUS[0]}") 3>&1; do
         if ! grep -q "Could not get lock" "$errors" || ((SECONDS >= deadline)); then
-            cat "$errors" >&2
             rm -f "$errors"
             return 1
         fi
@@ -28,7 +30,6 @@ apt_get() {
         said=yes
         sleep 5
     done
-    cat "$errors" >&2
     rm -f "$errors"
 }
 
