@@ -73,12 +73,21 @@ bool CheckOutputs(const EditOptions& options, std::string& error)
     std::map<FileIdentity, const std::string*> inputs;
     for (const std::string& input : options.inputs)
         inputs.emplace(IdentityOf(input), &input);
+    // Two inputs named alike in different folders would write one output, the second over the first.
+    std::map<FileIdentity, const std::string*> outputs;
     for (const std::string& input : options.inputs) {
         const std::string output = OutputOf(options, input);
-        const auto same = inputs.find(IdentityOf(output));
+        const FileIdentity identity = IdentityOf(output);
+        const auto same = inputs.find(identity);
         if (same != inputs.end()) {
             error = "the output \"" + output + "\" is the input \"" + *same->second +
                     "\" itself; only --in-place writes into an input: nothing was written";
+            return false;
+        }
+        const auto [earlier, isNew] = outputs.emplace(identity, &input);
+        if (!isNew) {
+            error = "the inputs \"" + *earlier->second + "\" and \"" + input + "\" would both be written to \"" +
+                    output + "\": nothing was written";
             return false;
         }
     }

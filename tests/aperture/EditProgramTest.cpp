@@ -169,6 +169,9 @@ TEST(EditProgramTest, AnOutputThatIsAnInputIsRefusedBeforeAnyFileUnlessInPlace)
     const std::string collider = RgbJpeg(folder, "earlier-kestrovane.jpg");
     fs::create_symlink(jpeg, folder + "/link.jpg");
     fs::create_hard_link(jpeg, folder + "/hard.jpg");
+    fs::create_directories(folder + "/out");
+    fs::create_directories(folder + "/other");
+    fs::copy_file(jpeg, folder + "/other/" + fs::path(jpeg).filename().string());
     const std::vector<unsigned char> before = kvtest::ReadFileBytes(jpeg);
     const std::vector<unsigned char> colliderBefore = kvtest::ReadFileBytes(collider);
     LumakErrors::ClearErrorLog();
@@ -188,6 +191,9 @@ TEST(EditProgramTest, AnOutputThatIsAnInputIsRefusedBeforeAnyFileUnlessInPlace)
         {"--output-dir that does not exist", {"--output-dir", folder + "/missing", jpeg, earlier},
          "the output folder \"" + folder + "/missing\" does not exist"},
         {"--output-dir that is a file", {"--output-dir", jpeg, jpeg}, "is not a folder"},
+        {"two inputs onto one output",
+         {"--output-dir", folder + "/out", "--overwrite", jpeg, folder + "/other/" + fs::path(jpeg).filename().string()},
+         "would both be written to"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
