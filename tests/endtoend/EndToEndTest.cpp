@@ -12,6 +12,9 @@ void EndToEndTest::SetUp()
 {
     if (!display_.Answers())
         GTEST_SKIP() << "no X display answers: the test run starts one (scripts/test.sh)";
+    // The log's folder, as the project's set-up makes it: appending never creates it.
+    std::filesystem::create_directories(std::string(std::getenv("XDG_STATE_HOME")) + "/LumakWorks");
+    std::filesystem::create_directories(std::getenv("XDG_CONFIG_HOME"));
 }
 
 std::unique_ptr<ChildProcess> EndToEndTest::Start(std::vector<std::string> words)
@@ -62,6 +65,13 @@ std::string EndToEndTest::LogText()
 } // namespace kvtest
 
 namespace kvtest {
+
+void EndToEndTest::SkipWelcomePage()
+{
+    WriteFileText(std::string(std::getenv("XDG_CONFIG_HOME")) + "/com.lumakworks.Kestrovane2.plist",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                  "\t<key>Show Welcome Dialog</key>\n\t<false/>\n</dict>\n</plist>\n");
+}
 
 void EndToEndTest::ShipPresets()
 {

@@ -38,6 +38,8 @@ protected:
     static std::string LogText();
     // The shipped presets, copied where an installed product keeps them ($KESTROVANE_SHARE_DIR).
     static void ShipPresets();
+    // The filter's welcome page, which it shows on its first run, turned off as its check box does.
+    static void SkipWelcomePage();
     static std::string SamplePhoto() { return std::string(KV_SAMPLES_DIR) + "/astronaut.jpg"; }
 
     XDisplayConnection display_;

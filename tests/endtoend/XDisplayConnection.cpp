@@ -18,9 +18,16 @@ uint8_t Channel(unsigned long pixel, unsigned long mask)
     return uint8_t(value * 255 / maximum);
 }
 
+// A window of the program under test may go away between two requests: the request fails, and
+// the test goes on (Xlib's own handler would end the test program).
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 } // namespace
 
-XDisplayConnection::XDisplayConnection() : display_(XOpenDisplay(nullptr)) {}
+XDisplayConnection::XDisplayConnection() : display_(XOpenDisplay(nullptr))
+{
+    XSetErrorHandler(IgnoreError);
+}
 
 XDisplayConnection::~XDisplayConnection()
 {

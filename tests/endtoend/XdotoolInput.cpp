@@ -1,6 +1,7 @@
 #include "XdotoolInput.h"
 
 #include <sstream>
+#include <thread>
 
 #include "ChildProcess.h"
 #include "support/TestFiles.h"
@@ -36,12 +37,26 @@ std::vector<XWindowId> XdotoolInput::WaitForWindows(pid_t pid, const std::string
                                                     std::chrono::milliseconds limit)
 {
     const std::optional<std::string> found =
-        Run({"search", "--sync", "--onlyvisible", "--pid", std::to_string(pid), "--name", titlePattern}, limit);
+        Run({"search", "--sync", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", titlePattern}, limit);
     std::vector<XWindowId> windows;
     std::istringstream lines(found.value_or(""));
     for (XWindowId window = 0; lines >> window;)
         windows.push_back(window);
     return windows;
+}
+
+bool XdotoolInput::WaitForWindowsGone(pid_t pid, const std::string& titlePattern, std::chrono::milliseconds limit)
+{
+    // xdotool waits for windows to show, not to go: it is asked again until it finds none.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const std::vector<std::string> search = {"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name",
+                                             titlePattern};
+    while (Run(search).has_value()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
 }
 
 bool XdotoolInput::Click(XWindowId window, WindowPoint at)

@@ -24,6 +24,8 @@ public:
     // expression), once at least one is mapped; empty when none shows within `limit`.
     static std::vector<XWindowId> WaitForWindows(pid_t pid, const std::string& titlePattern,
                                                  std::chrono::milliseconds limit);
+    // True once process `pid` shows no window whose title matches, within `limit`.
+    static bool WaitForWindowsGone(pid_t pid, const std::string& titlePattern, std::chrono::milliseconds limit);
     static bool Click(XWindowId window, WindowPoint at);
     static bool DoubleClick(XWindowId window, WindowPoint at);
     // Press at `from`, move in steps, release at `to`.
