@@ -17,9 +17,10 @@ constexpr auto kDialogPatience = std::chrono::seconds(90);
 constexpr auto kPicturePatience = std::chrono::seconds(30);
 // The pause between two looks at a pane that is still drawing.
 constexpr auto kLookInterval = std::chrono::milliseconds(200);
-// The Apply button sits at the right end of the tool bar.
+// The Apply button sits at the right end of the tool bar, just above the preview (the bar moves
+// down when the dialog shows a menu bar of its own).
 constexpr int kApplyFromRight = 60;
-constexpr int kApplyFromTop = 51;
+constexpr int kApplyAbovePreview = 37;
 
 } // namespace
 
@@ -72,7 +73,9 @@ WindowPoint MainDialogDriver::PaneAtImagePoint(XWindowId pane, int imageWidth, i
 bool MainDialogDriver::ClickApply() const
 {
     const std::optional<ScreenRect> frame = display_.Frame(window_);
-    return frame && XdotoolInput::Click(window_, {frame->width - kApplyFromRight, kApplyFromTop});
+    const std::optional<ScreenRect> preview = display_.Frame(preview_);
+    return frame && preview &&
+           XdotoolInput::Click(window_, {frame->width - kApplyFromRight, preview->y - frame->y - kApplyAbovePreview});
 }
 
 } // namespace kvtest
