@@ -112,6 +112,23 @@ TEST_F(EffectDialogTest, Kv2EditMovedFocusBugMovesTheSharpZone)
     ExpectNoGLError();
 }
 
+TEST_F(EffectDialogTest, RenderThatCannotDrawFailsApplyWithAnAlertAndWritesNothing)
+{
+    auto editor = Start({KV_PROGRAM_KVEDITOR, "run", SamplePhoto(), "-o", Path("broken.jpg")},
+                        {{"KESTROVANE_TEST_BREAK_FOCUS_BUG_SHADERS", "1"}});
+    const MainDialogDriver dialog(display_, *editor);
+    ASSERT_TRUE(dialog.Found()) << editor->Errors();
+    ASSERT_TRUE(dialog.ClickApply());
+    const XWindowId alert = WaitForWindow(*editor, "^Kestrovane 2$");
+    ASSERT_NE(alert, 0u);
+    Screenshot(alert, "endtoend-failed-render-alert");
+    ASSERT_TRUE(XdotoolInput::Focus(alert));
+    ASSERT_TRUE(XdotoolInput::Key("Return"));
+    EXPECT_EQ(ExitStatus(*editor), 1) << editor->Errors();
+    EXPECT_FALSE(std::filesystem::exists(Path("broken.jpg")));
+    EXPECT_NE(LogText().find("is not a linked program"), std::string::npos) << LogText();
+}
+
 // How a person cancels the dialog: a key, or the close box through the window manager.
 enum class CancelWay { Escape, CloseBox };
 

@@ -17,10 +17,11 @@ void EndToEndTest::SetUp()
     std::filesystem::create_directories(std::getenv("XDG_CONFIG_HOME"));
 }
 
-std::unique_ptr<ChildProcess> EndToEndTest::Start(std::vector<std::string> words)
+std::unique_ptr<ChildProcess> EndToEndTest::Start(std::vector<std::string> words,
+                                                  std::map<std::string, std::string> environment)
 {
-    auto program = std::make_unique<ChildProcess>(
-        std::move(words), std::map<std::string, std::string>{{"QT_QPA_PLATFORM", "xcb"}}, MakeTempDir("program"));
+    environment["QT_QPA_PLATFORM"] = "xcb";
+    auto program = std::make_unique<ChildProcess>(std::move(words), environment, MakeTempDir("program"));
     EXPECT_TRUE(program->Started());
     return program;
 }

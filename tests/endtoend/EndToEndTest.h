@@ -24,8 +24,9 @@ protected:
 
     void SetUp() override;
 
-    // Starts words[0] with the rest as its arguments.
-    std::unique_ptr<ChildProcess> Start(std::vector<std::string> words);
+    // Starts words[0] with the rest as its arguments, with `environment` added to this binary's.
+    std::unique_ptr<ChildProcess> Start(std::vector<std::string> words,
+                                        std::map<std::string, std::string> environment = {});
     // The program's first visible window whose title matches; 0 (and a failure) when none shows.
     XWindowId WaitForWindow(const ChildProcess& program, const std::string& titlePattern);
     // The exit status; a failure when the program has not ended within kPatience.

@@ -51,8 +51,11 @@ plat::RasterImage MainDialogDriver::WaitForPicture(XWindowId pane, const std::st
     plat::RasterImage picture;
     for (;;) {
         const std::optional<ScreenRect> frame = display_.Frame(pane);
-        picture = frame ? display_.Grab(*frame) : plat::RasterImage{};
-        if ((frame && DarkFraction(picture) < 0.5) || steady_clock::now() > deadline)
+        plat::RasterImage seen = frame ? display_.Grab(*frame) : plat::RasterImage{};
+        // Settled: the same picture twice in a row, while the pane may still be laid out.
+        const bool settled = frame && DarkFraction(seen) < 0.5 && seen.samples == picture.samples;
+        picture = std::move(seen);
+        if (settled || steady_clock::now() > deadline)
             break;
         std::this_thread::sleep_for(kLookInterval);
     }

@@ -22,8 +22,9 @@ public:
     XWindowId Window() const { return window_; }
     XWindowId Preview() const { return preview_; }
     XWindowId Navigator() const { return navigator_; }
-    // The pane's picture once less than half of it is black (the photo drawn), else the last one
-    // seen when the time-out ends; saved as <build>/screenshots/<name>.png.
+    // The pane's picture once less than half of it is black (the photo drawn) and it stays the
+    // same between two looks, else the last one seen when the time-out ends; saved as
+    // <build>/screenshots/<name>.png.
     plat::RasterImage WaitForPicture(XWindowId pane, const std::string& name) const;
     // The point of the pane where the image point (x, y) shows, at the fitted zoom the dialog
     // opens with.
