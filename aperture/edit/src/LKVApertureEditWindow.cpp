@@ -44,7 +44,7 @@ bool BuildControls(ui::Window& window)
     window.Add(ui::ControlKind::TextField, "searchField");
     window.EndInside();
     window.NewRow();
-    window.Add(ui::ControlKind::List, "presetList");
+    window.Add(ui::ControlKind::List, "presetList").addPainter(LMWFillRectPainter::painterWithColor(White(78)));
     window.NewRow();
     window.Add(ui::ControlKind::Label, "descriptionField");
     window.NewRow();
@@ -169,8 +169,8 @@ void LKVApertureEdit::onSearchStringChanged()
         return;
     }
     presetModel_->PerformSearch(text.c_str());
-    presetListWrapper_->ReloadData();
-    presetListWrapper_->ExpandItemAtIndex(0);
+    presetListWrapper_->ShowSearchResults();
+    updateForPresetSelection();
 }
 
 void LKVApertureEdit::onHelpButton()
