@@ -48,7 +48,8 @@ bool BuildControls(ui::Window& window)
     window.NewRow();
     window.Add(ui::ControlKind::Label, "descriptionField");
     window.NewRow();
-    window.Add(ui::ControlKind::View, "presetImageView");
+    // Room for the preview a preset carries (at most 256 pixels a side), shown at half size.
+    window.Add(ui::ControlKind::View, "presetImageView").SetFixedSize(128, 128);
     window.Add(ui::ControlKind::Label, "noPreviewTextView", "No Preview");
     window.NewRow();
     ui::Control& buttons = window.Add(ui::ControlKind::View, "buttonsEnclosingView");
