@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,7 +57,7 @@ ChildProcess::ChildProcess(std::vector<std::string> words, const std::map<std::s
     pid_t child = -1;
     if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
         pid_ = child;
-        pidfd_ = pidfd_open(child, 0);
+        pidfd_ = int(syscall(SYS_pidfd_open, child, 0));
     }
     posix_spawn_file_actions_destroy(&actions);
 }
