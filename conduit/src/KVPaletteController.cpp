@@ -234,8 +234,8 @@ void KVPaletteController::OnSearchTextChanged()
         return;
     }
     model_->PresetModel()->PerformSearch(text.c_str());
-    presetList_.ReloadData();
-    presetList_.ExpandItemAtIndex(0);
+    presetList_.ShowSearchResults();
+    OnPresetSelectionChanged();
 }
 
 int KVPaletteController::OnHelpButton()

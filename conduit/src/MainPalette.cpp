@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPalette>
 #include <QRadioButton>
 
 #include "conduit/KVPaletteModel.h"
@@ -28,6 +29,14 @@ constexpr char kPaneTextStyle[] = "color: white;";
 ui::Colour White(int level) { return {level, level, level}; }
 const ui::Colour kLineWhite = White(255);
 
+QWidget* WithWhiteTitle(QWidget* button)
+{
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    button->setPalette(palette);
+    return button;
+}
+
 void RegisterLooks()
 {
     static const bool registered = [] {
@@ -46,16 +55,11 @@ void RegisterLooks()
             label->setFont(font);
             return label;
         });
-        ui::RegisterLook(kPaneText, ControlKind::RadioButton, [](QWidget* parent) {
-            auto* radio = new QRadioButton(parent);
-            radio->setStyleSheet(kPaneTextStyle);
-            return radio;
-        });
-        ui::RegisterLook(kPaneText, ControlKind::CheckBox, [](QWidget* parent) {
-            auto* box = new QCheckBox(parent);
-            box->setStyleSheet(kPaneTextStyle);
-            return box;
-        });
+        // The buttons keep the style's own indicators, whose chosen mark a style sheet would pale.
+        ui::RegisterLook(kPaneText, ControlKind::RadioButton,
+                         [](QWidget* parent) { return WithWhiteTitle(new QRadioButton(parent)); });
+        ui::RegisterLook(kPaneText, ControlKind::CheckBox,
+                         [](QWidget* parent) { return WithWhiteTitle(new QCheckBox(parent)); });
         return true;
     }();
     (void)registered;
@@ -132,7 +136,7 @@ void AddPresetsArea(ui::Window& window)
     window.BeginInside(search, true);
     window.Add(ui::ControlKind::TextField, "SearchField");
     window.EndInside();
-    window.Add(ui::ControlKind::List, "PresetList");
+    window.Add(ui::ControlKind::List, "PresetList").addPainter(LMWFillRectPainter::painterWithColor(White(78)));
 }
 
 void AddButtons(ui::Window& window)

@@ -33,6 +33,30 @@ int KV2DataSourceProtocolHandlerMac::levelOfRow(int row) const
     return row >= 0 && row < numberOfRows() ? rows_[row].level : -1;
 }
 
+plat::Plist KV2DataSourceProtocolHandlerMac::parentOfRow(int row) const
+{
+    const int level = levelOfRow(row);
+    for (int above = row - 1; level > 0 && above >= 0; --above) {
+        if (levelOfRow(above) == level - 1)
+            return itemAtRow(above);
+    }
+    return {};
+}
+
+int KV2DataSourceProtocolHandlerMac::rowOfItem(const plat::Plist& item, const plat::Plist& parent) const
+{
+    for (int row = 0; !item.isNull() && row < numberOfRows(); ++row) {
+        if (rows_[row].item.sameObject(item) && parentOfRow(row).sameObject(parent))
+            return row;
+    }
+    return -1;
+}
+
+bool KV2DataSourceProtocolHandlerMac::isItemExpandable(const plat::Plist& item) const
+{
+    return _dataSource && !item.isNull() && _dataSource->IsItemExpandable(item);
+}
+
 plat::Plist KV2DataSourceProtocolHandlerMac::objectValue(int row) const
 {
     return row >= 0 && row < numberOfRows() ? rows_[row].value : plat::Plist();
@@ -42,6 +66,8 @@ ui::RowLook KV2DataSourceProtocolHandlerMac::styleOfRow(int row, int selectedRow
 {
     ui::RowLook look = LumakRowStyle::Of(row, selectedRow, false);
     look.level = std::max(levelOfRow(row), 0);
+    look.expandable = isItemExpandable(itemAtRow(row));
+    look.expanded = look.expandable && isExpanded(itemAtRow(row));
     return look;
 }
 
@@ -76,9 +102,8 @@ bool KV2DataSourceProtocolHandlerMac::validateDrop(int) const
 
 bool KV2DataSourceProtocolHandlerMac::acceptDrop(int) const { return false; }
 
-void KV2DataSourceProtocolHandlerMac::Show(ui::Control& list) const
+void KV2DataSourceProtocolHandlerMac::Show(ui::Control& list, int selected) const
 {
-    const int selected = list.SelectedIndex();
     list.RemoveAllItems();
     for (int row = 0; row < numberOfRows(); ++row) {
         const plat::Plist& value = rows_[row].value;

@@ -52,6 +52,7 @@ ui::Colour Grey(int level) { return {level, level, level}; }
 const ui::Colour kToolbarFill = Grey(47);
 const ui::Colour kWellFill = Grey(78);
 const ui::Colour kStroke = Grey(142);
+const ui::Colour kToolbarText = Grey(230);
 
 // The integer value of a control: a field's leading integer, a slider's value truncated.
 long IntegerValue(const ui::Control& control)
@@ -150,6 +151,11 @@ KV2MainDialogMac::KV2MainDialogMac(std::unique_ptr<ui::Window> window)
         if (list == Outlet("_presetsList"))
             _mouseRectsAreSetup = false;
     });
+    // A category that opened has its rows' rectangles set up at once.
+    _expandToken = ui::AddObserver(kOutlineViewItemDidExpandNotification, [this](const std::string&, const void* list) {
+        if (list == Outlet("_presetsList"))
+            _mouseRectsAreSetup = true;
+    });
 }
 
 KV2MainDialogMac::~KV2MainDialogMac()
@@ -158,6 +164,7 @@ KV2MainDialogMac::~KV2MainDialogMac()
     // A restore left pending must not fire on a window that is gone.
     cancelNavViewDisplayTimer();
     ui::RemoveObserver(_notificationToken);
+    ui::RemoveObserver(_expandToken);
     removeMenuBar();
     setEventHandler(nullptr);
 }
@@ -205,6 +212,7 @@ void KV2MainDialogMac::appendPanes()
 void KV2MainDialogMac::stylePanes()
 {
     Outlet("_toolbarView")->addPainter(LMWToolbarPainter::painterWithFillColor(kToolbarFill, kStroke));
+    Outlet("_showPreviewCheckBox")->SetTextColour(kToolbarText);
     Outlet("_spacerView")->addPainter(LMWSpacerPainter::painterWithColor(kStroke));
     Outlet("_panesWell")->addPainter(LMWFrameRectPainter::painterWithColor(kStroke));
     Outlet("_collapsibleNavigatorPane")->removeAllPainters();
@@ -233,6 +241,10 @@ void KV2MainDialogMac::setUpLists()
         bugs->SetLeadingColumnWidth(eyeWidth + KV2OnOffButtonCell::kImageInset + 4);
         bugs->SetRowPainter(
             [this](int row, ui::Canvas& canvas, const ui::RectF& rect) { willDisplayOnOffCell(row, canvas, rect); });
+    }
+    for (const char* list : {"_apertureList", "_presetsList"}) {
+        if (ui::Control* control = Outlet(list))
+            control->addPainter(LMWFillRectPainter::painterWithColor(kWellFill));
     }
     _presetsListMenu = std::make_unique<ui::Menu>("Presets");
     KVMainDialogNibs::BuildPresetsListMenu(*_presetsListMenu);

@@ -13,11 +13,13 @@ KV2DataSourceProtocolHandlerMac* KVAutoSizeHierListViewWrapper::Handler() const
 void KVAutoSizeHierListViewWrapper::SetDataSource(std::unique_ptr<KVOutlineDataSource> dataSource)
 {
     dataSource_ = std::move(dataSource);
-    if (listView_)
-        listView_->SetSelectionObserver([this](ui::Control& list) {
-            if (KV2DataSourceProtocolHandlerMac* handler = Handler())
-                handler->Restyle(list);
-        });
+    if (!listView_)
+        return;
+    listView_->SetSelectionObserver([this](ui::Control& list) {
+        if (KV2DataSourceProtocolHandlerMac* handler = Handler())
+            handler->Restyle(list);
+    });
+    listView_->SetDisclosureObserver([this](ui::Control&, int row, bool expand) { Disclose(row, expand); });
 }
 
 void KVAutoSizeHierListViewWrapper::SelectedItem(int row)
@@ -40,16 +42,7 @@ plat::Plist KVAutoSizeHierListViewWrapper::ItemAtIndex(int row) const
 plat::Plist KVAutoSizeHierListViewWrapper::ParentOfRow(int row) const
 {
     KV2DataSourceProtocolHandlerMac* handler = Handler();
-    if (!handler)
-        return {};
-    const int level = handler->levelOfRow(row);
-    if (level <= 0)
-        return {};
-    for (int above = row - 1; above >= 0; --above) {
-        if (handler->levelOfRow(above) == level - 1)
-            return handler->itemAtRow(above);
-    }
-    return {};
+    return handler ? handler->parentOfRow(row) : plat::Plist();
 }
 
 plat::Plist KVAutoSizeHierListViewWrapper::ParentOfItem(const plat::Plist& item) const
@@ -71,25 +64,38 @@ void KVAutoSizeHierListViewWrapper::ReloadData()
     KV2DataSourceProtocolHandlerMac* handler = Handler();
     if (!listView_ || !handler)
         return;
+    const plat::Plist selected = SelectedItem();
+    const plat::Plist parent = ParentOfRow(SelectedRow());
     handler->Reload();
-    handler->Show(*listView_);
+    handler->Show(*listView_, handler->rowOfItem(selected, parent));
     ui::PostNotification(kLMNotificationMouseRectsCleared, listView_);
 }
 
-void KVAutoSizeHierListViewWrapper::ExpandItemAtIndex(int row)
+void KVAutoSizeHierListViewWrapper::Disclose(int row, bool expand)
 {
-    if (KV2DataSourceProtocolHandlerMac* handler = Handler()) {
-        handler->setExpanded(handler->itemAtRow(row), true);
-        ReloadData();
-    }
+    KV2DataSourceProtocolHandlerMac* handler = Handler();
+    const plat::Plist item = ItemAtIndex(row);
+    if (!listView_ || !handler || !handler->isItemExpandable(item) || handler->isExpanded(item) == expand)
+        return;
+    const bool selectionInside = ParentOfRow(SelectedRow()).sameObject(item);
+    handler->setExpanded(item, expand);
+    ReloadData();
+    if (selectionInside)
+        SelectedItem(row);
+    ui::PostNotification(expand ? kOutlineViewItemDidExpandNotification : kOutlineViewItemDidCollapseNotification,
+                         listView_);
 }
 
-void KVAutoSizeHierListViewWrapper::CollapseItemAtIndex(int row)
+void KVAutoSizeHierListViewWrapper::ExpandItemAtIndex(int row) { Disclose(row, true); }
+
+void KVAutoSizeHierListViewWrapper::CollapseItemAtIndex(int row) { Disclose(row, false); }
+
+void KVAutoSizeHierListViewWrapper::ShowSearchResults()
 {
-    if (KV2DataSourceProtocolHandlerMac* handler = Handler()) {
-        handler->setExpanded(handler->itemAtRow(row), false);
-        ReloadData();
-    }
+    ReloadData();
+    ExpandItemAtIndex(0);
+    if (SelectedRow() < 0 && ParentOfRow(1).sameObject(ItemAtIndex(0)))
+        SelectedItem(1);
 }
 
 void KVAutoSizeHierListViewWrapper::SetItemTextAtIndex(const char* text, int index)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <Qt>
+
 #include "EditProgram.h"
 #include "apertureedit/ApertureEditPlugIn.h"
 #include "apertureedit/EditImageFunctions.h"
@@ -85,6 +87,30 @@ TEST_F(EditBrowseTest, ApplyInThePresetWindowWritesEveryFile)
         ASSERT_NE(written, nullptr) << output;
         EXPECT_NE(written->Raster().samples, plat::ImageSource::CreateWithFile(inputs[0])->Raster().samples);
     }
+}
+
+// A category opens by its triangle and by the arrow keys; a shipped preset shows its preview.
+TEST_F(EditBrowseTest, ATriangleOpensACategoryWhosePresetShowsItsPreviewAndApplies)
+{
+    kvtest::ScriptedSession session;
+    const auto rowTitle = [](ui::Window& window, int row) { return window.Outlet("presetList")->ItemTitle(row); };
+    session.script->Choose("presetList", 0)
+        .Key("presetList", Qt::Key_Right)
+        .Inspect([&](ui::Window& window) { EXPECT_EQ(rowTitle(window, 1), "Zoom Burst"); })
+        .Key("presetList", Qt::Key_Left)
+        .Disclose("presetList", 2)
+        .Inspect([&](ui::Window& window) { EXPECT_EQ(rowTitle(window, 3), "Iris Blades"); })
+        .Choose("presetList", 3)
+        .Inspect([](ui::Window& window) {
+            EXPECT_FALSE(window.Outlet("presetImageView")->Image().isNull()) << "the shipped preset's preview";
+            EXPECT_TRUE(window.Outlet("noPreviewTextView")->IsHidden());
+            EXPECT_TRUE(kvtest::ShownOnScreen(window, "browse-preset-preview"));
+        })
+        .Click("applyPresetButton");
+    std::string err;
+    EXPECT_EQ(Browse(err), 0) << err;
+    EXPECT_TRUE(fs::exists(folder + "/one-kestrovane.jpg"));
+    EXPECT_TRUE(fs::exists(folder + "/two-kestrovane.png"));
 }
 
 TEST_F(EditBrowseTest, CancelInThePresetWindowLeavesNoOutput)

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 
 #include "platform/ImageSource.h"
+#include "support/LastUsedNames.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -131,6 +132,7 @@ TEST_F(RunCommandTest, BlursTheSampleAwayFromItsCentreAndLeavesTheInputAlone)
     ASSERT_EQ(RunEdit(), 0) << log_;
     ASSERT_TRUE(fs::exists(output_)) << log_;
     EXPECT_EQ(kvtest::ReadFileBytes(input_), before);
+    kvtest::ExpectLastUsedUnderItsNames();
 
     std::string error;
     const auto source = plat::ImageSource::CreateWithFile(input_, &error);

@@ -404,6 +404,20 @@ TEST_F(PaletteTest, OpenAndApplyStoreTheSettingsCancelAndCloseStoreNothing)
     }
 }
 
+TEST_F(PaletteTest, AppliesThePresetChosenUnderACategoryOpenedByItsTriangle)
+{
+    ScriptedSession session;
+    session.script->Disclose("PresetList", 1)
+        .Inspect([this](ui::Window&) {
+            EXPECT_EQ(Rows(), (std::vector<std::string>{"Landscape", "Portrait", "  Dreamy"}));
+        })
+        .Choose("PresetList", 2)
+        .Click("ApplyPresetButton");
+    EXPECT_EQ(controller->Run(), 0);
+    EXPECT_FALSE(model->ShowUI);
+    EXPECT_EQ(fs::path(model->PresetPath()).filename(), "Dreamy.kvp");
+}
+
 TEST_F(PaletteTest, ShowsOnScreenAtTheStatusLevel)
 {
     EXPECT_EQ(palette->Window().Level(), ui::WindowLevel::Status);

@@ -139,7 +139,7 @@ TEST_F(PresetListTest, RowsLevelsExpansionSelectionAndStyles)
     EXPECT_TRUE(wrapper.ParentOfItem(Category(0)).isNull());
     EXPECT_EQ(list->ItemLook(4), (ui::RowLook{ui::RowLook::Colour::Black, false, 1}));
     EXPECT_EQ(list->ItemLook(1), (ui::RowLook{ui::RowLook::Colour::Grey, true, 1}));
-    EXPECT_EQ(list->ItemLook(0), (ui::RowLook{ui::RowLook::Colour::Grey, true, 0}));
+    EXPECT_EQ(list->ItemLook(0), (ui::RowLook{ui::RowLook::Colour::Grey, true, 0, true, true}));
     if (ExpectsQt()) {
         const auto* shown = qobject_cast<const QListWidget*>(list->Widget());
         ASSERT_NE(shown, nullptr);
@@ -180,6 +180,26 @@ TEST_F(PresetListTest, ASearchHitInAnExpandedCategoryIsTwoRows)
     model->ClearSearch();
     wrapper.ReloadData();
     EXPECT_EQ(this->Rows(), (Rows{"Landscape", "Portrait", "  Dreamy", "  Soft"}));
+}
+
+// Rows inserted above the selection leave the same item selected; with none, the first result is.
+TEST_F(PresetListTest, ASearchKeepsTheSelectedItemOrSelectsItsFirstResult)
+{
+    using Rows = std::vector<std::string>;
+    wrapper.SelectedItem(1);
+    const Plist portrait = wrapper.SelectedItem();
+    model->PerformSearch("close");
+    wrapper.ShowSearchResults();
+    EXPECT_EQ(this->Rows(), (Rows{"Search Results", "  Soft", "Landscape", "Portrait"}));
+    EXPECT_TRUE(wrapper.SelectedItem().sameObject(portrait));
+
+    model->ClearSearch();
+    wrapper.ReloadData();
+    wrapper.SelectedItem(-1);
+    model->PerformSearch("wide");
+    wrapper.ShowSearchResults();
+    EXPECT_EQ(this->Rows(), (Rows{"Search Results", "  Soft", "Landscape", "Portrait"}));
+    EXPECT_EQ(wrapper.SelectedRow(), 1);
 }
 
 TEST(PresetBrowserAlert, ShowsTheTextUnderTheProductsName)

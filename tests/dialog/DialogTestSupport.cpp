@@ -47,13 +47,12 @@ std::unique_ptr<ui::TestScript> MakeScript()
     return std::make_unique<ui::TestScript>();
 }
 
-bool ShownOnScreen(ui::Window& window, const std::string& name)
+QImage ScreenPicture(ui::Window& window, const std::string& name)
 {
-    if (!ExpectsQt())
-        return true;
     QWidget* widget = window.Widget();
-    if (!widget || !widget->isVisible() || !widget->windowHandle() || !widget->windowHandle()->isExposed())
-        return false;
+    if (!ExpectsQt() || !widget || !widget->isVisible() || !widget->windowHandle() ||
+        !widget->windowHandle()->isExposed())
+        return {};
     widget->repaint();
     QCoreApplication::processEvents();
     const QRect frame = widget->geometry();
@@ -64,6 +63,16 @@ bool ShownOnScreen(ui::Window& window, const std::string& name)
     const std::string folder = KV_SCREENSHOT_DIR;
     std::filesystem::create_directories(folder);
     picture.save(QString::fromStdString(folder + "/" + name + ".png"), "PNG");
+    return picture;
+}
+
+bool ShownOnScreen(ui::Window& window, const std::string& name)
+{
+    if (!ExpectsQt())
+        return true;
+    const QImage picture = ScreenPicture(window, name);
+    if (picture.isNull())
+        return false;
     std::set<QRgb> colours;
     bool dark = false;
     for (int y = 0; y < picture.height(); ++y) {

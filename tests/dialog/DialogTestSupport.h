@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <QImage>
+
 #include "ui/Clock.h"
 #include "ui/TestScript.h"
 #include "ui/Window.h"
@@ -21,6 +23,9 @@ std::unique_ptr<ui::TestScript> MakeScript();
 // true when the window is mapped and its picture is not blank (several colours, some dark
 // pixels such as text). Headless: true without looking.
 bool ShownOnScreen(ui::Window& window, const std::string& name);
+// The picture of the window as the X server shows it, also written as above; null headless or
+// when the window is not mapped.
+QImage ScreenPicture(ui::Window& window, const std::string& name);
 
 // Installs a test clock and a script for the scope of a test.
 class ScriptedSession {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <Qt>
+
 #include "ModelClassWideValues.h"
 #include "DialogTestSupport.h"
 #include "GLViewTestSupport.h"
@@ -747,6 +749,28 @@ TEST_F(PresetsPaneTest, TheListShowsTheTreeAndADoubleClickLoadsAPresetOrBeepsOnA
     controller->PresetsList().SelectedItem(-1);
     Send(72);
     EXPECT_EQ(input.Beeps(), 2);
+}
+
+// What a user does with the list: a category opens by its triangle and by the keys; a double
+// click beeps on a category and loads a preset.
+TEST_F(PresetsPaneTest, ACategoryOpensByItsTriangleAndKeysAndADoubleClickLoadsItsPreset)
+{
+    ui::Control& list = Outlet("_presetsList");
+    list.UserToggleDisclosure(1);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Loose", "Alpha", "One", "Two"}));
+    FreshHistory();
+    list.UserDoubleClick(1);
+    EXPECT_EQ(input.Beeps(), 1);
+    list.UserDoubleClick(2);
+    EXPECT_FLOAT_EQ(model->BlurAmount2, 0.77f);
+    EXPECT_EQ(input.Beeps(), 1);
+
+    list.UserChoose(1);
+    EXPECT_TRUE(list.UserDisclosureKey(Qt::Key_Left));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Loose", "Alpha"}));
+    EXPECT_TRUE(list.UserDisclosureKey(Qt::Key_Plus));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Loose", "Alpha", "One", "Two"}));
+    EXPECT_EQ(list.ItemTitle(list.SelectedIndex()), "Alpha");
 }
 
 TEST_F(PresetsPaneTest, DeleteAsksWithTheTextsOfTheItemAndRemovesOnlyAfterTheDefaultButton)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QPainter>
@@ -13,7 +14,9 @@
 #include "dialog/KV2FrameworkImages.h"
 #include "dialog/KV2NFIFrame.h"
 #include "dialog/KV2SkinCells.h"
+#include "dialog/LumakCursor.h"
 #include "platform/Bundle.h"
+#include "shared/LumakErrors.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -186,6 +189,31 @@ TEST(SkinImages, LoadedFromTheFilterBundleOnceByName)
     EXPECT_TRUE(kv2_frameworkImageNamed("ButtonLeftN.png").isNull());
     EXPECT_EQ(&kv2_frameworkImageNamed("ButtonFillN"), &fill);
     kv2_forgetFrameworkImages();
+}
+
+// The tool cursors are drawn into the filter bundle when it is built: each loads, so a dialog's
+// start logs no missing picture, and the three zoom cursors tell apart.
+TEST(SkinImages, TheFilterBundleCarriesTheToolCursors)
+{
+    ASSERT_TRUE(plat::Bundle::Open(KV_FILTER_BUNDLE));
+    LumakErrors::ClearErrorLog();
+    LumakCursor cursor;
+    cursor.init("com.lumakworks.Kestrovane2");
+    EXPECT_EQ(LumakErrors::ErrorLogSize(), 0);
+    std::vector<QImage> pictures;
+    for (int kind = LumakCursor::kHand; kind <= LumakCursor::kBlank; ++kind) {
+        pictures.emplace_back(QString::fromStdString(std::string(KV_FILTER_BUNDLE) + "/Contents/Resources/" +
+                                                     LumakCursor::kImageNames[kind] + ".png"));
+        EXPECT_EQ(pictures.back().size(), QSize(21, 21)) << LumakCursor::kImageNames[kind];
+        EXPECT_EQ(qAlpha(pictures.back().pixel(0, 20)), 0) << "a transparent ground";
+    }
+    const QImage& zoomIn = pictures[LumakCursor::kZoomIn - LumakCursor::kHand];
+    const QImage& zoomOut = pictures[LumakCursor::kZoomOut - LumakCursor::kHand];
+    const QImage& zoomLimit = pictures[LumakCursor::kZoomLimit - LumakCursor::kHand];
+    EXPECT_NE(zoomIn, zoomOut);
+    EXPECT_NE(zoomOut, zoomLimit);
+    EXPECT_GT(qAlpha(zoomIn.pixel(10, 8)), 0) << "the plus's upright";
+    EXPECT_EQ(qAlpha(zoomLimit.pixel(10, 10)), 0) << "an empty lens";
 }
 
 // The images kept with the filter are what the generator draws.

@@ -3,9 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <QImage>
+#include <QListWidget>
+#include <Qt>
 
 #include "DialogTestSupport.h"
 #include "dialog/KVAutoSizeHierListViewWrapper.h"
@@ -16,6 +23,7 @@
 #include "ui/CollapsibleViews.h"
 #include "ui/Gradient.h"
 #include "ui/Modal.h"
+#include "ui/Notifications.h"
 
 namespace {
 
@@ -199,6 +207,151 @@ TEST(SampleDialog, PaintersPanesAndBothListsOnScreen)
     EXPECT_EQ(window->Outlet("presets")->ItemTitle(1), "Soft");
     EXPECT_EQ(window->Outlet("presets")->ItemLook(1).level, 1);
     EXPECT_EQ(window->Outlet("presets")->ItemLook(1).colour, ui::RowLook::Colour::Grey) << "restyled for the new selection";
+}
+
+// The lightest and darkest grey within the rectangle of the picture.
+std::pair<int, int> GreyRange(const QImage& picture, const QRect& rect)
+{
+    int lightest = 0;
+    int darkest = 255;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            lightest = std::max(lightest, qGray(picture.pixel(x, y)));
+            darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+        }
+    }
+    return {lightest, darkest};
+}
+
+// Rows 0 (unselected) and 2 (selected) of the list as the screen shows them: light text with a
+// dark shadow on the well, and black text on the highlight.
+void ExpectLightRowsOnTheWell(const QImage& picture, ui::Window& window, ui::Control& list)
+{
+    ASSERT_FALSE(picture.isNull());
+    auto* widget = qobject_cast<QListWidget*>(list.Widget());
+    ASSERT_NE(widget, nullptr);
+    const QPoint origin = widget->viewport()->mapTo(window.Widget(), QPoint(0, 0));
+    const QRect unselected = widget->visualItemRect(widget->item(0)).translated(origin);
+    const QRect selected = widget->visualItemRect(widget->item(2)).translated(origin);
+    const QPoint well = origin + QPoint(4, widget->viewport()->height() - 4);
+    EXPECT_EQ(picture.pixel(well), qRgb(78, 78, 78));
+    const auto [light, shadow] = GreyRange(picture, unselected);
+    EXPECT_NEAR(light, 175, 3) << "the text of an unselected row";
+    EXPECT_LT(shadow, 50) << "its black shadow";
+    EXPECT_EQ(picture.pixel(selected.right() - 2, selected.center().y()), qRgb(142, 142, 142));
+    EXPECT_LT(GreyRange(picture, selected).second, 30) << "the black text of the selected row";
+}
+
+// A tree list as the preset lists make it: categories open and close by their triangles and by
+// keys, through the source's answers, and its rows read light on the dark list.
+class OutlineList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::RegisterBuilder("TestOutlineList", [](ui::Window& window) {
+            window.SetTitle("Presets");
+            window.Add(ui::ControlKind::List, "presets").SetFixedSize(240, 200);
+            window.NewRow();
+            window.Add(ui::ControlKind::Button, "done", "Done");
+            return true;
+        });
+        window = ui::LoadNib("TestOutlineList");
+        ASSERT_NE(window, nullptr);
+        list = window->Outlet("presets");
+        list->addPainter(LMWFillRectPainter::painterWithColor(kWell));
+        plat::Plist tree = plat::Plist::array();
+        for (const auto& [name, presets] : std::vector<std::pair<const char*, std::vector<const char*>>>{
+                 {"Lens Blur", {"Iris Blades", "Soft Disc"}}, {"Motion", {"Pan"}}}) {
+            plat::Plist category = plat::Plist::dictionary();
+            category.set("name", plat::Plist::string(name));
+            plat::Plist children = plat::Plist::array();
+            for (const char* preset : presets)
+                children.append(plat::Plist::string(preset));
+            category.set("children", children);
+            tree.append(category);
+        }
+        // A category without children does not open.
+        plat::Plist bare = plat::Plist::dictionary();
+        bare.set("name", plat::Plist::string("Bare"));
+        tree.append(bare);
+        wrapper.Init(list);
+        wrapper.SetDataSource(std::make_unique<PresetsDataSource>(tree));
+        wrapper.ReloadData();
+        for (const char* name : {kOutlineViewItemDidExpandNotification, kOutlineViewItemDidCollapseNotification,
+                                 kLMNotificationMouseRectsCleared})
+            tokens.push_back(ui::AddObserver(name, [this](const std::string& posted, const void* object) {
+                if (object == list)
+                    notifications.push_back(posted);
+            }));
+        window->Outlet("done")->SetAction([](ui::Control&) { ui::stopModal(1); });
+    }
+    void TearDown() override
+    {
+        for (int token : tokens)
+            ui::RemoveObserver(token);
+    }
+
+    std::string Rows() const
+    {
+        std::string rows;
+        for (int row = 0; row < list->ItemCount(); ++row)
+            rows += (rows.empty() ? "" : "|") + std::string(list->ItemLook(row).level, ' ') + list->ItemTitle(row);
+        return rows;
+    }
+    // Checks the rows and the selected row's title where the script is.
+    std::function<void(ui::Window&)> Expect(std::string rows, std::string selected)
+    {
+        return [this, rows, selected](ui::Window&) {
+            EXPECT_EQ(Rows(), rows);
+            EXPECT_EQ(list->ItemTitle(list->SelectedIndex()), selected);
+        };
+    }
+
+    static constexpr ui::Colour kWell{78, 78, 78};
+    std::unique_ptr<ui::Window> window;
+    ui::Control* list = nullptr;
+    KVAutoSizeHierListViewWrapper wrapper;
+    std::vector<int> tokens;
+    std::vector<std::string> notifications;
+};
+
+TEST_F(OutlineList, TrianglesAndKeysOpenAndCloseCategoriesKeepingTheSelectedItem)
+{
+    kvtest::ScriptedSession session;
+    int doubleClicks = 0;
+    list->SetDoubleAction([&](ui::Control&) { ++doubleClicks; });
+    session.script->Choose("presets", 1)
+        .Disclose("presets", 0)
+        .Inspect(Expect("Lens Blur| Iris Blades| Soft Disc|Motion|Bare", "Motion"))
+        .Inspect([this](ui::Window&) {
+            EXPECT_TRUE(list->ItemLook(0).expanded);
+            EXPECT_EQ(notifications, (std::vector<std::string>{kLMNotificationMouseRectsCleared,
+                                                                kOutlineViewItemDidExpandNotification}));
+        })
+        .Key("presets", Qt::Key_Right)
+        .Inspect(Expect("Lens Blur| Iris Blades| Soft Disc|Motion| Pan|Bare", "Motion"))
+        .Key("presets", Qt::Key_Left)
+        .Inspect(Expect("Lens Blur| Iris Blades| Soft Disc|Motion|Bare", "Motion"))
+        .Key("presets", Qt::Key_Plus)
+        .DoubleClick("presets", 4)
+        .Choose("presets", 2)
+        .Disclose("presets", 3)
+        .Inspect(Expect("Lens Blur| Iris Blades| Soft Disc|Motion|Bare", "Soft Disc"))
+        .Inspect([this](ui::Window& shown) {
+            const QImage picture = kvtest::ScreenPicture(shown, "outline-list");
+            if (kvtest::ExpectsQt())
+                ExpectLightRowsOnTheWell(picture, shown, *list);
+        })
+        .Disclose("presets", 0)
+        .Inspect(Expect("Lens Blur|Motion|Bare", "Lens Blur"))
+        .Key("presets", Qt::Key_Minus)
+        .Choose("presets", 2)
+        .Key("presets", Qt::Key_Right)
+        .Disclose("presets", 2)
+        .Inspect(Expect("Lens Blur|Motion|Bare", "Bare"))
+        .Click("done");
+    EXPECT_EQ(ui::runModal(*window), 1);
+    EXPECT_EQ(doubleClicks, 1) << "a double click on a row keeps its action";
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "platform/RasterImage.h"
 #include "platform/RunningApplications.h"
 #include "shared/KVPreferences.h"
+#include "support/LastUsedNames.h"
 #include "support/RasterFiles.h"
 #include "support/ConduitSession.h"
 #include "support/TestFiles.h"
@@ -102,6 +103,7 @@ TEST(KveditorRealFilterTest, ANewTopLayerTakesTheEffectOfTheMergedLayers)
     EXPECT_NE(result.samples, kvtest::ReadRasterFile(merged).samples);
     EXPECT_EQ(result.samples, kvtest::ReadRasterFile(folder + "/flat.png").samples);
     EXPECT_EQ(kvtest::ReadFileBytes(image), imageBytes);
+    kvtest::ExpectLastUsedUnderItsNames();
 }
 
 TEST(KveditorRealFilterTest, AConduitSessionAppliesItsPresetAndSavesTheDocumentOverItsFile)

@@ -1,6 +1,7 @@
 #include "support/TestFiles.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -35,6 +36,17 @@ std::vector<unsigned char> ReadFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> PathsNamedWith(const std::string& folder, const std::string& text)
+{
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+        if (entry.path().filename().string().find(text) != std::string::npos)
+            paths.push_back(entry.path().string());
+    }
+    return paths;
 }
 
 void WriteFileText(const std::string& path, const std::string& text)

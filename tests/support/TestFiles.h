@@ -29,6 +29,8 @@ ProgramRun RunProgram(std::vector<std::string> words);
 pid_t ForkHolder(const std::function<bool()>& hold);
 std::vector<unsigned char> ReadFileBytes(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);
+// The paths of every file and folder inside the folder, at any depth, whose name holds the text.
+std::vector<std::string> PathsNamedWith(const std::string& folder, const std::string& text);
 
 // Sets an environment variable for the scope and restores the old value (or its absence) after.
 class ScopedEnv {

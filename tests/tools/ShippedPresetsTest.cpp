@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <list>
@@ -12,6 +13,8 @@
 
 #include "engine/KVMainDialogModel.h"
 #include "engine/KVPresetFiles.h"
+#include "platform/ImageSource.h"
+#include "platform/PropertyList.h"
 #include "shared/LumakFileUtils.h"
 #include "support/TestFiles.h"
 
@@ -20,14 +23,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Relative path -> bytes of every file below a folder.
-std::map<std::string, std::vector<unsigned char>> FilesBelow(const std::string& root)
+constexpr const char* kPreviewImageKey = "KVMainDialogModel.PreviewImage";
+
+// Relative path -> the preset read from every file below a folder.
+std::map<std::string, plat::Plist> PresetsBelow(const std::string& root)
 {
-    std::map<std::string, std::vector<unsigned char>> files;
+    std::map<std::string, plat::Plist> presets;
     for (const auto& entry : fs::recursive_directory_iterator(root))
         if (entry.is_regular_file() && entry.path().extension() == ".kvp")
-            files[fs::relative(entry.path(), root).string()] = ReadFileBytes(entry.path().string());
-    return files;
+            presets[fs::relative(entry.path(), root).string()] = plat::ReadPlistXml(ReadFileText(entry.path().string()));
+    return presets;
 }
 
 std::string Quoted(const std::string& text)
@@ -35,13 +40,34 @@ std::string Quoted(const std::string& text)
     return "'" + text + "'";
 }
 
-TEST(ShippedPresets, SamplesAreWhatTheGeneratorWrites)
+// The preview is the effect drawn by OpenGL, whose last bits may differ from one machine's
+// rasteriser to another's: the settings must match exactly, the preview must be there.
+TEST(ShippedPresets, SamplesAreWhatTheGeneratorWritesEachWithAPreview)
 {
     const std::string out = MakeTempDir("presets");
-    ASSERT_EQ(std::system((Quoted(KV_KVPRESETS) + " " + Quoted(out)).c_str()), 0);
-    const auto written = FilesBelow(out);
+    ASSERT_EQ(std::system((Quoted(KV_KVPRESETS) + " " + Quoted(out) + " " + Quoted(KV_SAMPLE_PHOTO) + " " +
+                           Quoted(KV_FILTER_BUNDLE))
+                              .c_str()),
+              0);
+    auto written = PresetsBelow(out);
+    auto kept = PresetsBelow(KV_SAMPLE_PRESETS);
     EXPECT_EQ(written.size(), 8u);
-    EXPECT_TRUE(written == FilesBelow(KV_SAMPLE_PRESETS)) << "run kvpresets " << KV_SAMPLE_PRESETS;
+    ASSERT_EQ(written.size(), kept.size());
+    for (auto& [path, preset] : written) {
+        const bool lensOnly = path.starts_with("Lens Presets/");
+        for (plat::Plist* each : {&preset, &kept[path]}) {
+            const plat::Plist preview = each->get(kPreviewImageKey);
+            EXPECT_EQ(preview.isNull(), lensOnly) << path;
+            if (!lensOnly && !preview.isNull()) {
+                const auto picture = plat::ImageSource::CreateWithData(preview.dataValue().data(), preview.dataValue().size());
+                ASSERT_TRUE(picture) << path;
+                EXPECT_EQ(std::max(picture->Raster().width, picture->Raster().height), 256u) << path;
+            }
+            each->remove(kPreviewImageKey);
+        }
+        EXPECT_TRUE(preset == kept[path]) << path << ": run kvpresets " << KV_SAMPLE_PRESETS << " "
+                                          << KV_SAMPLE_PHOTO << " " << KV_FILTER_BUNDLE;
+    }
 }
 
 TEST(ShippedPresets, InstalledWhereTheEffectLooks)

@@ -1,13 +1,18 @@
 // Writes the presets shipped with the product through the model's own preset writer:
-//   kvpresets <output folder>
-// makes <output folder>/Presets/<category>/<name>.kvp and <output folder>/Lens Presets/<name>.kvp.
+//   kvpresets <output folder> <sample photograph> <filter bundle>
+// makes <output folder>/Presets/<category>/<name>.kvp, each with the preview of its effect on the
+// photograph, and <output folder>/Lens Presets/<name>.kvp (lens settings only: no preview).
 // Its output is kept in samples/presets; a test checks that it still matches.
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
+
+#include "SamplePreview.h"
 
 #include "engine/KVMainDialogModel.h"
 #include "engine/KVPresetFiles.h"
@@ -111,13 +116,16 @@ const Preset kPresets[] = {
      }},
 };
 
-bool Write(const std::string& root, const Preset& preset)
+bool Write(const std::string& root, const Preset& preset, const SamplePreview& preview)
 {
     KVMainDialogModel model(nullptr);
     model.FactoryDefaults();
     preset.configure(model);
     std::string bytes;
-    if (model.StoreToXMLPreset(bytes, kAuthor, preset.description, &model, nullptr) != 0) {
+    const bool lensOnly = std::string_view(preset.folder) == "Lens Presets";
+    const int result = lensOnly ? model.StoreToXMLPreset(bytes, kAuthor, preset.description, &model, nullptr)
+                                : preview.StorePreset(model, bytes, kAuthor, preset.description);
+    if (result != 0) {
         std::fprintf(stderr, "kvpresets: cannot make the preset %s\n", preset.name);
         return false;
     }
@@ -135,12 +143,18 @@ bool Write(const std::string& root, const Preset& preset)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kvpresets <output folder>\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: kvpresets <output folder> <sample photograph> <filter bundle>\n");
         return 2;
     }
+    std::string error;
+    const std::unique_ptr<SamplePreview> preview = SamplePreview::Open(argv[2], argv[3], error);
+    if (!preview) {
+        std::fprintf(stderr, "kvpresets: %s\n", error.c_str());
+        return 1;
+    }
     for (const Preset& preset : kPresets)
-        if (!Write(argv[1], preset))
+        if (!Write(argv[1], preset, *preview))
             return 1;
     return 0;
 }

@@ -1,11 +1,14 @@
-// Draws the window skin's images: kvskin <output folder>. Every piece is computed from a few
-// shapes and grey ramps, so the images are reproducible byte for byte.
+// Draws the window skin's images: kvskin <output folder>; and the preview's tool cursors:
+// kvskin --cursors <output folder>. Every piece is computed from a few shapes and grey ramps, so
+// the images are reproducible byte for byte.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ImageDestination.h"
 #include "platform/ImageProperties.h"
@@ -155,12 +158,100 @@ Shader ResizeControl()
     };
 }
 
+// Cursor shapes: inside a shape widened by `grow` on every side.
+using Shape = std::function<bool(double x, double y, double grow)>;
+
+double SegmentDistance(double x, double y, double x0, double y0, double x1, double y1)
+{
+    const double dx = x1 - x0;
+    const double dy = y1 - y0;
+    const double t = std::clamp(((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    return std::hypot(x - (x0 + t * dx), y - (y0 + t * dy));
+}
+
+// A stroke of the width between two points, with round ends.
+Shape Stroke(double x0, double y0, double x1, double y1, double width)
+{
+    return [=](double x, double y, double grow) { return SegmentDistance(x, y, x0, y0, x1, y1) <= width / 2 + grow; };
+}
+
+Shape Ring(double cx, double cy, double radius, double width)
+{
+    return [=](double x, double y, double grow) { return std::abs(std::hypot(x - cx, y - cy) - radius) <= width / 2 + grow; };
+}
+
+Shape Union(std::vector<Shape> shapes)
+{
+    return [=](double x, double y, double grow) {
+        return std::any_of(shapes.begin(), shapes.end(), [&](const Shape& shape) { return shape(x, y, grow); });
+    };
+}
+
+// A white shape with a black edge on a transparent ground, 4 × 4 samples a pixel, so that the
+// cursor reads on light and dark pictures alike.
+Shader Cursor(const Shape& shape)
+{
+    return [=](double px, double py) {
+        int white = 0;
+        int edge = 0;
+        for (int sy = 0; sy < 4; ++sy)
+            for (int sx = 0; sx < 4; ++sx) {
+                const double x = px + (sx + 0.5) / 4.0;
+                const double y = py + (sy + 0.5) / 4.0;
+                if (shape(x, y, 0.0))
+                    ++white;
+                else if (shape(x, y, 1.25))
+                    ++edge;
+            }
+        return white + edge == 0 ? Grey(0, 0) : Grey(double(white) / (white + edge), (white + edge) / 16.0);
+    };
+}
+
+// Every cursor is 21 × 21 with its hot spot at (10, 10): the lens centre of the zoom cursors.
+constexpr int kCursorSide = 21;
+
+Shape Magnifier(int sign)
+{
+    std::vector<Shape> parts{Ring(10.5, 10.5, 5.5, 2.0), Stroke(15.0, 15.0, 19.0, 19.0, 3.0)};
+    if (sign != 0)
+        parts.push_back(Stroke(8.0, 10.5, 13.0, 10.5, 1.5));
+    if (sign > 0)
+        parts.push_back(Stroke(10.5, 8.0, 10.5, 13.0, 1.5));
+    return Union(parts);
+}
+
+Shape Hand()
+{
+    return Union({Stroke(7.5, 11.0, 13.5, 15.0, 6.0), Stroke(7.0, 5.0, 7.0, 11.0, 2.4), Stroke(10.0, 3.5, 10.0, 11.0, 2.4),
+                  Stroke(13.0, 4.5, 13.0, 11.0, 2.4), Stroke(15.5, 7.0, 15.5, 12.0, 2.2), Stroke(4.0, 10.0, 6.5, 14.0, 2.2)});
+}
+
+Shape Crop()
+{
+    return Union({Stroke(5.5, 1.5, 5.5, 15.5, 2.0), Stroke(5.5, 15.5, 19.5, 15.5, 2.0), Stroke(1.5, 5.5, 15.5, 5.5, 2.0),
+                  Stroke(15.5, 5.5, 15.5, 19.5, 2.0)});
+}
+
+bool WriteCursors(const std::string& out)
+{
+    const Shape none = [](double, double, double) { return false; };
+    const std::vector<std::pair<const char*, Shape>> cursors{{"ToolHand_C", Hand()},    {"Zoomin_C", Magnifier(1)},
+                                                             {"ZoomOut_C", Magnifier(-1)}, {"ZoomLimit_C", Magnifier(0)},
+                                                             {"ToolCrop_C", Crop()},    {"Blank_C", none}};
+    bool ok = true;
+    for (const auto& [name, shape] : cursors)
+        ok = ok && Write(out, name, kCursorSide, kCursorSide, Cursor(shape));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--cursors")
+        return WriteCursors(argv[2]) ? 0 : 1;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: kvskin <output folder>\n");
+        std::fprintf(stderr, "usage: kvskin <output folder> | kvskin --cursors <output folder>\n");
         return 2;
     }
     const std::string out = argv[1];

@@ -44,11 +44,12 @@ bool BuildControls(ui::Window& window)
     window.Add(ui::ControlKind::TextField, "searchField");
     window.EndInside();
     window.NewRow();
-    window.Add(ui::ControlKind::List, "presetList");
+    window.Add(ui::ControlKind::List, "presetList").addPainter(LMWFillRectPainter::painterWithColor(White(78)));
     window.NewRow();
     window.Add(ui::ControlKind::Label, "descriptionField");
     window.NewRow();
-    window.Add(ui::ControlKind::View, "presetImageView");
+    // Room for the preview a preset carries (at most 256 pixels a side), shown at half size.
+    window.Add(ui::ControlKind::View, "presetImageView").SetFixedSize(128, 128);
     window.Add(ui::ControlKind::Label, "noPreviewTextView", "No Preview");
     window.NewRow();
     ui::Control& buttons = window.Add(ui::ControlKind::View, "buttonsEnclosingView");
@@ -169,8 +170,8 @@ void LKVApertureEdit::onSearchStringChanged()
         return;
     }
     presetModel_->PerformSearch(text.c_str());
-    presetListWrapper_->ReloadData();
-    presetListWrapper_->ExpandItemAtIndex(0);
+    presetListWrapper_->ShowSearchResults();
+    updateForPresetSelection();
 }
 
 void LKVApertureEdit::onHelpButton()

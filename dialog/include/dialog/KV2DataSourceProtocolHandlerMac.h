@@ -35,6 +35,12 @@ public:
     // Null outside the rows.
     plat::Plist itemAtRow(int row) const;
     int levelOfRow(int row) const;
+    // The item of the nearest row above one level up; null for a top-level row.
+    plat::Plist parentOfRow(int row) const;
+    // The first row holding the item under that parent; -1 for none.
+    int rowOfItem(const plat::Plist& item, const plat::Plist& parent) const;
+    // outlineView:isItemExpandable:
+    bool isItemExpandable(const plat::Plist& item) const;
     plat::Plist objectValue(int row) const;
     ui::RowLook styleOfRow(int row, int selectedRow) const;
 
@@ -47,7 +53,8 @@ public:
     // ...but nothing is dropped.
     bool acceptDrop(int row) const;
 
-    void Show(ui::Control& list) const;
+    // Shows the rows with that row selected.
+    void Show(ui::Control& list, int selectedRow) const;
     // Styles the rows anew for the list's selection, keeping them.
     void Restyle(ui::Control& list) const;
 

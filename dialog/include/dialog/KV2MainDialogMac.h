@@ -160,6 +160,7 @@ private:
     QImage _eyeOffImage;
     std::string _blurMotionTitleText;
     int _notificationToken = -1;
+    int _expandToken = -1;
     // The menu outlets of "KestrovaneCocoaMenu", while the own menu bar is installed.
     ui::MenuItem* _documentMenuItem = nullptr;
     ui::MenuItem* _applyMenuItem = nullptr;

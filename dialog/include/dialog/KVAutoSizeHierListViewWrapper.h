@@ -8,6 +8,9 @@
 #include "ui/Control.h"
 
 inline constexpr const char* kLMNotificationMouseRectsCleared = "LMNotificationMouseRectsCleared";
+// Posted with the view after a category opened or closed, its rows shown.
+inline constexpr const char* kOutlineViewItemDidExpandNotification = "NSOutlineViewItemDidExpandNotification";
+inline constexpr const char* kOutlineViewItemDidCollapseNotification = "NSOutlineViewItemDidCollapseNotification";
 
 class KVAutoSizeHierListViewWrapper {
 public:
@@ -27,16 +30,22 @@ public:
     // row); null for a category or an item in no row.
     plat::Plist ParentOfItem(const plat::Plist& item) const;
     plat::Plist ParentOfRow(int row) const;
-    // Takes the rows anew, shows them and posts "LMNotificationMouseRectsCleared" with the view.
+    // Takes the rows anew, shows them with the selected item still selected (none when it is
+    // gone) and posts "LMNotificationMouseRectsCleared" with the view.
     void ReloadData();
+    // Only an item the source calls expandable opens or closes. Closing the category of the
+    // selected row selects the category.
     void ExpandItemAtIndex(int row);
     void CollapseItemAtIndex(int row);
+    // Shows the search's category in row 0 open; with no item selected, its first result is.
+    void ShowSearchResults();
     void SetItemTextAtIndex(const char* text, int index);
     void Clear();
     std::string GetSelectedItemText();
 
 private:
     KV2DataSourceProtocolHandlerMac* Handler() const;
+    void Disclose(int row, bool expand);
 
     ui::Control* listView_ = nullptr;
     std::unique_ptr<KVOutlineDataSource> dataSource_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <Qt>
+
 #include "QtControlWidget.h"
 
 namespace ui {
@@ -225,6 +227,30 @@ void Control::UserDoubleClick(int index)
     SyncWidget();
     Fire(selectionObserver_);
     Fire(doubleAction_);
+}
+
+void Control::SetTextColour(const Colour& colour)
+{
+    textColour_ = colour;
+    SyncWidget();
+}
+
+void Control::UserToggleDisclosure(int row)
+{
+    const RowLook look = ItemLook(row);
+    if (TakesUserChanges() && disclosureObserver_ && look.expandable)
+        disclosureObserver_(*this, row, !look.expanded);
+}
+
+bool Control::UserDisclosureKey(int key)
+{
+    const bool open = key == Qt::Key_Right || key == Qt::Key_Plus;
+    if (!disclosureObserver_ || !(open || key == Qt::Key_Left || key == Qt::Key_Minus))
+        return false;
+    const RowLook look = ItemLook(selected_);
+    if (TakesUserChanges() && look.expandable && look.expanded != open)
+        disclosureObserver_(*this, selected_, open);
+    return true;
 }
 
 void Control::UserChooseCell(int index, int column)

@@ -9,20 +9,20 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QIcon>
-#include <QPen>
 #include <QPixmap>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPalette>
 #include <QVBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
@@ -33,6 +33,8 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include "QtCanvas.h"
+#include "QtListRows.h"
 #include "ui/Control.h"
 #include "ui/ControlLooks.h"
 #include "ui/Menu.h"
@@ -128,68 +130,38 @@ QWidget* MakeField(Control& control, QWidget* parent)
 
 QWidget* MakeList(Control& control, QWidget* parent);
 
-// Draws a view's painters through Qt's painter.
-class QtCanvas final : public Canvas {
-public:
-    explicit QtCanvas(QPainter& painter) : painter_(painter) {}
-    void FillRect(const RectF& r, const Colour& c) override
-    {
-        painter_.fillRect(QRectF(r.x, r.y, r.width, r.height), QColor(c.red, c.green, c.blue));
-    }
-    void FrameRect(const RectF& r, const Colour& c) override
-    {
-        painter_.setPen(QColor(c.red, c.green, c.blue));
-        painter_.setBrush(Qt::NoBrush);
-        painter_.drawRect(QRectF(r.x, r.y, r.width - 1, r.height - 1));
-    }
-    void Line(const PointF& from, const PointF& to, const Colour& c) override
-    {
-        QPen pen(QColor(c.red, c.green, c.blue));
-        pen.setWidthF(lineWidth_);
-        painter_.setPen(pen);
-        painter_.drawLine(QPointF(from.x, from.y), QPointF(to.x, to.y));
-    }
-    void SetLineWidth(double width) override
-    {
-        lineWidth_ = width;
-        painter_.setRenderHint(QPainter::Antialiasing, true);
-    }
-    void DrawImage(const RectF& r, const QImage& image) override
-    {
-        painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter_.drawImage(QRectF(r.x, r.y, r.width, r.height), image);
-    }
+// The list's painters under its rows.
+void PaintListBackground(const Control& control, QWidget& viewport)
+{
+    QPainter painter(&viewport);
+    QtCanvas canvas(painter);
+    control.Paint(canvas, {0, 0, static_cast<double>(viewport.width()), static_cast<double>(viewport.height())});
+}
 
-private:
-    QPainter& painter_;
-    double lineWidth_ = 1.0;
-};
+// A press on a row's disclosure triangle toggles the row and goes no further: it neither selects
+// nor counts towards a double click.
+bool PressedDisclosure(Control& control, QListWidget& list, QEvent* event)
+{
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    const QModelIndex index = list.indexAt(at);
+    const auto* rows = static_cast<const QtListRows*>(list.itemDelegate());
+    if (!index.isValid() || !rows->DisclosureRect(index.row(), list.visualRect(index)).contains(at))
+        return false;
+    control.UserToggleDisclosure(index.row());
+    return true;
+}
 
-// Draws a row's text as Qt does, then the control's row painter over it, the leading column kept
-// free for what that painter draws.
-class RowDelegate final : public QStyledItemDelegate {
-public:
-    RowDelegate(const Control& control, QObject* parent) : QStyledItemDelegate(parent), control_(control) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem text = option;
-        text.rect.setLeft(text.rect.left() + static_cast<int>(control_.LeadingColumnWidth()));
-        QStyledItemDelegate::paint(painter, text, index);
-        painter->save();
-        QtCanvas canvas(*painter);
-        const QRect r = option.rect;
-        control_.PaintRow(index.row(), canvas, {double(r.x()), double(r.y()), double(r.width()), double(r.height())});
-        painter->restore();
-    }
-
-private:
-    const Control& control_;
-};
-
-// The pointer, tooltips, clicks by column and the context menu of a list's rows.
+// The pointer, tooltips, clicks by column, disclosure triangles, the background and the context
+// menu of a list's rows.
 bool ListViewportEvent(Control& control, QListWidget& list, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Paint:
+        PaintListBackground(control, *list.viewport());
+        return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && PressedDisclosure(control, list, event);
     case QEvent::MouseMove:
         control.UserPointAt(list.indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row());
         return false;
@@ -223,7 +195,7 @@ QWidget* MakeList(Control& control, QWidget* parent)
     // Row texts are cut in the middle, keeping the ends of long names readable.
     list->setTextElideMode(Qt::ElideMiddle);
     list->setMouseTracking(true);
-    list->setItemDelegate(new RowDelegate(control, list));
+    list->setItemDelegate(new QtListRows(control, list));
     QObject::connect(list, &QListWidget::clicked, [&control, list](const QModelIndex& index) {
         const int x = list->viewport()->mapFromGlobal(QCursor::pos()).x();
         const bool leading = control.LeadingColumnWidth() > 0 && x >= list->visualRect(index).left() &&
@@ -233,7 +205,9 @@ QWidget* MakeList(Control& control, QWidget* parent)
     // A row reached with the keyboard becomes the choice without a clicked column; rows the list
     // makes current for other reasons (focus, selection from code) are not choices.
     auto keyNavigating = std::make_shared<bool>(false);
-    new EventHook(list, [keyNavigating](QEvent* event) {
+    new EventHook(list, [&control, keyNavigating](QEvent* event) {
+        if (event->type() == QEvent::KeyPress && control.UserDisclosureKey(static_cast<QKeyEvent*>(event)->key()))
+            return true;
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
             *keyNavigating = event->type() == QEvent::KeyPress;
         return false;
@@ -300,9 +274,6 @@ QWidget* MakeProgressBar(QWidget* parent)
     return bar;
 }
 
-// The list keeps each row's own title beside the text it shows.
-constexpr int kTitleRole = Qt::UserRole + 1;
-
 // Rebuilding the items of a widget that a user is clicking loses the click: only a change of
 // the items rebuilds them.
 template <typename ItemWidget>
@@ -322,7 +293,7 @@ class ListItems {
 public:
     explicit ListItems(QListWidget& list) : list_(list) {}
     int count() const { return list_.count(); }
-    QString itemText(int index) const { return list_.item(index)->data(kTitleRole).toString(); }
+    QString itemText(int index) const { return list_.item(index)->text(); }
 
 private:
     QListWidget& list_;
@@ -342,19 +313,6 @@ void SyncItems(const Control& control, QComboBox& popUp)
     popUp.setCurrentIndex(control.SelectedIndex());
 }
 
-QColor RowColour(RowLook::Colour colour)
-{
-    switch (colour) {
-    case RowLook::Colour::Grey:
-        return QColor(175, 175, 175);
-    case RowLook::Colour::SystemGrey:
-        return QColor(128, 128, 128);
-    case RowLook::Colour::Black:
-        break;
-    }
-    return QColor(0, 0, 0);
-}
-
 void SyncItems(const Control& control, QListWidget& list)
 {
     if (!SameItems(control, ListItems(list))) {
@@ -362,14 +320,8 @@ void SyncItems(const Control& control, QListWidget& list)
         for (int index = 0; index < control.ItemCount(); ++index)
             list.addItem(Text(control.ItemTitle(index)));
     }
-    for (int index = 0; index < control.ItemCount(); ++index) {
-        const RowLook look = control.ItemLook(index);
-        QListWidgetItem* item = list.item(index);
-        item->setForeground(RowColour(look.colour));
-        item->setData(kTitleRole, Text(control.ItemTitle(index)));
-        // A tree's depth shows as indentation.
-        item->setText(QString(look.level * 4, QLatin1Char(' ')) + Text(control.ItemTitle(index)));
-    }
+    // The rows draw their looks from the control.
+    list.viewport()->update();
     list.setCurrentRow(control.SelectedIndex());
 }
 
@@ -506,6 +458,11 @@ void SyncControlWidget(const Control& control, QWidget& widget)
     widget.setEnabled(control.IsEnabled());
     widget.setVisible(!control.IsHidden());
     widget.setObjectName(Text(control.Name()));
+    if (const std::optional<Colour>& colour = control.TextColour()) {
+        QPalette palette = widget.palette();
+        palette.setColor(QPalette::WindowText, QColor(colour->red, colour->green, colour->blue));
+        widget.setPalette(palette);
+    }
     if (control.FixedWidth() > 0)
         widget.setFixedWidth(control.FixedWidth());
     if (control.FixedHeight() > 0)

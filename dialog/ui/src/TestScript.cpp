@@ -46,6 +46,11 @@ TestScript& TestScript::DoubleClick(std::string outlet, int row)
     return Push(Gesture::Kind::DoubleClick, std::move(outlet), row);
 }
 
+TestScript& TestScript::Disclose(std::string outlet, int row)
+{
+    return Push(Gesture::Kind::Disclose, std::move(outlet), row);
+}
+
 TestScript& TestScript::SetValue(std::string outlet, double value)
 {
     return Push(Gesture::Kind::SetValue, std::move(outlet), 0, value);
@@ -145,6 +150,9 @@ void HeadlessGesturePlayer::Play(const Gesture& gesture, Window& window)
         // The first click of a double click is a click.
         control->UserChoose(gesture.index);
         control->UserDoubleClick(gesture.index);
+        break;
+    case Gesture::Kind::Disclose:
+        control->UserToggleDisclosure(gesture.index);
         break;
     case Gesture::Kind::SetValue:
         control->UserSetValue(gesture.value);

@@ -428,6 +428,8 @@ void Window::UserKey(int key, bool down, bool autoRepeat, Control* focused)
             defaultButton_->UserClick();
         return;
     }
+    if (down && focused && focused->UserDisclosureKey(key))
+        return;
     if (keys_)
         keys_(key, down);
 }

@@ -11,6 +11,8 @@
 #include <QSlider>
 #include <QTest>
 
+#include "QtListRows.h"
+
 namespace ui {
 namespace {
 
@@ -33,6 +35,17 @@ void ChooseInList(QListWidget& list, int row, bool twice)
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
     if (twice)
         QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+}
+
+void ClickDisclosure(QListWidget& list, int row)
+{
+    QListWidgetItem* item = list.item(row);
+    const auto* rows = dynamic_cast<const QtListRows*>(list.itemDelegate());
+    if (!item || !rows)
+        return;
+    const QRect triangle = rows->DisclosureRect(row, list.visualItemRect(item));
+    if (!triangle.isEmpty())
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, triangle.center());
 }
 
 // Arrow keys move the slider a step at a time, one action each.
@@ -82,6 +95,10 @@ void QtGesturePlayer::Play(const Gesture& gesture, Window& window)
     case Gesture::Kind::DoubleClick:
         if (auto* list = qobject_cast<QListWidget*>(target))
             ChooseInList(*list, gesture.index, true);
+        break;
+    case Gesture::Kind::Disclose:
+        if (auto* list = qobject_cast<QListWidget*>(target))
+            ClickDisclosure(*list, gesture.index);
         break;
     case Gesture::Kind::SetValue:
         if (auto* slider = qobject_cast<QSlider*>(target))

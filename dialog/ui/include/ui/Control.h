@@ -6,6 +6,7 @@
 // User* operations, from the widget's user-only signals or from a test script. Main thread only.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,13 +40,15 @@ enum class ControlKind {
 // The standard edit commands a text field takes from a menu.
 enum class EditCommand { Cut, Copy, Paste, Delete, SelectAll };
 
-// How a list row is drawn: its text colour, whether the text casts a shadow, and its depth in a
-// tree.
+// How a list row is drawn: its text colour, whether the text casts a shadow, its depth in a tree,
+// and whether it opens (its disclosure triangle points down while it is open).
 struct RowLook {
     enum class Colour { Black, Grey, SystemGrey };
     Colour colour = Colour::Black;
     bool shadow = false;
     int level = 0;
+    bool expandable = false;
+    bool expanded = false;
 
     bool operator==(const RowLook&) const = default;
 };
@@ -106,6 +109,9 @@ public:
     void SetTag(int tag) { tag_ = tag; }
     int Tag() const { return tag_; }
 
+    // The colour of a title or label on a background of its own (dark panes and bars).
+    void SetTextColour(const Colour& colour);
+    const std::optional<Colour>& TextColour() const { return textColour_; }
     // A view shows its image scaled into its bounds, below its painters; a button shows it as is.
     void SetImage(const QImage& image);
     const QImage& Image() const { return image_; }
@@ -129,6 +135,11 @@ public:
     using RowPainter = std::function<void(int row, Canvas&, const RectF& rowRect)>;
     void SetRowPainter(RowPainter painter);
     void PaintRow(int row, Canvas& canvas, const RectF& rowRect) const;
+    // Tree lists: asked to open (true) or close a row by a click on its disclosure triangle or by
+    // a key; the observer changes the rows.
+    using DisclosureObserver = std::function<void(Control&, int row, bool expand)>;
+    void SetDisclosureObserver(DisclosureObserver observer) { disclosureObserver_ = std::move(observer); }
+    bool IsTree() const { return static_cast<bool>(disclosureObserver_); }
     // Lists: a click left of this width is in column 0, else in column 1.
     void SetLeadingColumnWidth(double width) { leadingColumnWidth_ = width; }
     double LeadingColumnWidth() const { return leadingColumnWidth_; }
@@ -162,6 +173,11 @@ public:
     // Lists: the pointer moved over the row (-1 for none).
     void UserPointAt(int row);
     void UserDoubleClick(int index);
+    // Tree lists: a click on the row's disclosure triangle toggles it.
+    void UserToggleDisclosure(int row);
+    // Tree lists: Right or + opens the selected row, Left or − closes it; false for other keys
+    // and in lists that do not open.
+    bool UserDisclosureKey(int key);
     void UserSetValue(double value);
     // Typing edits the text without committing it; Return or leaving the field commits it.
     // The caret stays where the typing left it (at the end when not told).
@@ -204,6 +220,7 @@ private:
     bool formatsNumbers_ = false;
     long caret_ = 0;
     int tag_ = 0;
+    std::optional<Colour> textColour_;
     QImage image_;
     int fixedWidth_ = 0;
     int fixedHeight_ = 0;
@@ -212,6 +229,7 @@ private:
     HoverObserver hoverObserver_;
     std::function<std::string(int)> toolTips_;
     RowPainter rowPainter_;
+    DisclosureObserver disclosureObserver_;
     double leadingColumnWidth_ = 0;
     int clickedColumn_ = 0;
     Menu* contextMenu_ = nullptr;

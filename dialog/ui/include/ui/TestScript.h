@@ -15,7 +15,7 @@
 namespace ui {
 
 struct Gesture {
-    enum class Kind { Click, Choose, DoubleClick, SetValue, Type, Key, KeyRelease, CloseBox, Wait, Inspect };
+    enum class Kind { Click, Choose, DoubleClick, Disclose, SetValue, Type, Key, KeyRelease, CloseBox, Wait, Inspect };
     Kind kind = Kind::Click;
     std::string outlet;
     int index = 0;
@@ -41,6 +41,8 @@ public:
     TestScript& Click(std::string outlet);
     TestScript& Choose(std::string outlet, int index);
     TestScript& DoubleClick(std::string outlet, int row);
+    // A click on the disclosure triangle of a tree list's row.
+    TestScript& Disclose(std::string outlet, int row);
     TestScript& SetValue(std::string outlet, double value);
     TestScript& Type(std::string outlet, std::string text);
     // A key pressed in the outlet's control (the window itself for an empty name).

@@ -1,0 +1,43 @@
+#include "QtCanvas.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+
+namespace ui {
+namespace {
+
+QColor QtColour(const Colour& colour) { return QColor(colour.red, colour.green, colour.blue); }
+
+} // namespace
+
+void QtCanvas::FillRect(const RectF& r, const Colour& c) { painter_.fillRect(QRectF(r.x, r.y, r.width, r.height), QtColour(c)); }
+
+void QtCanvas::FrameRect(const RectF& r, const Colour& c)
+{
+    painter_.setPen(QtColour(c));
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawRect(QRectF(r.x, r.y, r.width - 1, r.height - 1));
+}
+
+void QtCanvas::Line(const PointF& from, const PointF& to, const Colour& c)
+{
+    QPen pen(QtColour(c));
+    pen.setWidthF(lineWidth_);
+    painter_.setPen(pen);
+    painter_.drawLine(QPointF(from.x, from.y), QPointF(to.x, to.y));
+}
+
+void QtCanvas::SetLineWidth(double width)
+{
+    lineWidth_ = width;
+    painter_.setRenderHint(QPainter::Antialiasing, true);
+}
+
+void QtCanvas::DrawImage(const RectF& r, const QImage& image)
+{
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter_.drawImage(QRectF(r.x, r.y, r.width, r.height), image);
+}
+
+} // namespace ui

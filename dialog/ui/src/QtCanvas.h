@@ -1,0 +1,24 @@
+#pragma once
+// Draws a view's painters through Qt's painter.
+
+#include "ui/Painters.h"
+
+class QPainter;
+
+namespace ui {
+
+class QtCanvas final : public Canvas {
+public:
+    explicit QtCanvas(QPainter& painter) : painter_(painter) {}
+    void FillRect(const RectF& rect, const Colour& colour) override;
+    void FrameRect(const RectF& rect, const Colour& colour) override;
+    void Line(const PointF& from, const PointF& to, const Colour& colour) override;
+    void SetLineWidth(double width) override;
+    void DrawImage(const RectF& rect, const QImage& image) override;
+
+private:
+    QPainter& painter_;
+    double lineWidth_ = 1.0;
+};
+
+} // namespace ui
