@@ -16,6 +16,7 @@
 #include "ConduitProcess.h"
 #include "HandOver.h"
 #include "platform/Workspace.h"
+#include "shared/LumakErrors.h"
 #include "ui/QtApplication.h"
 
 namespace kvcatalogue {
@@ -171,6 +172,7 @@ private:
 
 int Main(int argc, char** argv)
 {
+    LumakErrors::CreateLogFolder();
     CatalogueCommand command;
     std::string error;
     if (!ParseCatalogueCommand(std::vector<std::string>(argv + 1, argv + argc), command, error)) {

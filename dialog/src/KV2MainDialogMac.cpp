@@ -588,11 +588,9 @@ int KV2MainDialogMac::doModal()
     return _drc;
 }
 
-void KV2MainDialogMac::doAutoPilot()
-{
-    _window->MakeKeyAndOrderFront();
-    _cursorTimer.reset();
-}
+// Playback stays out of sight: transparency alone hides nothing on a display without a
+// compositing manager, and the panes' contexts render without the window on the screen.
+void KV2MainDialogMac::doAutoPilot() { _cursorTimer.reset(); }
 
 void KV2MainDialogMac::endModal()
 {
