@@ -63,7 +63,7 @@ std::string OutputOf(const EditOptions& options, const std::string& input)
 }
 
 // The failed run's code and step in words. The plug-ins answer a user's cancel as they answer a
-// failure; only a failure leaves an error entry or an alert in the log.
+// failure; the log tells them apart.
 FileFailure DescribeRunFailure(const std::optional<KVApertureEditFailure>& failure, int result,
                                const LumakLogMark& beforeRun)
 {
@@ -80,7 +80,7 @@ FileFailure DescribeRunFailure(const std::optional<KVApertureEditFailure>& failu
             return {"image too large for the memory available", failure->code};
         return {"not an image or not readable", failure->code};
     case kKVEditStepAutomation:
-        if (failure->code == kHostErrFilterFailed && !beforeRun.PlugInErrorLoggedSince())
+        if (failure->code == kHostErrFilterFailed && beforeRun.UserCancelLoggedSince())
             return {"cancelled", failure->code};
         if (failure->code == kHostErrFilterFailed)
             return {"effect failed (the log says why)", failure->code};

@@ -15,6 +15,7 @@
 #include "platform/HostCommands.h"
 #include "shared/KVFilterBuild.h"
 #include "shared/LumakErrors.h"
+#include "shared/LumakLogMark.h"
 #include "ui/Builders.h"
 #include "ui/Modal.h"
 #include "ui/Notifications.h"
@@ -335,6 +336,7 @@ bool KV2MainDialogMac::performAction(std::string_view name, ui::Control* sender)
         return true;
     case KV2ActionKind::Cancel:
         if (send(kCancelMessage) == 1) {
+            LumakErrors::LogEntry("%s\n", kLumakUserCancelledEntry);
             _drc = kCancelResult;
             ui::stopModal(_drc);
             _window->OrderOut();

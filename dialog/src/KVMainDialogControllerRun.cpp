@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kApplied = 1;
-constexpr int kUnanswered = 0;
 constexpr int kNotApplied = 2;
 constexpr int kPlaybackCancelled = -128;
 constexpr int kActualSizeZoomStop = 8;
@@ -34,7 +33,6 @@ int KVMainDialogController::Run()
 {
     if (!ui::CanAnswerSessions()) {
         LumakErrors::LogEntry("KVMainDialogController::Run> the dialog needs a display and none answers\n");
-        LUMAK_LOG_ERROR(ui::kModalAbort);
         ReleaseWindow();
         return kNotApplied;
     }
@@ -59,9 +57,6 @@ int KVMainDialogController::Run()
         result = m_window->doModal();
         if (result == kApplied)
             m_model->WriteDescriptorParameters();
-        // Nobody could answer the dialog: the run failed; a user's cancel is no error.
-        if (result == kUnanswered)
-            LUMAK_LOG_ERROR(ui::kModalAbort);
     }
     ReleaseWindow();
     m_model->StorePersistentValues();

@@ -66,8 +66,8 @@ int RunEditor(const EditorRunOptions& options, const std::string& pluginFolder, 
     const int32_t result = EditorPlugins::PlayAutomation(
         host, *entry, options.silent ? plugInDialogSilent : plugInDialogDisplay, options.preset);
     plat::SetModifierKeySource({});
-    // The plug-ins answer a cancel as they answer a failure; only a failure leaves an error entry.
-    if (result != 0 && !beforeRun.PlugInErrorLoggedSince())
+    // The plug-ins answer a cancel as they answer a failure; the log tells them apart.
+    if (result != 0 && beforeRun.UserCancelLoggedSince())
         return Fail(error, "cancelled");
     if (result != 0)
         return Fail(error, result == userCanceledErr ? "the plug-in refused the image (-128)"

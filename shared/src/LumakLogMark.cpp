@@ -36,17 +36,19 @@ std::string LumakLogMark::TextSince() const
     return static_cast<long>(text.size()) < size_ ? text : text.substr(static_cast<size_t>(size_));
 }
 
-bool LumakLogMark::PlugInErrorLoggedSince() const
+bool LumakLogMark::UserCancelLoggedSince() const
 {
-    bool logged = false;
-    bool loggedBeforeLastBanner = false;
+    bool cancelled = false;
+    bool cancelledAtLastBanner = false;
     ForEachLine(TextSince(), [&](std::string_view line) {
         if (StartsWith(line, kBannerStart))
-            loggedBeforeLastBanner = logged;
+            cancelledAtLastBanner = cancelled;
+        else if (line == kLumakUserCancelledEntry)
+            cancelled = true;
         else if (StartsWith(line, kErrorEntryStart) || StartsWith(line, kAlertStart))
-            logged = true;
+            cancelled = false;
     });
-    return loggedBeforeLastBanner;
+    return cancelledAtLastBanner;
 }
 
 std::string LumakLogMark::LastWordedEntrySince() const

@@ -125,13 +125,17 @@ TEST_F(EditBrowseTest, EditGivesTheOthersLastUsedOneAndACancelledDialogWritesNot
 
     fs::remove(folder + "/one-kestrovane.jpg");
     fs::remove(folder + "/two-kestrovane.png");
-    // Both end with the plug-ins' one code; only the failure leaves an error entry in the log,
-    // before the host's own report of the result.
+    // Both end with the plug-ins' one code; the dialog logs the user's cancel, a failure after it
+    // an alert, and the host its own report of the result after the plug-ins answered.
     struct Row {
         const char* run;
         const char* says;
     };
-    for (const Row& row : {Row{"", ": cancelled (code 32512"},
+    for (const Row& row : {Row{"Cancel> the user cancelled the dialog\n", ": cancelled (code 32512"},
+                           Row{"Event (1281) on line 1 of preview.cpp\nCancel> the user cancelled the dialog\n",
+                               ": cancelled (code 32512"},
+                           Row{"Cancel> the user cancelled the dialog\nAlert> Kestrovane 2: out of memory\n",
+                               ": effect failed (the log says why)"},
                            Row{"Event (1002) on line 1 of render.cpp\n", ": effect failed (the log says why)"}}) {
         runs.clear();
         dialogAnswer = -1;

@@ -4,6 +4,10 @@
 
 #include <string>
 
+// What the effect's dialog logs when the user cancels it: the plug-ins answer a cancel with the
+// code of a failure, and the programs that called them tell the two apart by this entry.
+inline constexpr const char* kLumakUserCancelledEntry = "Cancel> the user cancelled the dialog";
+
 class LumakLogMark {
 public:
     // The log's end now.
@@ -11,11 +15,11 @@ public:
 
     // The text appended since the mark.
     std::string TextSince() const;
-    // Whether the plug-in calls since the mark logged an error entry or an alert ("Alert> ", which
-    // the error alert logs whoever answers it). Every plug-in call writes its
-    // launch banner first, so what the host logged after the last call answered (its own report
-    // of the result) comes after the last banner and does not count.
-    bool PlugInErrorLoggedSince() const;
+    // Whether the plug-in calls since the mark ended with the user's cancel: the dialog logged
+    // kLumakUserCancelledEntry and no error entry or alert followed it. Every plug-in call writes
+    // its launch banner first, so what the host logged after the last call answered (its own
+    // report of the result) comes after the last banner and does not count.
+    bool UserCancelLoggedSince() const;
     // The last entry appended since the mark that says something in words: neither a launch
     // banner nor an error entry of code and source line. Empty when there is none.
     std::string LastWordedEntrySince() const;
