@@ -40,6 +40,7 @@ int KVMainDialogController::Run()
     if (LoadsPersistentValues())
         m_model->LoadPersistentValues();
     m_subDialogOpen = false;
+    m_applyError = 0;
     enabled = false;
     m_navView->m_expanded = m_window->isNavigatorPaneExpanded();
     RefreshZoomStop();
@@ -57,6 +58,8 @@ int KVMainDialogController::Run()
         result = m_window->doModal();
         if (result == kApplied)
             m_model->WriteDescriptorParameters();
+        else if (m_applyError)
+            result = m_applyError;
     }
     ReleaseWindow();
     m_model->StorePersistentValues();
@@ -67,6 +70,7 @@ int KVMainDialogController::RunAutoPilot()
 {
     // Nobody is there to answer an alert of a replay.
     ui::ScopedUnattendedSessions unattended;
+    m_applyError = 0;
     if (const int rc = RefreshViewsFirst()) {
         KVErrorDialog::DoAlertForLumakErr(rc);
         ReleaseWindow();
@@ -77,7 +81,7 @@ int KVMainDialogController::RunAutoPilot()
     m_window->endModal();
     ReleaseWindow();
     if (!applied)
-        return kPlaybackCancelled;
+        return m_applyError ? m_applyError : kPlaybackCancelled;
     m_model->WriteDescriptorParameters();
     return 0;
 }
@@ -107,8 +111,11 @@ long KVMainDialogController::OnApplyButton(int, long, double)
     }
     LumakPSImageCache::Release(out);
     if (rc) {
-        if (rc != kLumakErrAborted)
+        // A render that failed is the run's failure, never a cancel: nothing reached the host.
+        if (rc != kLumakErrAborted) {
+            m_applyError = rc;
             KVErrorDialog::DoAlert(static_cast<long>(rc));
+        }
         return 0;
     }
     if (KVMainDialogModel::m_saveMaskAsAlpha)

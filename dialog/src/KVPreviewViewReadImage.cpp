@@ -19,6 +19,7 @@
 #include "engine/KVShapeBlurMipMap.h"
 #include "engine/KVShapeBlurTexLayer.h"
 #include "engine/LumakGLDrawUtils.h"
+#include "engine/LumakGLErrors.h"
 #include "platform/WindowFramebuffer.h"
 #include "shared/LumakBlitter.h"
 #include "shared/LumakErrors.h"
@@ -136,6 +137,19 @@ void KeepCacheAlpha(LumakImageTile& tile, const LumakPSImageCache& cache, VRect 
     }
 }
 
+// Some colour sample of the area is not 0.
+bool AnyColourSample(const LumakPSImageCache& cache, int width, int height)
+{
+    const size_t colourBytes = size_t(kRGBPlanes) * size_t(cache.bytesPerChannel);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* pixel = cache.GetData(y);
+        for (int x = 0; x < width; ++x, pixel += cache.pixelStride)
+            if (std::any_of(pixel, pixel + colourBytes, [](uint8_t byte) { return byte != 0; }))
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // The off-screen framebuffer of the tiles (or the view's own without framebuffer objects); the
@@ -210,6 +224,9 @@ int KVPreviewView::ReadImage(LumakPSImageCache*& cache, int size)
     if (m_renderer.LayersToBuild())
         if (const int err = m_renderer.Refresh(0))
             return err;
+    // Without its programs the composite would draw the plain image, or nothing.
+    if (const int err = m_renderer.CheckPrograms())
+        return err;
     struct InteractiveAgain {
         KVPreviewView& view;
         ~InteractiveAgain() { view.SetInteractiveFlags(); }
@@ -220,9 +237,16 @@ int KVPreviewView::ReadImage(LumakPSImageCache*& cache, int size)
     if (const int err = WaitForLensBlur(progress, m, size))
         return err;
     SetRenderFlags(size > 0, channels == 4 && HasTextureSwizzle());
+    // At full size the render lands on the image's own pixels: a picture that held something and
+    // reads back empty was never drawn.
+    const bool heldPixels = size <= 0 && AnyColourSample(*cache, width, height);
     for (const VRect& area : RenderTileAreas(width, height))
         if (const int err = RenderTile(*cache, tile, m, area))
             return err;
+    if (heldPixels && !AnyColourSample(*cache, width, height)) {
+        LumakErrors::LogEntry("KVPreviewView::ReadImage> the render read back nothing\n");
+        return Logged(kLumakErrUnexpected);
+    }
     return 0;
 }
 
@@ -310,6 +334,7 @@ int KVPreviewView::RenderTile(LumakPSImageCache& cache, LumakImageTile& tile, fl
     glMatrixMode(GL_MODELVIEW);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
+    const unsigned long failures = LumakGLErrors::FailureCount();
     m_renderer.Draw(scene, GL_LINEAR);
     AddElapsed(start, m_readImageTimes.draw);
 
@@ -326,6 +351,10 @@ int KVPreviewView::RenderTile(LumakPSImageCache& cache, LumakImageTile& tile, fl
     }
     if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
         LumakErrors::LogEntry("KVPreviewView::ReadImage> reading a tile back failed (GL error 0x%x)\n", error);
+        return Logged(kLumakErrUnexpected);
+    }
+    if (LumakGLErrors::FailureCount() != failures) {
+        LumakErrors::LogEntry("KVPreviewView::ReadImage> OpenGL failed while drawing a tile\n");
         return Logged(kLumakErrUnexpected);
     }
     if (wide)

@@ -104,6 +104,10 @@ int KVRenderer::Refresh(int bits)
 {
     if (!m_model || !m_view)
         return Logged(kLumakErrBadParameter);
+    // What the refresh makes (layers, textures, programs) belongs to the view's context, whichever
+    // pane drew last.
+    if (const int error = m_view->MakeContextCurrent())
+        return error;
     LumakScene fullScene = m_view->GetScene();
     if (m_layersToBuild) {
         // A failed build leaves what it made and is not tried again.

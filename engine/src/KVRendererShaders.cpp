@@ -7,6 +7,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "KVRendererShaderSources.h"
 #include "engine/KVFocusMaskParamsFromModel.h"
@@ -47,6 +48,9 @@ struct FirstFailure {
 
 const char* KVRenderer::FocusBugSlotText(int slot, bool real) const
 {
+    // For the tests that drive the real programs: a focus-bug program that does not compile.
+    if (std::getenv("KESTROVANE_TEST_BREAK_FOCUS_BUG_SHADERS"))
+        return "a focus bug that does not compile";
     return real ? src::KVFocusBugs(slot) : src::KVNoFocusBugs(slot);
 }
 
@@ -247,6 +251,29 @@ void KVRenderer::SetSamplerUnits(unsigned program)
     SetUniform("u_brushMaskSampler", kBrushUnit);
     SetUniform("u_grainNoiseSampler", 0);
     m_shaderManager.UseShaderProgram(previous);
+}
+
+int KVRenderer::CheckPrograms() const
+{
+    const struct {
+        const char* name;
+        unsigned program;
+        bool needed;
+    } used[] = {{"default", m_programs.defaultProgram, true},   {"original", m_programs.origImage, true},
+                {"vignette", m_programs.vignette, effectLayers}, {"main", m_programs.main, effectLayers},
+                {"lens blur", m_programs.lensBlur, effectLayers}, {"grain", m_programs.grain, effectLayers}};
+    for (const auto& each : used) {
+        GLint linked = GL_FALSE;
+        if (each.needed && each.program != 0 && glIsProgram(each.program))
+            glGetProgramiv(each.program, GL_LINK_STATUS, &linked);
+        if (each.needed && linked != GL_TRUE) {
+            LumakErrors::LogEntry("KVRenderer::CheckPrograms> the %s program (%u) is not a linked program\n",
+                                  each.name, each.program);
+            LUMAK_LOG_ERROR(kLumakErrGLShader);
+            return kLumakErrGLShader;
+        }
+    }
+    return 0;
 }
 
 bool KVRenderer::UseProgram(unsigned program)

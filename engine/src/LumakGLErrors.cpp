@@ -5,7 +5,17 @@
 
 #include "shared/LumakErrors.h"
 
+namespace {
+
+unsigned long sFailures = 0;
+
+}  // namespace
+
 unsigned LumakGLErrors::GetGLError(const char*, int) { return glGetError(); }
+
+unsigned long LumakGLErrors::FailureCount() { return sFailures; }
+
+void LumakGLErrors::CountFailure() { ++sFailures; }
 
 int LumakGLErrors::CheckGLError(const char* file, int line) {
     // A driver may hold several error flags; all are cleared, so that none is blamed on a later
@@ -16,6 +26,7 @@ int LumakGLErrors::CheckGLError(const char* file, int line) {
         const int error = static_cast<int>(GetGLError(file, line));
         if (error == GL_NO_ERROR) break;
         LumakErrors::WriteErrorLogEntry(error, file, line);
+        CountFailure();
         if (first == GL_NO_ERROR) first = error;
     }
     return first;

@@ -161,6 +161,7 @@ unsigned LumakGLShaderManager::CreateShaderProgram(const char* const* vertexSour
 int LumakGLShaderManager::UseShaderProgram(unsigned program) {
     m_curProgram = program;
     if (program != 0 && !glIsProgram(program)) {
+        LumakGLErrors::CountFailure();
         LUMAK_LOG_ERROR(kLumakErrBadParameter);
         return kLumakErrBadParameter;
     }

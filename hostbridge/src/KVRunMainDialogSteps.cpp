@@ -69,7 +69,10 @@ int RunDialog(KVRunContext& run)
     if (int result = InitController(run))
         return result;
     sDisableWelcome = false;
-    return run.controller->Run() == kKVDialogApplied ? 0 : userCanceledErr;
+    const int answer = run.controller->Run();
+    if (answer >= kKVDialogFirstFailure)
+        return Fail(answer);
+    return answer == kKVDialogApplied ? 0 : userCanceledErr;
 }
 
 int LoadForPlayback(KVRunContext& run, const char* path)

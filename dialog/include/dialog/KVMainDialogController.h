@@ -210,6 +210,8 @@ private:
     LumakCursor m_cursor;
     // A nested modal window is up: the cursor timer does nothing.
     bool m_subDialogOpen = true;
+    // The code of the render that failed on Apply, 0 while none did.
+    int m_applyError = 0;
     // The tool active when Space went down; 7 for none.
     int m_keptTool = 7;
     bool m_spaceHeld = false;

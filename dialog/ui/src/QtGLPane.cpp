@@ -39,6 +39,24 @@ Qt::CursorShape ShapeOf(PaneCursor cursor)
     }
 }
 
+// Another view's GL work may pump events (a progress window shows a message in the middle of a
+// build): a pane that handles one there makes its own context current to draw, and must hand the
+// interrupted work its context back, or what that work makes next lands in the pane's context.
+class CurrentContextKept {
+public:
+    CurrentContextKept() : saved_(plat::CurrentGLContext()) {}
+    ~CurrentContextKept()
+    {
+        if (!saved_.isNull() && plat::CurrentGLContext().context != saved_.context)
+            plat::MakeGLContextCurrent(saved_);
+    }
+    CurrentContextKept(const CurrentContextKept&) = delete;
+    CurrentContextKept& operator=(const CurrentContextKept&) = delete;
+
+private:
+    plat::GLContextHandle saved_;
+};
+
 } // namespace
 
 class QtGLPane::Surface : public QWindow {
@@ -61,6 +79,13 @@ public:
 
 protected:
     bool event(QEvent* e) override
+    {
+        const CurrentContextKept kept;
+        return Handle(e);
+    }
+
+private:
+    bool Handle(QEvent* e)
     {
         GLPaneListener* listener = pane_.Listener();
         switch (e->type()) {
@@ -88,6 +113,7 @@ protected:
         return QWindow::event(e);
     }
 
+protected:
     void exposeEvent(QExposeEvent*) override
     {
         if (isExposed())

@@ -137,6 +137,9 @@ public:
         unsigned grain = 0;
     };
     const Programs& GetPrograms() const { return m_programs; }
+    // 0 when every program the composite draws with is linked in the current context; else
+    // kLumakErrGLShader, logged with the program that is not.
+    int CheckPrograms() const;
 
 protected:
     // The text of focus-bug slot `slot`: its real function, or the stub that returns 1.

@@ -11,6 +11,11 @@ public:
     // Reads and clears the error flags, logging each with `file` and `line`; answers the first as
     // a result code (0 when clear).
     static int CheckGLError(const char* file, int line);
+
+    // The GL failures this module has met so far (error flags read, objects GL refused): a pass
+    // that must not fail compares the count before and after it.
+    static unsigned long FailureCount();
+    static void CountFailure();
 };
 
 #define LUMAK_CHECK_GL_ERROR() LumakGLErrors::CheckGLError(__FILE__, __LINE__)

@@ -1,0 +1,157 @@
+// The effect's main dialog opened by the real programs on the X server and driven from outside:
+// the preview and navigator show the photo with the effect, Apply writes what the silent run of
+// the same settings writes, a moved focus bug moves the sharp zone, and Cancel writes nothing.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "EndToEndTest.h"
+#include "MainDialogDriver.h"
+#include "PictureMeasures.h"
+#include "support/RasterFiles.h"
+#include "support/TestFiles.h"
+
+namespace kvtest {
+namespace {
+
+constexpr int kSampleSide = 512;
+// Two JPEG encodings of one render differ by a few levels per sample.
+constexpr double kJpegTolerance = 3.0;
+// The preview is drawn by GL sampling at the fitted zoom and shown through the screen.
+constexpr double kPreviewColourTolerance = 12.0;
+
+class EffectDialogTest : public EndToEndTest {
+protected:
+    void SetUp() override
+    {
+        EndToEndTest::SetUp();
+        SkipWelcomePage();
+        folder_ = MakeTempDir("files");
+    }
+
+    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+
+    // The silent run of the settings the dialog opens with.
+    plat::RasterImage SilentRun(const std::string& output)
+    {
+        auto editor = Start({KV_PROGRAM_KVEDITOR, "run", SamplePhoto(), "-o", output, "--silent"});
+        EXPECT_EQ(ExitStatus(*editor), 0) << editor->Errors();
+        return ReadRasterFile(output);
+    }
+
+    // The dialog's panes once they show the photo, saved as <prefix>-preview and -navigator.
+    void ExpectPanesShowPhoto(const MainDialogDriver& dialog, const std::string& prefix)
+    {
+        const plat::RasterImage preview = dialog.WaitForPicture(dialog.Preview(), prefix + "-preview");
+        const plat::RasterImage navigator = dialog.WaitForPicture(dialog.Navigator(), prefix + "-navigator");
+        EXPECT_LT(DarkFraction(preview), 0.5) << "the preview is black";
+        EXPECT_LT(DarkFraction(navigator), 0.5) << "the navigator is black";
+    }
+
+    void ExpectNoGLError()
+    {
+        const std::string log = LogText();
+        for (const char* line : {"LumakGLShaderManager.cpp", "LumakTexLayer", "KVRenderer.cpp", "NOT a texture"})
+            EXPECT_EQ(log.find(line), std::string::npos) << "the log holds a GL error:\n" << log;
+    }
+
+    std::string folder_;
+};
+
+TEST_F(EffectDialogTest, KveditorPreviewShowsTheEffectAndApplyWritesIt)
+{
+    const plat::RasterImage silent = SilentRun(Path("silent.jpg"));
+    auto editor = Start({KV_PROGRAM_KVEDITOR, "run", SamplePhoto(), "-o", Path("dialog.jpg")});
+    const MainDialogDriver dialog(display_, *editor);
+    ASSERT_TRUE(dialog.Found()) << editor->Errors();
+    ExpectPanesShowPhoto(dialog, "endtoend-kveditor");
+    const plat::RasterImage photo =
+        WithoutBlackFrame(dialog.WaitForPicture(dialog.Preview(), "endtoend-kveditor-preview"));
+    const MeanColour shown = MeanColourOf(photo);
+    const MeanColour written = MeanColourOf(silent);
+    EXPECT_NEAR(shown.red, written.red, kPreviewColourTolerance);
+    EXPECT_NEAR(shown.green, written.green, kPreviewColourTolerance);
+    EXPECT_NEAR(shown.blue, written.blue, kPreviewColourTolerance);
+
+    ASSERT_TRUE(dialog.ClickApply());
+    EXPECT_EQ(ExitStatus(*editor), 0) << editor->Errors();
+    EXPECT_LT(MeanDifference(ReadRasterFile(Path("dialog.jpg")), silent), kJpegTolerance);
+    ExpectNoGLError();
+}
+
+TEST_F(EffectDialogTest, Kv2EditMovedFocusBugMovesTheSharpZone)
+{
+    const std::string input = Path("photo.jpg");
+    std::filesystem::copy_file(SamplePhoto(), input);
+    auto edit = Start({KV_PROGRAM_KV2_EDIT, "--edit", input, "-o", Path("moved.jpg")});
+    const MainDialogDriver dialog(display_, *edit);
+    ASSERT_TRUE(dialog.Found()) << edit->Errors();
+    ExpectPanesShowPhoto(dialog, "endtoend-kv2edit");
+
+    // The bug starts at the image's centre; it goes to the upper left.
+    const double centre = kSampleSide / 2.0;
+    const double moved = kSampleSide / 4.0;
+    const WindowPoint from = dialog.PaneAtImagePoint(dialog.Preview(), kSampleSide, kSampleSide, centre, centre);
+    const WindowPoint to = dialog.PaneAtImagePoint(dialog.Preview(), kSampleSide, kSampleSide, moved, moved);
+    ASSERT_TRUE(XdotoolInput::Drag(dialog.Preview(), from, to));
+    dialog.WaitForPicture(dialog.Preview(), "endtoend-kv2edit-preview-moved");
+    ASSERT_TRUE(dialog.ClickApply());
+    EXPECT_EQ(ExitStatus(*edit), 0) << edit->Errors();
+
+    const plat::RasterImage output = ReadRasterFile(Path("moved.jpg"));
+    const plat::RasterImage original = ReadRasterFile(input);
+    constexpr int kRadius = 24;
+    const double keptAtBug = Sharpness(output, int(moved), int(moved), kRadius) /
+                             Sharpness(original, int(moved), int(moved), kRadius);
+    const double keptAtCentre = Sharpness(output, int(centre), int(centre), kRadius) /
+                                Sharpness(original, int(centre), int(centre), kRadius);
+    EXPECT_GT(keptAtBug, 0.8) << "the zone under the moved bug is blurred";
+    EXPECT_LT(keptAtCentre, 0.6 * keptAtBug) << "the centre stayed sharp";
+    ExpectNoGLError();
+}
+
+TEST_F(EffectDialogTest, RenderThatCannotDrawFailsApplyWithAnAlertAndWritesNothing)
+{
+    auto editor = Start({KV_PROGRAM_KVEDITOR, "run", SamplePhoto(), "-o", Path("broken.jpg")},
+                        {{"KESTROVANE_TEST_BREAK_FOCUS_BUG_SHADERS", "1"}});
+    const MainDialogDriver dialog(display_, *editor);
+    ASSERT_TRUE(dialog.Found()) << editor->Errors();
+    ASSERT_TRUE(dialog.ClickApply());
+    const XWindowId alert = WaitForWindow(*editor, "^Kestrovane 2$");
+    ASSERT_NE(alert, 0u);
+    Screenshot(alert, "endtoend-failed-render-alert");
+    ASSERT_TRUE(XdotoolInput::Focus(alert));
+    ASSERT_TRUE(XdotoolInput::Key("Return"));
+    EXPECT_EQ(ExitStatus(*editor), 1) << editor->Errors();
+    EXPECT_FALSE(std::filesystem::exists(Path("broken.jpg")));
+    EXPECT_NE(LogText().find("is not a linked program"), std::string::npos) << LogText();
+}
+
+// How a person cancels the dialog: a key, or the close box through the window manager.
+enum class CancelWay { Escape, CloseBox };
+
+class EffectDialogCancelTest : public EffectDialogTest, public ::testing::WithParamInterface<CancelWay> {};
+
+TEST_P(EffectDialogCancelTest, WritesNothingAndEndsWithStatusOne)
+{
+    auto editor = Start({KV_PROGRAM_KVEDITOR, "run", SamplePhoto(), "-o", Path("cancelled.jpg")});
+    const MainDialogDriver dialog(display_, *editor);
+    ASSERT_TRUE(dialog.Found()) << editor->Errors();
+    dialog.WaitForPicture(dialog.Preview(), "endtoend-cancel-preview");
+    if (GetParam() == CancelWay::Escape) {
+        ASSERT_TRUE(XdotoolInput::Focus(dialog.Window()));
+        ASSERT_TRUE(XdotoolInput::Key("Escape"));
+    } else {
+        ASSERT_TRUE(display_.RequestClose(dialog.Window()));
+    }
+    EXPECT_EQ(ExitStatus(*editor), 1) << editor->Errors();
+    EXPECT_FALSE(std::filesystem::exists(Path("cancelled.jpg")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, EffectDialogCancelTest, ::testing::Values(CancelWay::Escape, CancelWay::CloseBox),
+                         [](const auto& info) { return info.param == CancelWay::Escape ? "Escape" : "CloseBox"; });
+
+} // namespace
+} // namespace kvtest

@@ -1,0 +1,86 @@
+#include "EndToEndTest.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "Screenshots.h"
+#include "support/TestFiles.h"
+
+namespace kvtest {
+
+void EndToEndTest::SetUp()
+{
+    if (!display_.Answers())
+        GTEST_SKIP() << "no X display answers: the test run starts one (scripts/test.sh)";
+    // The log's folder, as the project's set-up makes it: appending never creates it.
+    std::filesystem::create_directories(std::string(std::getenv("XDG_STATE_HOME")) + "/LumakWorks");
+    std::filesystem::create_directories(std::getenv("XDG_CONFIG_HOME"));
+}
+
+std::unique_ptr<ChildProcess> EndToEndTest::Start(std::vector<std::string> words,
+                                                  std::map<std::string, std::string> environment)
+{
+    environment["QT_QPA_PLATFORM"] = "xcb";
+    auto program = std::make_unique<ChildProcess>(std::move(words), environment, MakeTempDir("program"));
+    EXPECT_TRUE(program->Started());
+    return program;
+}
+
+XWindowId EndToEndTest::WaitForWindow(const ChildProcess& program, const std::string& titlePattern)
+{
+    const std::vector<XWindowId> windows = XdotoolInput::WaitForWindows(program.Pid(), titlePattern, kPatience);
+    EXPECT_FALSE(windows.empty()) << "no window titled like \"" << titlePattern << "\" showed";
+    return windows.empty() ? 0 : windows.front();
+}
+
+int EndToEndTest::ExitStatus(ChildProcess& program)
+{
+    const std::optional<int> status = program.WaitForExit(kPatience);
+    EXPECT_TRUE(status.has_value()) << "the program did not end (signal " << program.Signalled() << ")\n"
+                                    << program.Errors();
+    return status.value_or(-1);
+}
+
+plat::RasterImage EndToEndTest::Screenshot(XWindowId window, const std::string& name)
+{
+    const std::optional<ScreenRect> frame = display_.Frame(window);
+    EXPECT_TRUE(frame.has_value());
+    return Screenshot(window, ScreenRect{0, 0, frame ? frame->width : 0, frame ? frame->height : 0}, name);
+}
+
+plat::RasterImage EndToEndTest::Screenshot(XWindowId window, const ScreenRect& part, const std::string& name)
+{
+    const std::optional<ScreenRect> frame = display_.Frame(window);
+    if (!frame)
+        return {};
+    plat::RasterImage picture = display_.Grab({frame->x + part.x, frame->y + part.y, part.width, part.height});
+    SaveScreenshot(picture, name);
+    return picture;
+}
+
+std::string EndToEndTest::LogText()
+{
+    return ReadFileText(std::string(std::getenv("XDG_STATE_HOME")) + "/LumakWorks/LumakLog.txt");
+}
+
+} // namespace kvtest
+
+namespace kvtest {
+
+void EndToEndTest::SkipWelcomePage()
+{
+    WriteFileText(std::string(std::getenv("XDG_CONFIG_HOME")) + "/com.lumakworks.Kestrovane2.plist",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                  "\t<key>Show Welcome Dialog</key>\n\t<false/>\n</dict>\n</plist>\n");
+}
+
+void EndToEndTest::ShipPresets()
+{
+    const std::filesystem::path product = std::filesystem::path(std::getenv("KESTROVANE_SHARE_DIR")) / "Lumak Works" / "Kestrovane 2";
+    std::filesystem::create_directories(product);
+    for (const char* folder : {"Presets", "Lens Presets"})
+        std::filesystem::copy(std::filesystem::path(KV_SAMPLES_DIR) / "presets" / folder, product / folder,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
+} // namespace kvtest

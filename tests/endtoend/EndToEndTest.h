@@ -1,0 +1,49 @@
+#pragma once
+// The fixture of the end-to-end tests: the real programs started as separate processes on the
+// test run's X server, in this binary's temporary HOME, XDG and shared-data folders; skipped when
+// no X display answers.
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ChildProcess.h"
+#include "XDisplayConnection.h"
+#include "XdotoolInput.h"
+#include "platform/RasterImage.h"
+
+namespace kvtest {
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    // Generous: a guard against a hang, never a measure of speed.
+    static constexpr std::chrono::milliseconds kPatience = std::chrono::seconds(90);
+
+    void SetUp() override;
+
+    // Starts words[0] with the rest as its arguments, with `environment` added to this binary's.
+    std::unique_ptr<ChildProcess> Start(std::vector<std::string> words,
+                                        std::map<std::string, std::string> environment = {});
+    // The program's first visible window whose title matches; 0 (and a failure) when none shows.
+    XWindowId WaitForWindow(const ChildProcess& program, const std::string& titlePattern);
+    // The exit status; a failure when the program has not ended within kPatience.
+    int ExitStatus(ChildProcess& program);
+    // What the screen shows of `window` (or of `part` of it, in window coordinates), saved as
+    // <build>/screenshots/<name>.png.
+    plat::RasterImage Screenshot(XWindowId window, const std::string& name);
+    plat::RasterImage Screenshot(XWindowId window, const ScreenRect& part, const std::string& name);
+    // The shared log of the programs run in this binary's folders.
+    static std::string LogText();
+    // The shipped presets, copied where an installed product keeps them ($KESTROVANE_SHARE_DIR).
+    static void ShipPresets();
+    // The filter's welcome page, which it shows on its first run, turned off as its check box does.
+    static void SkipWelcomePage();
+    static std::string SamplePhoto() { return std::string(KV_SAMPLES_DIR) + "/astronaut.jpg"; }
+
+    XDisplayConnection display_;
+};
+
+} // namespace kvtest

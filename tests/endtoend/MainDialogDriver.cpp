@@ -1,0 +1,84 @@
+#include "MainDialogDriver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "PictureMeasures.h"
+#include "Screenshots.h"
+
+namespace kvtest {
+namespace {
+
+using std::chrono::steady_clock;
+
+constexpr auto kDialogPatience = std::chrono::seconds(90);
+constexpr auto kPicturePatience = std::chrono::seconds(30);
+// The pause between two looks at a pane that is still drawing.
+constexpr auto kLookInterval = std::chrono::milliseconds(200);
+// The Apply button sits at the right end of the tool bar, just above the preview (the bar moves
+// down when the dialog shows a menu bar of its own).
+constexpr int kApplyFromRight = 60;
+constexpr int kApplyAbovePreview = 37;
+
+} // namespace
+
+MainDialogDriver::MainDialogDriver(const XDisplayConnection& display, const ChildProcess& program)
+    : display_(display)
+{
+    // The dialog's window shows before its panes are mapped, and a window of that title may come
+    // and go before it.
+    const auto deadline = steady_clock::now() + kDialogPatience;
+    while (steady_clock::now() < deadline) {
+        for (XWindowId window : XdotoolInput::WaitForWindows(program.Pid(), "^Kestrovane 2 - ", kDialogPatience)) {
+            const std::vector<XWindowId> panes = display_.MappedChildren(window);
+            // The launch progress window blocks the dialog's input while it shows.
+            if (panes.size() >= 2 && XdotoolInput::WaitForWindowsGone(program.Pid(), "^Kestrovane 2$", kDialogPatience)) {
+                window_ = window;
+                preview_ = panes[0];
+                navigator_ = panes[1];
+                return;
+            }
+        }
+        std::this_thread::sleep_for(kLookInterval);
+    }
+}
+
+plat::RasterImage MainDialogDriver::WaitForPicture(XWindowId pane, const std::string& name) const
+{
+    const auto deadline = steady_clock::now() + kPicturePatience;
+    plat::RasterImage picture;
+    for (;;) {
+        const std::optional<ScreenRect> frame = display_.Frame(pane);
+        plat::RasterImage seen = frame ? display_.Grab(*frame) : plat::RasterImage{};
+        // Settled: the same picture twice in a row, while the pane may still be laid out.
+        const bool settled = frame && DarkFraction(seen) < 0.5 && seen.samples == picture.samples;
+        picture = std::move(seen);
+        if (settled || steady_clock::now() > deadline)
+            break;
+        std::this_thread::sleep_for(kLookInterval);
+    }
+    SaveScreenshot(picture, name);
+    return picture;
+}
+
+WindowPoint MainDialogDriver::PaneAtImagePoint(XWindowId pane, int imageWidth, int imageHeight, double x,
+                                                double y) const
+{
+    const ScreenRect frame = display_.Frame(pane).value_or(ScreenRect{});
+    const double scale = std::min(double(frame.width) / imageWidth, double(frame.height) / imageHeight);
+    const double left = (frame.width - imageWidth * scale) / 2;
+    const double top = (frame.height - imageHeight * scale) / 2;
+    return {int(left + x * scale), int(top + y * scale)};
+}
+
+bool MainDialogDriver::ClickApply() const
+{
+    const std::optional<ScreenRect> frame = display_.Frame(window_);
+    const std::optional<ScreenRect> preview = display_.Frame(preview_);
+    return frame && preview &&
+           XdotoolInput::Click(window_, {frame->width - kApplyFromRight, preview->y - frame->y - kApplyAbovePreview});
+}
+
+} // namespace kvtest

@@ -1,0 +1,41 @@
+#pragma once
+// The effect's main dialog as a person meets it on the screen: found by its title among a
+// program's windows, its preview and navigator panes (each a window of its own, the preview the
+// larger), its Apply button, and the wait until the preview shows a picture.
+
+#include <optional>
+#include <string>
+
+#include "ChildProcess.h"
+#include "XDisplayConnection.h"
+#include "XdotoolInput.h"
+#include "platform/RasterImage.h"
+
+namespace kvtest {
+
+class MainDialogDriver {
+public:
+    // Waits for the dialog of `program`; Found() is false when it did not show.
+    MainDialogDriver(const XDisplayConnection& display, const ChildProcess& program);
+
+    bool Found() const { return window_ != 0 && preview_ != 0 && navigator_ != 0; }
+    XWindowId Window() const { return window_; }
+    XWindowId Preview() const { return preview_; }
+    XWindowId Navigator() const { return navigator_; }
+    // The pane's picture once less than half of it is black (the photo drawn) and it stays the
+    // same between two looks, else the last one seen when the time-out ends; saved as
+    // <build>/screenshots/<name>.png.
+    plat::RasterImage WaitForPicture(XWindowId pane, const std::string& name) const;
+    // The point of the pane where the image point (x, y) shows, at the fitted zoom the dialog
+    // opens with.
+    WindowPoint PaneAtImagePoint(XWindowId pane, int imageWidth, int imageHeight, double x, double y) const;
+    bool ClickApply() const;
+
+private:
+    const XDisplayConnection& display_;
+    XWindowId window_ = 0;
+    XWindowId preview_ = 0;
+    XWindowId navigator_ = 0;
+};
+
+} // namespace kvtest

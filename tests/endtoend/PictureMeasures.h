@@ -1,0 +1,27 @@
+#pragma once
+// Measures of 8-bit RGB pictures (screenshots and images read from files) that tell what a person
+// would see: how much is dark, how alike two pictures are, and where a picture is sharp.
+
+#include "platform/RasterImage.h"
+
+namespace kvtest {
+
+// The share of pixels whose every channel is below 16.
+double DarkFraction(const plat::RasterImage& picture);
+// The mean absolute difference per sample of two pictures of one size; 255 when sizes differ.
+double MeanDifference(const plat::RasterImage& a, const plat::RasterImage& b);
+// The mean of each channel.
+struct MeanColour {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+};
+MeanColour MeanColourOf(const plat::RasterImage& picture);
+// The mean absolute difference of horizontally and vertically adjacent samples in the square of
+// `radius` around (x, y): high where the picture is sharp, low where it is blurred.
+double Sharpness(const plat::RasterImage& picture, int x, int y, int radius);
+// The part of the picture inside the frame of rows and columns that are wholly black around it (a
+// fitted photo inside a pane).
+plat::RasterImage WithoutBlackFrame(const plat::RasterImage& picture);
+
+} // namespace kvtest
