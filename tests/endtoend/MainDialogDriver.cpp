@@ -20,6 +20,8 @@ constexpr auto kLookInterval = std::chrono::milliseconds(200);
 // The Apply button sits at the right end of the tool bar, just above the preview (the bar moves
 // down when the dialog shows a menu bar of its own).
 constexpr int kApplyFromRight = 60;
+// Cancel sits left of Apply.
+constexpr int kCancelFromRight = 145;
 constexpr int kApplyAbovePreview = 37;
 
 } // namespace
@@ -73,12 +75,16 @@ WindowPoint MainDialogDriver::PaneAtImagePoint(XWindowId pane, int imageWidth, i
     return {int(left + x * scale), int(top + y * scale)};
 }
 
-bool MainDialogDriver::ClickApply() const
+bool MainDialogDriver::ClickApply() const { return ClickToolbar(kApplyFromRight); }
+
+bool MainDialogDriver::ClickCancel() const { return ClickToolbar(kCancelFromRight); }
+
+bool MainDialogDriver::ClickToolbar(int fromRight) const
 {
     const std::optional<ScreenRect> frame = display_.Frame(window_);
     const std::optional<ScreenRect> preview = display_.Frame(preview_);
     return frame && preview &&
-           XdotoolInput::Click(window_, {frame->width - kApplyFromRight, preview->y - frame->y - kApplyAbovePreview});
+           XdotoolInput::Click(window_, {frame->width - fromRight, preview->y - frame->y - kApplyAbovePreview});
 }
 
 } // namespace kvtest

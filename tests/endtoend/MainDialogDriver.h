@@ -30,8 +30,12 @@ public:
     // opens with.
     WindowPoint PaneAtImagePoint(XWindowId pane, int imageWidth, int imageHeight, double x, double y) const;
     bool ClickApply() const;
+    bool ClickCancel() const;
 
 private:
+    // The tool bar's button whose middle lies `fromRight` pixels left of the window's right edge.
+    bool ClickToolbar(int fromRight) const;
+
     const XDisplayConnection& display_;
     XWindowId window_ = 0;
     XWindowId preview_ = 0;
