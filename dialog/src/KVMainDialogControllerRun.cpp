@@ -111,7 +111,7 @@ long KVMainDialogController::OnApplyButton(int, long, double)
     }
     LumakPSImageCache::Release(out);
     if (rc) {
-        // A render that failed is the run's failure, never a cancel: nothing reached the host.
+        // A failed render or write-back is the run's failure, never a cancel.
         if (rc != kLumakErrAborted) {
             m_applyError = rc;
             KVErrorDialog::DoAlert(static_cast<long>(rc));

@@ -70,7 +70,7 @@ int RunDialog(KVRunContext& run)
         return result;
     sDisableWelcome = false;
     const int answer = run.controller->Run();
-    if (answer >= kKVDialogFirstFailure)
+    if (KVDialogApplyFailed(answer))
         return Fail(answer);
     return answer == kKVDialogApplied ? 0 : userCanceledErr;
 }

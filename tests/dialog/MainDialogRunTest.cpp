@@ -239,15 +239,15 @@ TEST_F(MainDialogRunTest, RunAndPlaybackEndEachWayWithTheirResultsAlertsAndRecor
         {"cancel", false, false, 0, 0, 0, 2, {}, true},
         {"apply", false, true, 0, 0, 0, 1, {}, true},
         {"render cancelled", false, true, 0, 1007, 0, 2, {}, true},
-        {"render failure", false, true, 0, 1002, 0, 2, {"1002"}, true},
-        {"write-back failure", false, true, 0, 0, -36, 2, {"-36"}, true},
+        {"render failure", false, true, 0, 1002, 0, 1002, {"1002"}, true},
+        {"write-back failure", false, true, 0, 0, -36, -36, {"-36"}, true},
         {"first refresh 1002", false, true, 1002, 0, 0, 2, {"16108"}, false},
         {"first refresh -108", false, true, -108, 0, 0, 2, {"16108"}, false},
         {"first refresh 1017", false, true, 1017, 0, 0, 2, {"1017"}, false},
         {"playback", true, true, 0, 0, 0, 0, {}, false},
         {"playback render cancelled", true, true, 0, 1007, 0, -128, {}, false},
-        {"playback render failure", true, true, 0, 1002, 0, -128, {"1002"}, false},
-        {"playback write-back failure", true, true, 0, 0, -36, -128, {"-36"}, false},
+        {"playback render failure", true, true, 0, 1002, 0, 1002, {"1002"}, false},
+        {"playback write-back failure", true, true, 0, 0, -36, -36, {"-36"}, false},
         {"playback first refresh 1002", true, true, 1002, 0, 0, -128, {"16108"}, false},
         {"playback first refresh -108", true, true, -108, 0, 0, -128, {"16108"}, false},
         {"playback first refresh 1017", true, true, 1017, 0, 0, -128, {"1017"}, false},
@@ -302,7 +302,7 @@ TEST_F(MainDialogRunTest, EveryApplySavesLastUsedOneAndMovesTheOlderOnesUp)
         // Even an apply whose render then fails keeps its settings.
         preview->renderFailure = amount == 0.5f ? 1023 : 0;
         ASSERT_EQ(controller->Init(), 0);
-        EXPECT_EQ(controller->RunAutoPilot(), amount == 0.5f ? -128 : 0);
+        EXPECT_EQ(controller->RunAutoPilot(), amount == 0.5f ? 1023 : 0);
     }
     std::string presets;
     GetPresetFolderPath(presets);

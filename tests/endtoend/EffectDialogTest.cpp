@@ -21,6 +21,9 @@ constexpr int kSampleSide = 512;
 constexpr double kJpegTolerance = 3.0;
 // The preview is drawn by GL sampling at the fitted zoom and shown through the screen.
 constexpr double kPreviewColourTolerance = 12.0;
+// A zoom stop may show the photo small in the middle of the black pane.
+constexpr double kZoomedDarkLimit = 0.99;
+constexpr uint32_t kSmallestPicture = 64;
 
 class EffectDialogTest : public EndToEndTest {
 protected:
@@ -74,6 +77,17 @@ TEST_F(EffectDialogTest, KveditorPreviewShowsTheEffectAndApplyWritesIt)
     EXPECT_NEAR(shown.red, written.red, kPreviewColourTolerance);
     EXPECT_NEAR(shown.green, written.green, kPreviewColourTolerance);
     EXPECT_NEAR(shown.blue, written.blue, kPreviewColourTolerance);
+
+    // Every zoom stop shows the photo; Fit again before Apply.
+    using Stop = MainDialogDriver::ZoomStop;
+    for (const auto& [stop, name] : {std::pair{Stop::ActualSize, "1-1"}, std::pair{Stop::Double, "2-1"},
+                                     std::pair{Stop::Quadruple, "4-1"}, std::pair{Stop::Fit, "fit"}}) {
+        ASSERT_TRUE(dialog.ClickZoomStop(stop));
+        const std::string shot = std::string("endtoend-kveditor-preview-") + name;
+        const plat::RasterImage shown = WithoutBlackFrame(dialog.WaitForPicture(dialog.Preview(), shot, kZoomedDarkLimit));
+        EXPECT_GT(shown.width, kSmallestPicture) << name;
+        EXPECT_LT(DarkFraction(shown), 0.5) << name;
+    }
 
     ASSERT_TRUE(dialog.ClickApply());
     EXPECT_EQ(ExitStatus(*editor), 0) << editor->Errors();

@@ -17,12 +17,15 @@ constexpr auto kDialogPatience = std::chrono::seconds(90);
 constexpr auto kPicturePatience = std::chrono::seconds(30);
 // The pause between two looks at a pane that is still drawing.
 constexpr auto kLookInterval = std::chrono::milliseconds(200);
-// The Apply button sits at the right end of the tool bar, just above the preview (the bar moves
-// down when the dialog shows a menu bar of its own).
+// The tool bar lies just above the preview (lower when the dialog shows a menu bar of its own),
+// the Apply button at its right end.
 constexpr int kApplyFromRight = 60;
 // Cancel sits left of Apply.
 constexpr int kCancelFromRight = 145;
 constexpr int kApplyAbovePreview = 37;
+// The zoom stop buttons lead the bar, from the preview's left edge on.
+constexpr int kFirstZoomStop = 40;
+constexpr int kZoomStopStep = 95;
 
 } // namespace
 
@@ -47,7 +50,7 @@ MainDialogDriver::MainDialogDriver(const XDisplayConnection& display, const Chil
     }
 }
 
-plat::RasterImage MainDialogDriver::WaitForPicture(XWindowId pane, const std::string& name) const
+plat::RasterImage MainDialogDriver::WaitForPicture(XWindowId pane, const std::string& name, double darkLimit) const
 {
     const auto deadline = steady_clock::now() + kPicturePatience;
     plat::RasterImage picture;
@@ -55,7 +58,7 @@ plat::RasterImage MainDialogDriver::WaitForPicture(XWindowId pane, const std::st
         const std::optional<ScreenRect> frame = display_.Frame(pane);
         plat::RasterImage seen = frame ? display_.Grab(*frame) : plat::RasterImage{};
         // Settled: the same picture twice in a row, while the pane may still be laid out.
-        const bool settled = frame && DarkFraction(seen) < 0.5 && seen.samples == picture.samples;
+        const bool settled = frame && DarkFraction(seen) < darkLimit && seen.samples == picture.samples;
         picture = std::move(seen);
         if (settled || steady_clock::now() > deadline)
             break;
@@ -75,16 +78,31 @@ WindowPoint MainDialogDriver::PaneAtImagePoint(XWindowId pane, int imageWidth, i
     return {int(left + x * scale), int(top + y * scale)};
 }
 
-bool MainDialogDriver::ClickApply() const { return ClickToolbar(kApplyFromRight); }
+bool MainDialogDriver::ClickApply() const
+{
+    const std::optional<ScreenRect> frame = display_.Frame(window_);
+    return frame && ClickInToolBar(frame->width - kApplyFromRight);
+}
 
-bool MainDialogDriver::ClickCancel() const { return ClickToolbar(kCancelFromRight); }
+bool MainDialogDriver::ClickCancel() const
+{
+    const std::optional<ScreenRect> frame = display_.Frame(window_);
+    return frame && ClickInToolBar(frame->width - kCancelFromRight);
+}
 
-bool MainDialogDriver::ClickToolbar(int fromRight) const
+bool MainDialogDriver::ClickZoomStop(ZoomStop stop) const
 {
     const std::optional<ScreenRect> frame = display_.Frame(window_);
     const std::optional<ScreenRect> preview = display_.Frame(preview_);
     return frame && preview &&
-           XdotoolInput::Click(window_, {frame->width - fromRight, preview->y - frame->y - kApplyAbovePreview});
+           ClickInToolBar(preview->x - frame->x + kFirstZoomStop + int(stop) * kZoomStopStep);
+}
+
+bool MainDialogDriver::ClickInToolBar(int x) const
+{
+    const std::optional<ScreenRect> frame = display_.Frame(window_);
+    const std::optional<ScreenRect> preview = display_.Frame(preview_);
+    return frame && preview && XdotoolInput::Click(window_, {x, preview->y - frame->y - kApplyAbovePreview});
 }
 
 } // namespace kvtest

@@ -25,16 +25,20 @@ public:
     // The pane's picture once less than half of it is black (the photo drawn) and it stays the
     // same between two looks, else the last one seen when the time-out ends; saved as
     // <build>/screenshots/<name>.png.
-    plat::RasterImage WaitForPicture(XWindowId pane, const std::string& name) const;
+    // A view zoomed out to a small picture is mostly black: `darkLimit` is the share it may have.
+    plat::RasterImage WaitForPicture(XWindowId pane, const std::string& name, double darkLimit = 0.5) const;
     // The point of the pane where the image point (x, y) shows, at the fitted zoom the dialog
     // opens with.
     WindowPoint PaneAtImagePoint(XWindowId pane, int imageWidth, int imageHeight, double x, double y) const;
     bool ClickApply() const;
     bool ClickCancel() const;
+    // The zoom stop buttons of the tool bar, left to right.
+    enum class ZoomStop { Fit, ActualSize, Double, Quadruple };
+    bool ClickZoomStop(ZoomStop stop) const;
 
 private:
-    // The tool bar's button whose middle lies `fromRight` pixels left of the window's right edge.
-    bool ClickToolbar(int fromRight) const;
+    // A click at `x` of the window, on the tool bar's line.
+    bool ClickInToolBar(int x) const;
 
     const XDisplayConnection& display_;
     XWindowId window_ = 0;

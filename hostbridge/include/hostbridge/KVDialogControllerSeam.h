@@ -14,12 +14,12 @@ public:
     virtual void SetModel(KVMainDialogModel* model) = 0;
     // Creates the dialog's window and wires its controls: 0, else a code already logged.
     virtual int Init() = 0;
-    // The interactive run: 1 when the user applied, 2 when the first render failed, the render's
-    // code (kKVDialogFirstFailure and above) when Apply's render failed, else cancelled. Loads the
+    // The interactive run: 1 when the user applied, 2 when the first render failed, the code of
+    // Apply's failed render or write-back (see KVDialogApplyFailed), else cancelled. Loads the
     // persistent values first while LoadsPersistentValues().
     virtual int Run() = 0;
-    // Playback without a modal loop: 0 when the apply step succeeded, the render's code when it
-    // failed, else -128.
+    // Playback without a modal loop: 0 when the apply step succeeded, the code of its failed
+    // render or write-back, else -128.
     virtual int RunAutoPilot() = 0;
     // Brings the dialog's window to the front, when it has one.
     virtual void BringToFront() = 0;

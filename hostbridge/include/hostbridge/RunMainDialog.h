@@ -14,8 +14,9 @@ inline constexpr int32_t kKVPlayModeDialog = 1;
 inline constexpr int32_t kKVPlayModeSilent = 2;
 // What the controller's Run answers when the user applied.
 inline constexpr int kKVDialogApplied = 1;
-// What it answers from here up is the code of a render that failed on Apply.
-inline constexpr int kKVDialogFirstFailure = 1000;
+// What it answers when Apply failed is the failure's code: the host's (negative) or ours (1000
+// and above).
+inline constexpr bool KVDialogApplyFailed(int answer) { return answer < 0 || answer >= 1000; }
 
 struct KVRunContext {
     int32_t result = 0;
