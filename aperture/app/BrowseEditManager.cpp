@@ -3,7 +3,8 @@
 #include <cstring>
 #include <string_view>
 
-BrowseEditManager::BrowseEditManager(std::vector<std::string> editableFiles) : files_(std::move(editableFiles))
+BrowseEditManager::BrowseEditManager(std::vector<std::string> editableFiles, std::function<Clock::time_point()> now)
+    : files_(std::move(editableFiles)), now_(std::move(now)), asked_(files_.size())
 {
     // A version's ID is its index; its editable version's unique ID the same.
     for (size_t i = 0; i < files_.size(); ++i)
@@ -46,12 +47,35 @@ int32_t BrowseEditManager::PathOfEditableFile(void* context, const char* uniqueI
     BrowseEditManager& self = Of(context);
     for (size_t i = 0; uniqueId && i < self.ids_.size(); ++i)
         if (self.ids_[i] == uniqueId) {
+            self.asked_[i] = self.now_();
             *path = self.files_[i].c_str();
             return kKVApertureValueString;
         }
     return kKVApertureValueOther;
 }
 
-void BrowseEditManager::End(void* context) { Of(context).ended_ = true; }
+void BrowseEditManager::End(void* context)
+{
+    Of(context).ended_ = true;
+    Of(context).endedAt_ = Of(context).now_();
+}
 
-void BrowseEditManager::Cancel(void* context) { Of(context).cancelled_ = true; }
+void BrowseEditManager::Cancel(void* context)
+{
+    Of(context).cancelled_ = true;
+    Of(context).endedAt_ = Of(context).now_();
+}
+
+std::optional<double> BrowseEditManager::SecondsOf(size_t index) const
+{
+    if (index >= asked_.size() || !asked_[index])
+        return std::nullopt;
+    const Clock::time_point start = *asked_[index];
+    if (endedAt_ < start)
+        return std::nullopt;
+    Clock::time_point finish = endedAt_;
+    for (const std::optional<Clock::time_point>& asked : asked_)
+        if (asked && *asked > start && *asked < finish)
+            finish = *asked;
+    return std::chrono::duration<double>(finish - start).count();
+}

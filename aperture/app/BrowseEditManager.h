@@ -1,6 +1,9 @@
 #pragma once
 // The photo application's side of a browse session: an API manager offering an edit manager whose
 // selected versions are the files' editable versions, and which records how the session ended.
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,13 +11,19 @@
 
 class BrowseEditManager {
 public:
-    explicit BrowseEditManager(std::vector<std::string> editableFiles);
+    using Clock = std::chrono::steady_clock;
+
+    // `now` tells the time (tests give their own clock).
+    explicit BrowseEditManager(std::vector<std::string> editableFiles, std::function<Clock::time_point()> now = Clock::now);
     BrowseEditManager(const BrowseEditManager&) = delete;
     BrowseEditManager& operator=(const BrowseEditManager&) = delete;
 
     const KVApertureAPIManager& api() const { return api_; }
     bool Ended() const { return ended_; }
     bool Cancelled() const { return cancelled_; }
+    // A file's own time: from the session's asking for its editable path to its asking for the
+    // next file's or its end; nothing for a file it never asked for.
+    std::optional<double> SecondsOf(size_t index) const;
 
 private:
     static BrowseEditManager& Of(void* context) { return *static_cast<BrowseEditManager*>(context); }
@@ -36,4 +45,7 @@ private:
     KVApertureAPIManager api_{};
     bool ended_ = false;
     bool cancelled_ = false;
+    std::function<Clock::time_point()> now_;
+    std::vector<std::optional<Clock::time_point>> asked_;
+    Clock::time_point endedAt_{};
 };

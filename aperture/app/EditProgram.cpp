@@ -15,6 +15,7 @@
 #include "conduit/LKVPresetModel.h"
 #include "platform/ImageProperties.h"
 #include "shared/LumakErrors.h"
+#include "shared/LumakLogMark.h"
 #include "ui/QtApplication.h"
 
 namespace {
@@ -39,8 +40,10 @@ std::string TypeOf(OutputFormat format)
     return {};
 }
 
-// The failed run's code and step in words.
-FileFailure DescribeRunFailure(const std::optional<KVApertureEditFailure>& failure, int result)
+// The failed run's code and step in words. The plug-ins answer a user's cancel as they answer a
+// failure; the log tells them apart.
+FileFailure DescribeRunFailure(const std::optional<KVApertureEditFailure>& failure, int result,
+                               const LumakLogMark& beforeRun)
 {
     if (!failure)
         return {"effect failed", result};
@@ -55,8 +58,10 @@ FileFailure DescribeRunFailure(const std::optional<KVApertureEditFailure>& failu
             return {"image too large for the memory available", failure->code};
         return {"not an image or not readable", failure->code};
     case kKVEditStepAutomation:
+        if (failure->code == kHostErrFilterFailed && beforeRun.UserCancelLoggedSince())
+            return {"cancelled", failure->code};
         if (failure->code == kHostErrFilterFailed)
-            return {"effect failed or cancelled", failure->code};
+            return {"effect failed (the log says why)", failure->code};
         return {"effect failed (the edit plug-in's automation or filter is missing or refused the image)",
                 failure->code};
     case kKVEditStepSave: return {"could not be written", failure->code};
@@ -81,7 +86,8 @@ private:
         bool allApplied = true;
         for (size_t i = 0; i < options_.inputs.size(); ++i) {
             const auto start = Clock::now();
-            const bool applied = Report(i, ApplyTo(i), start);
+            const std::optional<FileFailure> failure = ApplyTo(i);
+            const bool applied = Report(i, failure, SecondsSince(start));
             allApplied = allApplied && applied;
             // A failed or cancelled dialog ends the edit: the others would get no settings.
             if (!applied && options_.mode == EditMode::Edit && i == 0)
@@ -101,7 +107,7 @@ private:
         for (size_t i = 0; i < options_.inputs.size(); ++i) {
             std::unique_ptr<EditableVersion> version;
             if (auto failure = Prepare(i, version)) {
-                allApplied = Report(i, failure, start) && allApplied;
+                allApplied = Report(i, failure, SecondsSince(start)) && allApplied;
                 continue;
             }
             selected.push_back(i);
@@ -110,22 +116,22 @@ private:
         }
         if (selected.empty())
             return kExitFailed;
-        const bool ended = RunPresetWindow(files);
+        BrowseEditManager manager(files);
+        const bool ended = RunPresetWindow(manager);
         for (size_t k = 0; k < selected.size(); ++k) {
             std::optional<FileFailure> failure;
             if (!ended)
                 failure = FileFailure{"cancelled in the preset window", kHostErrFilterFailed};
             else
                 failure = Commit(*versions[k]);
-            allApplied = Report(selected[k], failure, start) && allApplied;
+            allApplied = Report(selected[k], failure, manager.SecondsOf(k).value_or(SecondsSince(start))) && allApplied;
         }
         return allApplied ? kExitApplied : kExitFailed;
     }
 
     // True when the session ended with the effect applied; false when it was cancelled.
-    bool RunPresetWindow(const std::vector<std::string>& files)
+    bool RunPresetWindow(BrowseEditManager& manager)
     {
-        BrowseEditManager manager(files);
         const KVApertureEditPlugIn* calls = nullptr;
         KVApertureEditObject* object = runner_.create ? runner_.create(&manager.api(), &calls) : nullptr;
         if (!object || !calls)
@@ -136,10 +142,14 @@ private:
         return result == 0 && manager.Ended() && !manager.Cancelled();
     }
 
-    bool Report(size_t index, const std::optional<FileFailure>& failure, Clock::time_point start)
+    static double SecondsSince(Clock::time_point start)
+    {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    bool Report(size_t index, const std::optional<FileFailure>& failure, double seconds)
     {
         const std::string& input = options_.inputs[index];
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         char prefix[64];
         std::snprintf(prefix, sizeof prefix, "[%zu/%zu] ", index + 1, options_.inputs.size());
         if (!failure) {
@@ -195,9 +205,10 @@ private:
         std::unique_ptr<EditableVersion> version;
         if (auto failure = Prepare(index, version))
             return failure;
+        const LumakLogMark beforeRun;
         const int result = RunOn(index, version->path());
         if (result != 0)
-            return DescribeRunFailure(runner_.lastFailure(), result);
+            return DescribeRunFailure(runner_.lastFailure(), result, beforeRun);
         return Commit(*version);
     }
 

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "EditProgram.h"
+#include "shared/LumakErrors.h"
 
 int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(true);
+    LumakErrors::CreateLogFolder();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::error_code unknown;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", unknown);

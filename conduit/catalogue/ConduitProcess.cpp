@@ -10,29 +10,37 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "shared/LumakErrors.h"
+#include "shared/LumakLogMark.h"
+
 extern char** environ;
 
 namespace kvcatalogue {
 
 namespace {
 
-struct StatusMeaning {
+struct StatusCode {
     int status;
     int code;
-    const char* meaning;
 };
 
 // The conduit's result codes; the exit status is their low eight bits.
-constexpr StatusMeaning kMeanings[] = {
-    {0, 0, "the request was carried out"},
-    {234, 1002, "an object could not be made, or an answer file could not be written"},
-    {235, 1003, "the palette model or controller is missing, or the editor's path cannot be expressed as text"},
-    {237, 1005, "wrong arguments, an unknown verb, or an image editor that cannot be driven"},
-    {239, 1007,
-     "cancelled, another conduit was running, no image editor is installed, or the catalogue is no longer "
-     "running"},
-    {248, 1016, "the chosen image editor was not found"},
-};
+constexpr StatusCode kCodes[] = {{234, 1002}, {235, 1003}, {237, 1005}, {239, 1007}, {248, 1016}};
+
+std::string CodeOf(int status)
+{
+    for (const StatusCode& known : kCodes)
+        if (known.status == status)
+            return " (" + std::to_string(known.code) + ")";
+    return {};
+}
+
+// "Class::Method> text" and "Alert> text" say it in the text.
+std::string WithoutWriter(const std::string& entry)
+{
+    const size_t mark = entry.find("> ");
+    return mark != std::string::npos && entry.find(' ') > mark ? entry.substr(mark + 2) : entry;
+}
 
 } // namespace
 
@@ -56,6 +64,7 @@ ConduitRun RunConduit(const std::string& executable, const std::vector<std::stri
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t child = 0;
+    const LumakLogMark beforeRun;
     const int spawned = posix_spawn(&child, executable.c_str(), nullptr, nullptr, argv.data(), environ);
     if (spawned != 0) {
         run.error = "cannot start \"" + executable + "\": " + std::strerror(spawned);
@@ -69,6 +78,7 @@ ConduitRun RunConduit(const std::string& executable, const std::vector<std::stri
             break;
         }
     }
+    run.loggedReason = beforeRun.LastWordedEntrySince();
     return run;
 }
 
@@ -82,11 +92,11 @@ std::string DescribeConduitRun(const ConduitRun& run)
     if (!WIFEXITED(run.waitStatus))
         return "ended in an unknown way";
     const int status = WEXITSTATUS(run.waitStatus);
-    for (const StatusMeaning& meaning : kMeanings)
-        if (meaning.status == status)
-            return "exit status " + std::to_string(status) +
-                   (meaning.code ? " (" + std::to_string(meaning.code) + ")" : std::string()) + ": " + meaning.meaning;
-    return "exit status " + std::to_string(status) + ": a result the conduit does not give";
+    if (status == 0)
+        return "exit status 0: the request was carried out";
+    const std::string reason = run.loggedReason.empty() ? "no reason in the log (" + LumakErrors::LogPath() + ")"
+                                                        : WithoutWriter(run.loggedReason);
+    return "exit status " + std::to_string(status) + CodeOf(status) + ": " + reason;
 }
 
 bool Succeeded(const ConduitRun& run)

@@ -195,6 +195,7 @@ private:
 
 int Main(int argc, char** argv)
 {
+    LumakErrors::CreateLogFolder();
     CatalogueCommand command;
     std::string error;
     if (!ParseCatalogueCommand(std::vector<std::string>(argv + 1, argv + argc), command, error)) {

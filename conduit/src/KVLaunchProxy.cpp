@@ -97,8 +97,10 @@ int KVLaunchProxy::RunGetSettings()
         return kErrCancelled;
     }
     int result = ShowPalette();
-    if (result == kErrCancelled)
+    if (result == kErrCancelled) {
+        LumakErrors::LogEntry("KVLaunchProxy::RunGetSettings> the palette was cancelled\n");
         return result;
+    }
     if (result != kOK) {
         LUMAK_LOG_ERROR(result);
         return result;

@@ -196,8 +196,11 @@ int EnforceSingleAppInstance()
 int KVPaletteMain(int argc, char** argv)
 {
     const time_t launched = std::time(nullptr);
+    LumakErrors::CreateLogFolder();
     if (const int guard = EnforceSingleAppInstance(); guard != kOK) {
-        if (guard != kBroughtOtherToFront)
+        if (guard == kBroughtOtherToFront)
+            LumakErrors::LogEntry("KVPalette::main> another conduit is running: it was brought to the front\n");
+        else
             LUMAK_LOG_ERROR(guard);
         return kErrCancelled;
     }

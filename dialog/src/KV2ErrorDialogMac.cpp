@@ -45,8 +45,16 @@ void KV2ErrorDialogMac::setWindowTitle(const char* text)
         m_window->SetTitle(text);
 }
 
+std::string KV2ErrorDialogMac::alertText() const
+{
+    const std::string& code = m_errorCodeTextField->Text();
+    return m_window->Title() + ": " + m_errorDescTextField->Text() + (code.empty() ? "" : " (" + code + ")");
+}
+
+// Every alert is an error the user is told of: the log keeps it, whoever answers the window.
 void KV2ErrorDialogMac::doModal()
 {
+    LumakErrors::LogEntry("Alert> %s\n", alertText().c_str());
     m_window->Center();
     ui::runModal(*m_window);
 }
@@ -59,9 +67,6 @@ void KV2ErrorDialogMac::onOKButton()
 
 void KV2ErrorDialogMac::ReportUnattended()
 {
-    const std::string& code = m_errorCodeTextField->Text();
-    const std::string& description = m_errorDescTextField->Text();
-    LumakErrors::LogEntry("Alert> %s: %s (%s)\n", m_window->Title().c_str(), description.c_str(), code.c_str());
-    std::fprintf(stderr, "%s: %s (%s)\n", m_window->Title().c_str(), description.c_str(), code.c_str());
+    std::fprintf(stderr, "%s\n", alertText().c_str());
     onOKButton();
 }

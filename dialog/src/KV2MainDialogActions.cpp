@@ -168,6 +168,7 @@ const KV2Action kActions[] = {
 
 const KV2ControlBinding kBindings[] = {
     {"_applyButton", "onApplyButton:"},
+    {"_cancelButton", "onCancelButton:"},
     {"_fitButton", "onFitButton:"},
     {"_oneToOneButton", "onOneToOneButton:"},
     {"_twoToOneButton", "onTwoToOneButton:"},

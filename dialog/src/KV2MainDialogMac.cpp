@@ -15,6 +15,7 @@
 #include "platform/HostCommands.h"
 #include "shared/KVFilterBuild.h"
 #include "shared/LumakErrors.h"
+#include "shared/LumakLogMark.h"
 #include "ui/Builders.h"
 #include "ui/Modal.h"
 #include "ui/Notifications.h"
@@ -347,6 +348,7 @@ bool KV2MainDialogMac::performAction(std::string_view name, ui::Control* sender)
         return true;
     case KV2ActionKind::Cancel:
         if (send(kCancelMessage) == 1) {
+            LumakErrors::LogEntry("%s\n", kLumakUserCancelledEntry);
             _drc = kCancelResult;
             ui::stopModal(_drc);
             _window->OrderOut();
@@ -600,11 +602,9 @@ int KV2MainDialogMac::doModal()
     return _drc;
 }
 
-void KV2MainDialogMac::doAutoPilot()
-{
-    _window->MakeKeyAndOrderFront();
-    _cursorTimer.reset();
-}
+// Playback stays out of sight: transparency alone hides nothing on a display without a
+// compositing manager, and the panes' contexts render without the window on the screen.
+void KV2MainDialogMac::doAutoPilot() { _cursorTimer.reset(); }
 
 void KV2MainDialogMac::endModal()
 {

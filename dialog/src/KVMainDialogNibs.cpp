@@ -76,6 +76,7 @@ void AddToolbar(ui::Window& window)
     window.Add(ControlKind::Button, "_autoBrushModeButton", "Auto Brush");
     window.Add(ControlKind::CheckBox, "_showPreviewCheckBox", "Preview");
     window.Add(ControlKind::Button, "_logoButton");
+    window.Add(ControlKind::Button, "_cancelButton", "Cancel");
     window.Add(ControlKind::Button, "_applyButton", "Apply");
     window.EndInside();
 }

@@ -512,6 +512,7 @@ OSErr EditorHost::PlayOnTargetLayer(PIActionDescriptor* result, DescriptorEventI
         if (const int16_t refused = emulator_.SetMaskPlane(MaskAtDepth(mask_, document->depth)))
             return refused;
     emulator_.layerMaskDescription.shown = layer->hasMask && layer->maskEnabled;
+    emulator_.documentName = document->title;
     const OSErr answer = emulator_.PlayEvent(result, event, descriptor, mode);
     std::vector<uint8_t> after = emulator_.DocumentPixels();
     if (after != pixels)

@@ -1,7 +1,5 @@
 #include "editor/EditorRun.h"
 
-#include "shared/LumakErrors.h"
-
 #include <vector>
 
 #include "aperture/PSEntryPoint.h"
@@ -13,6 +11,7 @@
 #include "platform/ModifierKeys.h"
 #include "pluginapi/PIResultCodes.h"
 #include "shared/LumakErrors.h"
+#include "shared/LumakLogMark.h"
 
 namespace kveditor {
 
@@ -63,11 +62,15 @@ int RunEditor(const EditorRunOptions& options, const std::string& pluginFolder, 
                                     static_cast<plat::HostWindowID>(documentID));
     const uint32_t keys = options.keys;
     plat::SetModifierKeySource([keys] { return keys; });
+    const LumakLogMark beforeRun;
     const int32_t result = EditorPlugins::PlayAutomation(
         host, *entry, options.silent ? plugInDialogSilent : plugInDialogDisplay, options.preset);
     plat::SetModifierKeySource({});
+    // The plug-ins answer a cancel as they answer a failure; the log tells them apart.
+    if (result != 0 && beforeRun.UserCancelLoggedSince())
+        return Fail(error, "cancelled");
     if (result != 0)
-        return Fail(error, result == userCanceledErr ? "the plug-in was cancelled or refused the image (-128)"
+        return Fail(error, result == userCanceledErr ? "the plug-in refused the image (-128)"
                                                      : "the plug-in failed (" + std::to_string(result) + ")");
     // A document the plug-in saved to its own file and closed went back to a waiting catalogue
     // session: that is its output.

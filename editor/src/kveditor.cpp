@@ -64,6 +64,7 @@ int Install(const std::vector<std::string>& words)
 
 int main(int argc, char** argv)
 {
+    LumakErrors::CreateLogFolder();
     // Started through an applications-folder link named after an application, it serves under
     // that name.
     const std::string startedAs = std::filesystem::path(argc > 0 ? argv[0] : kProgramName).filename().string();

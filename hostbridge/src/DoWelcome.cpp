@@ -1,12 +1,14 @@
 #include "hostbridge/DoWelcome.h"
 
+#include <filesystem>
 #include <string>
 
 #include "hostbridge/KVDialogServices.h"
+#include "hostbridge/LaunchFile.h"
 #include "platform/Bundle.h"
-#include "platform/SpecialFolders.h"
 #include "shared/KVPreferences.h"
 #include "shared/KVStringUtils.h"
+#include "shared/LumakErrors.h"
 
 bool sDisableWelcome = false;
 
@@ -34,6 +36,22 @@ bool ReadShowWelcome(const KVPreferences& preferences)
     return show;
 }
 
+// The page is an installation resource: without it an empty window would say nothing, so its
+// absence is logged instead.
+bool FindWelcomePage(std::string& page)
+{
+    if (!InstalledFilePath("(STR_WELCOME_HTML_PATH)", page)) {
+        LumakErrors::LogEntry("DoWelcome> no welcome page: the machine-wide application-data folder is missing\n");
+        return false;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(page, error)) {
+        LumakErrors::LogEntry("DoWelcome> no welcome page at \"%s\"\n", page.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void DoWelcome(bool& showAgain)
@@ -42,11 +60,11 @@ void DoWelcome(bool& showAgain)
     KVDialogServices* services = KVDialogServices::Installed();
     if (!bundle || !services)
         return;
-    std::string folder;
-    plat::FindFolder(plat::FolderDomain::Local, plat::kApplicationSupportFolder, folder);
-    const std::string url =
-        "file://" + folder + "/" + LocalizedText(*bundle, "(STR_WELCOME_HTML_PATH)");
-    showAgain = services->ShowWelcomePage(LocalizedText(*bundle, "(STR_WELCOME_DIALOG_TITLE)"), showAgain, url);
+    std::string page;
+    if (!FindWelcomePage(page))
+        return;
+    showAgain = services->ShowWelcomePage(LocalizedText(*bundle, "(STR_WELCOME_DIALOG_TITLE)"), showAgain,
+                                          "file://" + page);
 }
 
 void DoWelcomeDialog()

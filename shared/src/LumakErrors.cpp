@@ -134,14 +134,17 @@ long LumakErrors::ErrorLogSize()
     return end < 0 ? 0 : static_cast<long>(end);
 }
 
-void LumakErrors::ClearErrorLog()
+void LumakErrors::CreateLogFolder()
 {
     const std::string folder = LogFolder();
-    if (folder.empty())
-        return;
     // Per user, so that nobody else can plant or truncate anything in it.
-    if (mkdir(folder.c_str(), 0700) == 0)
+    if (!folder.empty() && mkdir(folder.c_str(), 0700) == 0)
         chmod(folder.c_str(), 0700);
+}
+
+void LumakErrors::ClearErrorLog()
+{
+    CreateLogFolder();
     int fd = OpenLogFile(O_WRONLY | O_CREAT);
     if (fd < 0)
         return;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include <Qt>
 
+#include "BrowseEditManager.h"
 #include "EditProgram.h"
 #include "apertureedit/ApertureEditPlugIn.h"
 #include "apertureedit/EditImageFunctions.h"
@@ -19,6 +21,7 @@
 #include "dialog/DialogTestSupport.h"
 #include "platform/ImageProperties.h"
 #include "platform/ImageSource.h"
+#include "shared/LumakErrors.h"
 #include "shared/LumakFileUtils.h"
 #include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
@@ -41,6 +44,7 @@ class EditBrowseTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        LumakErrors::ClearErrorLog();
         std::string presets;
         GetPresetFolderPath(presets);
         fs::copy(KV_SHIPPED_PRESETS, presets, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -147,12 +151,50 @@ TEST_F(EditBrowseTest, EditGivesTheOthersLastUsedOneAndACancelledDialogWritesNot
 
     fs::remove(folder + "/one-kestrovane.jpg");
     fs::remove(folder + "/two-kestrovane.png");
-    runs.clear();
-    dialogAnswer = -1;
-    EXPECT_EQ(RunKv2Edit("--edit", runner, err), 1);
-    EXPECT_EQ(runs, (std::vector<std::string>{"dialog with its own settings"}));
-    EXPECT_NE(err.find("effect failed or cancelled"), std::string::npos) << err;
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+    // Both end with the plug-ins' one code; the dialog logs the user's cancel, a failure after it
+    // an alert, and the host its own report of the result after the plug-ins answered.
+    struct Row {
+        const char* run;
+        const char* says;
+    };
+    for (const Row& row : {Row{"Cancel> the user cancelled the dialog\n", ": cancelled (code 32512"},
+                           Row{"Event (1281) on line 1 of preview.cpp\nCancel> the user cancelled the dialog\n",
+                               ": cancelled (code 32512"},
+                           Row{"Cancel> the user cancelled the dialog\nAlert> Kestrovane 2: out of memory\n",
+                               ": effect failed (the log says why)"},
+                           Row{"Event (1002) on line 1 of render.cpp\n", ": effect failed (the log says why)"}}) {
+        runs.clear();
+        dialogAnswer = -1;
+        runner.edit = [&](const char*, const char*) {
+            runs.push_back("dialog");
+            LumakErrors::LogEntry("===== Kestrovane2Filter [Start]\n%s===== Kestrovane2Filter [Finish]\n", row.run);
+            LumakErrors::LogEntry("Event (32512) on line 23 of ProcessImage.cpp\n");
+            return dialogAnswer;
+        };
+        EXPECT_EQ(RunKv2Edit("--edit", runner, err), 1);
+        EXPECT_EQ(runs, (std::vector<std::string>{"dialog"}));
+        EXPECT_NE(err.find(row.says), std::string::npos) << err;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+    }
+}
+
+// Each file's time runs from the session's asking for its editable path to the next file's, the
+// last one's to the session's end.
+TEST(BrowseEditManagerTest, EachFileGetsItsOwnTime)
+{
+    BrowseEditManager::Clock::time_point now{};
+    BrowseEditManager manager({"a.jpg", "b.jpg", "c.jpg"}, [&now] { return now; });
+    const auto& edit = *static_cast<const KVApertureEditManager*>(
+        manager.api().apiForProtocol(manager.api().context, KV_APERTURE_EDIT_MANAGER_PROTOCOL));
+    const char* path = nullptr;
+    edit.pathOfEditableFileForVersion(edit.context, "0", &path);
+    now += std::chrono::seconds(2);
+    edit.pathOfEditableFileForVersion(edit.context, "1", &path);
+    now += std::chrono::seconds(3);
+    edit.endEditSession(edit.context);
+    EXPECT_EQ(manager.SecondsOf(0), 2.0);
+    EXPECT_EQ(manager.SecondsOf(1), 3.0);
+    EXPECT_EQ(manager.SecondsOf(2), std::nullopt) << "never asked for";
 }
 
 } // namespace

@@ -72,6 +72,21 @@ TEST(TestHostSuitesTest, OnlyATestHostWithMoreSuitesOffersThem)
     EXPECT_NE(Acquire<void>(kPSActionDescriptorSuite, 2), nullptr);
 }
 
+// The image editor's stand-in names its document, answered as UTF-16 without a terminator.
+TEST(TestHostSuitesTest, TheDocumentsUnicodeNameIsAnsweredWhenTheHostHasOne)
+{
+    PSEmulator testHost{nullptr, kMoreSuites};
+    Handle name = nullptr;
+    EXPECT_EQ(gPropertyProcs.getPropertyProc(kPhotoshopSignature, propUnicodeName, 0, nullptr, &name), 1)
+        << "no name yet";
+    testHost.documentName = "photo \xC3\xA9t\xC3\xA9.jpg";
+    ASSERT_EQ(gPropertyProcs.getPropertyProc(kPhotoshopSignature, propUnicodeName, 0, nullptr, &name), 0);
+    const std::u16string units(static_cast<const char16_t*>(plat::LockHandle(name)),
+                               static_cast<size_t>(plat::HandleSize(name)) / sizeof(char16_t));
+    EXPECT_EQ(units, u"photo \u00E9t\u00E9.jpg");
+    plat::DisposeHandle(name);
+}
+
 TEST(TestHostSuitesTest, TheHostReportsTheNameAndVersionItIsGiven)
 {
     intptr_t version = 0;

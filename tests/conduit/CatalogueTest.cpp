@@ -14,6 +14,7 @@
 #include "ConduitAnswers.h"
 #include "ConduitProcess.h"
 #include "HandOver.h"
+#include "shared/LumakErrors.h"
 #include "PresetFiles.h"
 #include "automation/KVSessionPrefs.h"
 #include "conduit/KVArgList.h"
@@ -80,23 +81,35 @@ TEST(ConduitRunTest, ExitStatusesInWords)
 {
     struct Row {
         kvcatalogue::ConduitRun run;
-        const char* words;
+        std::string words;
         bool succeeded;
     };
     for (const Row& row : {
-             Row{{true, ExitedWith(0), ""}, "exit status 0: the request was carried out", true},
-             Row{{true, ExitedWith(234), ""}, "exit status 234 (1002): an object could not be made, or an answer file could not be written", false},
-             Row{{true, ExitedWith(235), ""}, "exit status 235 (1003): the palette model or controller is missing, or the editor's path cannot be expressed as text", false},
-             Row{{true, ExitedWith(237), ""}, "exit status 237 (1005): wrong arguments, an unknown verb, or an image editor that cannot be driven", false},
-             Row{{true, ExitedWith(239), ""}, "exit status 239 (1007): cancelled, another conduit was running, no image editor is installed, or the catalogue is no longer running", false},
-             Row{{true, ExitedWith(248), ""}, "exit status 248 (1016): the chosen image editor was not found", false},
-             Row{{true, ExitedWith(1), ""}, "exit status 1: a result the conduit does not give", false},
-             Row{{true, SIGKILL, ""}, "ended by signal 9 (Killed)", false},
-             Row{{false, 0, "cannot start \"x\": No such file or directory"}, "cannot start \"x\": No such file or directory", false},
+             Row{{true, ExitedWith(0), "", ""}, "exit status 0: the request was carried out", true},
+             Row{{true, ExitedWith(239), "", "Alert> Kestrovane 2: No supported version of the image editor is installed"},
+                 "exit status 239 (1007): Kestrovane 2: No supported version of the image editor is installed", false},
+             Row{{true, ExitedWith(237), "", "KVLaunchProxy::Run> The verb \"X\" is not valid!"},
+                 "exit status 237 (1005): The verb \"X\" is not valid!", false},
+             Row{{true, ExitedWith(234), "", ""}, "exit status 234 (1002): no reason in the log (" + LumakErrors::LogPath() + ")", false},
+             Row{{true, ExitedWith(1), "", "a reason"}, "exit status 1: a reason", false},
+             Row{{true, SIGKILL, "", ""}, "ended by signal 9 (Killed)", false},
+             Row{{false, 0, "cannot start \"x\": No such file or directory", ""}, "cannot start \"x\": No such file or directory", false},
          }) {
         EXPECT_EQ(kvcatalogue::DescribeConduitRun(row.run), row.words);
         EXPECT_EQ(kvcatalogue::Succeeded(row.run), row.succeeded) << row.words;
     }
+}
+
+// The conduit logs why it failed; the catalogue says that, not what it might have been.
+TEST(ConduitRunTest, AFailedRunSaysTheReasonTheConduitLogged)
+{
+    LumakErrors::ClearErrorLog();
+    LumakErrors::LogEntry("Alert> an older run's reason\n");
+    const kvcatalogue::ConduitRun run = kvcatalogue::RunConduit(
+        "/bin/sh", {"-c", "printf 'Event (1009) on line 1 of a.cpp\\nKVPalette::main> the reason\\nEvent (1007) on "
+                          "line 2 of b.cpp\\n' >> \"$0\"; exit 239",
+                    LumakErrors::LogPath()});
+    EXPECT_EQ(kvcatalogue::DescribeConduitRun(run), "exit status 239 (1007): the reason");
 }
 
 TEST(ConduitRunTest, RunsTheProgramWithItsArgumentsAndWaits)

@@ -182,7 +182,7 @@ TEST_F(KVPaletteProgramTest, OnlyTheExactTextTrueShowsTheDialog)
     }
 }
 
-TEST_F(KVPaletteProgramTest, ASecondStartWhileTheFirstWaitsActivatesTheFirstAndLeavesTheLogAlone)
+TEST_F(KVPaletteProgramTest, ASecondStartWhileTheFirstWaitsActivatesTheFirstAndOnlyAddsItsReasonToTheLog)
 {
     FakeCatalogue catalogue;
     HangingEditor editor;
@@ -192,12 +192,13 @@ TEST_F(KVPaletteProgramTest, ASecondStartWhileTheFirstWaitsActivatesTheFirstAndL
         plat::RunningApplicationWithIdentifier(KVSessionPrefs::kDomain);
     ASSERT_TRUE(running);
     EXPECT_EQ(running->processID, first.pid());
-    const std::vector<unsigned char> logBefore = ReadFileBytes(LumakErrors::LogPath());
+    const std::string logBefore = ReadFileText(LumakErrors::LogPath());
 
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(RunConduit({"S2", "TOUCH_IMAGE", image}).status, kStatusCancelled);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
-    EXPECT_EQ(ReadFileBytes(LumakErrors::LogPath()), logBefore);
+    EXPECT_EQ(ReadFileText(LumakErrors::LogPath()),
+              logBefore + "KVPalette::main> another conduit is running: it was brought to the front\n");
     const std::optional<plat::WorkspaceReply> activations =
         plat::SendRequest(running->requestSocket, {std::string(plat::kActivationsVerb), ""}, std::chrono::seconds(5));
     ASSERT_TRUE(activations);

@@ -331,7 +331,7 @@ TEST_F(MainDialogWindowTest, ThePaintersStyleTheWells)
 
 TEST_F(MainDialogWindowTest, TheModalRunEndsWithTheResultOfApplyOrCancel)
 {
-    enum class Gesture { Apply, Cancel, CloseBox, Nothing };
+    enum class Gesture { Apply, Cancel, CancelButton, CloseBox, Nothing };
     struct Case {
         Gesture gesture;
         long answer;
@@ -341,6 +341,7 @@ TEST_F(MainDialogWindowTest, TheModalRunEndsWithTheResultOfApplyOrCancel)
     const Case cases[] = {
         {Gesture::Apply, 1, 1, true},      {Gesture::Apply, 0, 2, true},       // a failed apply ends as cancel
         {Gesture::Cancel, 1, 2, true},     {Gesture::Cancel, 0, 0, false},     // the dialog stays open
+        {Gesture::CancelButton, 1, 2, true}, {Gesture::CancelButton, 0, 0, false},
         {Gesture::CloseBox, 0, 0, false}, {Gesture::Nothing, 0, 0, false},   // an exhausted script
     };
     for (const Case& c : cases) {
@@ -353,6 +354,8 @@ TEST_F(MainDialogWindowTest, TheModalRunEndsWithTheResultOfApplyOrCancel)
             session.script->Click("_applyButton");
         else if (c.gesture == Gesture::Cancel)
             session.script->Key("", ui::kKeyEscape);
+        else if (c.gesture == Gesture::CancelButton)
+            session.script->Click("_cancelButton");
         else if (c.gesture == Gesture::CloseBox)
             session.script->CloseBox();
         bool visibleAfterGesture = true;

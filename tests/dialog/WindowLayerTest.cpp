@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <map>
@@ -16,6 +22,13 @@
 #include "ui/ModalSession.h"
 #include "ui/QtApplication.h"
 #include "ui/Timer.h"
+
+// Qt's own test library marks events as coming from the window system this way; only such wheel
+// events go on to the parent of a widget that ignores them.
+class QSpontaneKeyEvent {
+public:
+    static void setSpontaneous(QEvent* event) { event->setSpontaneous(); }
+};
 
 namespace {
 
@@ -356,6 +369,80 @@ TEST(WindowLayer, AServicedHostPanelSessionCountsAndTicksTimers)
     clock.Advance(1.0);
     ui::Timer::FireDueTimers();
     EXPECT_EQ(ticks, 1);
+}
+
+// A column of settings taller than its scroll area, the pointer over a slider or a pop-up.
+class SettingsColumn {
+public:
+    SettingsColumn()
+    {
+        ui::RegisterBuilder("TestColumn", [](ui::Window& window) {
+            window.SetContentSize(300, 200);
+            window.BeginInside(window.Add(ControlKind::ScrollView, "column"));
+            for (int row = 0; row < 12; ++row) {
+                window.Add(ControlKind::Slider, "slider" + std::to_string(row));
+                window.NewRow();
+                window.Add(ControlKind::PopUp, "popup" + std::to_string(row));
+                window.NewRow();
+            }
+            window.EndInside();
+            return true;
+        });
+        window = ui::LoadNib("TestColumn");
+        for (int row = 0; row < 12; ++row) {
+            window->Outlet("slider" + std::to_string(row))->SetRange(0, 100);
+            window->Outlet("slider" + std::to_string(row))->SetValue(50);
+            for (const char* item : {"Zero", "One", "Two"})
+                window->Outlet("popup" + std::to_string(row))->AddItem(item);
+            window->Outlet("popup" + std::to_string(row))->Select(1);
+        }
+        window->MakeKeyAndOrderFront();
+    }
+
+    QWidget* Widget(const std::string& outlet) const
+    {
+        return window->Widget()->findChild<QWidget*>(QString::fromStdString(outlet));
+    }
+    int ColumnPosition() const
+    {
+        return window->Widget()->findChild<QScrollArea*>("column")->verticalScrollBar()->value();
+    }
+    // One notch of the wheel toward the user, over the widget's centre.
+    void TurnWheelOver(QWidget* widget) const
+    {
+        const QPointF centre(widget->width() / 2.0, widget->height() / 2.0);
+        QWheelEvent wheel(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        QApplication::instance()->notify(widget, &wheel);
+    }
+
+    std::unique_ptr<ui::Window> window;
+};
+
+TEST(WindowLayer, TheWheelChangesOnlyTheSettingThatHasTheFocusAndOtherwiseScrollsTheColumn)
+{
+    if (!kvtest::ExpectsQt())
+        GTEST_SKIP() << "the wheel reaches Qt widgets only";
+    SettingsColumn column;
+    for (const char* outlet : {"slider0", "popup0"}) {
+        SCOPED_TRACE(outlet);
+        QWidget* setting = column.Widget(outlet);
+        ASSERT_NE(setting, nullptr);
+        column.window->Widget()->findChild<QScrollArea*>("column")->verticalScrollBar()->setValue(0);
+        const double before = column.window->Outlet(outlet)->Value() + column.window->Outlet(outlet)->SelectedIndex();
+        column.TurnWheelOver(setting);
+        EXPECT_EQ(column.window->Outlet(outlet)->Value() + column.window->Outlet(outlet)->SelectedIndex(), before);
+        EXPECT_GT(column.ColumnPosition(), 0) << "the column scrolled";
+        EXPECT_FALSE(setting->hasFocus()) << "the wheel gives no focus";
+
+        setting->setFocus();
+        column.window->Widget()->findChild<QScrollArea*>("column")->verticalScrollBar()->setValue(0);
+        column.TurnWheelOver(setting);
+        EXPECT_NE(column.window->Outlet(outlet)->Value() + column.window->Outlet(outlet)->SelectedIndex(), before)
+            << "with the focus the setting takes the wheel";
+        EXPECT_EQ(column.ColumnPosition(), 0);
+    }
 }
 
 } // namespace

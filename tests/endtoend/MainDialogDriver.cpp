@@ -20,6 +20,8 @@ constexpr auto kLookInterval = std::chrono::milliseconds(200);
 // The tool bar lies just above the preview (lower when the dialog shows a menu bar of its own),
 // the Apply button at its right end.
 constexpr int kApplyFromRight = 60;
+// Cancel sits left of Apply.
+constexpr int kCancelFromRight = 145;
 constexpr int kApplyAbovePreview = 37;
 // The zoom stop buttons lead the bar, from the preview's left edge on.
 constexpr int kFirstZoomStop = 40;
@@ -80,6 +82,12 @@ bool MainDialogDriver::ClickApply() const
 {
     const std::optional<ScreenRect> frame = display_.Frame(window_);
     return frame && ClickInToolBar(frame->width - kApplyFromRight);
+}
+
+bool MainDialogDriver::ClickCancel() const
+{
+    const std::optional<ScreenRect> frame = display_.Frame(window_);
+    return frame && ClickInToolBar(frame->width - kCancelFromRight);
 }
 
 bool MainDialogDriver::ClickZoomStop(ZoomStop stop) const

@@ -31,6 +31,7 @@ public:
     // opens with.
     WindowPoint PaneAtImagePoint(XWindowId pane, int imageWidth, int imageHeight, double x, double y) const;
     bool ClickApply() const;
+    bool ClickCancel() const;
     // The zoom stop buttons of the tool bar, left to right.
     enum class ZoomStop { Fit, ActualSize, Double, Quadruple };
     bool ClickZoomStop(ZoomStop stop) const;

@@ -550,6 +550,7 @@ TEST_F(LaunchTest, AnOlderHostKeepsItsWindows)
 
 TEST_F(LaunchTest, TheWelcomePageFollowsThePreferenceAndStaysAwayAfterAPlayback)
 {
+    kvtest::ScopedEnv staged("KESTROVANE_SHARE_DIR", KV_STAGE_SHARE_DIR);
     KVPreferences().putBool("Show Welcome Dialog", true);
     script_.keepShowingWelcome = true;
     ASSERT_EQ(Run(kDialog), noErr);

@@ -21,6 +21,7 @@
 #include "hostbridge/LaunchFile.h"
 #include "platform/Bundle.h"
 #include "shared/KVPreferences.h"
+#include "shared/LumakErrors.h"
 #include "support/TestFiles.h"
 #include "ui/TestScript.h"
 
@@ -40,6 +41,7 @@ public:
     std::vector<std::string> shown;
     std::vector<std::string> titles;
     std::string texts;
+    std::string page;
 
 private:
     void Answer(ui::Window& window)
@@ -50,6 +52,7 @@ private:
             texts += text->Text();
         if (ui::Control* choice = window.Outlet(kLumakShowAgainName)) {
             choiceWhenShown = choice->Value() != 0.0;
+            page = window.Outlet("_page")->Text();
             if (choiceWhenShown != keepShowing)
                 choice->UserClick();
         }
@@ -96,13 +99,17 @@ TEST_F(ToolboxCommandsTest, TheUpdateCheckSaysItCannotLookWhenAsked)
     EXPECT_NE(runner.texts.find("does not use the network"), std::string::npos) << runner.texts;
 }
 
-TEST_F(ToolboxCommandsTest, TheWelcomeCommandShowsThePageWhateverThePreferenceSays)
+TEST_F(ToolboxCommandsTest, TheWelcomeCommandShowsTheShippedPageWhateverThePreferenceSays)
 {
+    kvtest::ScopedEnv staged("KESTROVANE_SHARE_DIR", KV_STAGE_SHARE_DIR);
     KVPreferences().putBool(kShowWelcomeDialogKey, false);
     runner.keepShowing = true;
     ShowWelcomeDialog();
     EXPECT_EQ(runner.shown, std::vector<std::string>{kLumakWelcomePageName});
     EXPECT_EQ(runner.titles, std::vector<std::string>{"Welcome to Kestrovane 2"});
+    const std::string page = std::string(KV_STAGE_SHARE_DIR) + "/Lumak Works/Kestrovane 2/Welcome/index.html";
+    EXPECT_EQ(runner.page, "file://" + page);
+    EXPECT_NE(kvtest::ReadFileText(page).find("Presets"), std::string::npos);
     EXPECT_FALSE(runner.choiceWhenShown) << "the choice starts from the preference";
     bool show = false;
     ASSERT_EQ(KVPreferences().getBool(kShowWelcomeDialogKey, show), 0);
@@ -113,6 +120,22 @@ TEST_F(ToolboxCommandsTest, TheWelcomeCommandShowsThePageWhateverThePreferenceSa
     DoWelcomeDialog();
     EXPECT_TRUE(runner.shown.empty()) << "disabled at launch";
     sDisableWelcome = false;
+}
+
+TEST_F(ToolboxCommandsTest, AWelcomePageThatIsNotInstalledIsLoggedAndNotShown)
+{
+    LumakErrors::ClearErrorLog();
+    const std::string share = kvtest::MakeTempDir("share");
+    kvtest::ScopedEnv installed("KESTROVANE_SHARE_DIR", share);
+    ShowWelcomeDialog();
+    kvtest::ScopedEnv missing("KESTROVANE_SHARE_DIR", share + "/gone");
+    ShowWelcomeDialog();
+    EXPECT_TRUE(runner.shown.empty());
+    const std::string log = kvtest::ReadFileText(LumakErrors::LogPath());
+    EXPECT_NE(log.find("no welcome page at \"" + share + "/Lumak Works/Kestrovane 2/Welcome/index.html\""),
+              std::string::npos) << log;
+    EXPECT_NE(log.find("no welcome page: the machine-wide application-data folder is missing"), std::string::npos)
+        << log;
 }
 
 TEST_F(ToolboxCommandsTest, AHelpFileThatIsNotThereIsNotOpened)
@@ -148,8 +171,8 @@ TEST_F(ToolboxCommandsTest, AFileOfTheApplicationSupportFolderOpensWithTheDefaul
     kvtest::ScopedEnv log("KV_OPENER_LOG", calls);
     const std::string share = kvtest::MakeTempDir("share");
     kvtest::ScopedEnv installed("KESTROVANE_SHARE_DIR", share);
-    const std::string page = share + "/Kestrovane 2/Welcome/index.html";
-    std::filesystem::create_directories(share + "/Kestrovane 2/Welcome");
+    const std::string page = share + "/Lumak Works/Kestrovane 2/Welcome/index.html";
+    std::filesystem::create_directories(share + "/Lumak Works/Kestrovane 2/Welcome");
     kvtest::WriteFileText(page, "<html></html>");
 
     ASSERT_TRUE(LaunchFile("(STR_WELCOME_HTML_PATH)"));

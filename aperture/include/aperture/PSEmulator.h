@@ -202,6 +202,9 @@ public:
     ImageRec maskBuffer;
     ReadChannelDesc channelDescriptions[kMaxPlanes]{};
     ReadChannelDesc layerMaskDescription{};
+    // The document's name (UTF-8) that a test host offering the property procedures answers as
+    // its Unicode name; empty is not answered.
+    std::string documentName;
     ChannelPort layerMaskPort{};
     ChannelPort readPorts[kMaxPlanes]{};
     ChannelPort writePorts[kMaxPlanes]{};

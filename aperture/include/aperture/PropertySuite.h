@@ -1,7 +1,8 @@
 #pragma once
 // The host's answers to property requests ("Photoshop Property Suite for Plug-ins"): the host's
-// version, and its name when a test host gives one. Both come from the current emulator's test
-// host, the defaults without an emulator.
+// version, and its name when a test host gives one, both from the current emulator's test host
+// (the defaults without an emulator); the document's Unicode name ('unnm', UTF-16 in a handle)
+// when the current emulator has one.
 
 #include "pluginapi/PIFilter.h"
 #include "pluginapi/PIPropertySuite.h"

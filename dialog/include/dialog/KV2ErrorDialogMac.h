@@ -2,6 +2,7 @@
 // The error alert's window: the description, the code and OK.
 
 #include <memory>
+#include <string>
 
 #include "ui/Window.h"
 
@@ -22,8 +23,10 @@ public:
 
 private:
     explicit KV2ErrorDialogMac(std::unique_ptr<ui::Window> window);
-    // With nobody to answer: the alert goes to the log and standard error, answered OK.
+    // With nobody to answer: the alert goes to standard error, answered OK.
     void ReportUnattended();
+    // "<title>: <description> (<code>)", without the code when it has none, as the log keeps it.
+    std::string alertText() const;
 
     std::unique_ptr<ui::Window> m_window;
     ui::Control* m_errorCodeTextField;

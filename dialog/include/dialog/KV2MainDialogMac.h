@@ -78,7 +78,7 @@ public:
 
     // The modal run: 1 apply, 2 cancel, 0 when the session ended without either.
     int doModal();
-    // Playback without a modal loop: shows the window and stops the cursor timer.
+    // Playback without a modal loop: stops the cursor timer; the window is never shown.
     void doAutoPilot();
     void endModal();
     void setOpacity(float alpha);

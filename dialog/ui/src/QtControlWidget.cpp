@@ -71,6 +71,20 @@ private:
     Hook hook_;
 };
 
+// A wheel turned over a setting the user has not chosen (by a click or Tab) goes on to what holds
+// it, so that scrolling a column of settings passes over them and changes none.
+QWidget* WheelOnlyWithFocus(QWidget* widget)
+{
+    widget->setFocusPolicy(Qt::StrongFocus);
+    new EventHook(widget, [widget](QEvent* event) {
+        if (event->type() != QEvent::Wheel || widget->hasFocus())
+            return false;
+        event->ignore(); // an ignored wheel event goes to the parent
+        return true;
+    });
+    return widget;
+}
+
 QWidget* MakeButton(Control& control, QWidget* parent)
 {
     auto* button = Made<QPushButton>(control, parent);
@@ -425,10 +439,11 @@ QWidget* MakeControlWidget(Control& control, QWidget* parent)
     case ControlKind::RadioButton:
         return MakeRadioButton(control, parent);
     case ControlKind::PopUp:
-        return MakePopUp(control, parent);
+        return WheelOnlyWithFocus(MakePopUp(control, parent));
     case ControlKind::Slider:
-        return MakeSlider(control, parent);
+        return WheelOnlyWithFocus(MakeSlider(control, parent));
     case ControlKind::NumberField:
+        return WheelOnlyWithFocus(MakeField(control, parent));
     case ControlKind::TextField:
         return MakeField(control, parent);
     case ControlKind::Label:

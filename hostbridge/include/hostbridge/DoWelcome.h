@@ -8,7 +8,8 @@ extern bool sDisableWelcome;
 inline constexpr const char* kShowWelcomeDialogKey = "Show Welcome Dialog";
 
 // Shows the page with the show-again choice preset to `showAgain`, which takes the user's choice;
-// without the filter's bundle nothing is shown and the flag keeps its value.
+// without the filter's bundle or the installed page nothing is shown (a missing page is logged)
+// and the flag keeps its value.
 void DoWelcome(bool& showAgain);
 // At launch: unless disabled, shows the page when the preference (true when unreadable) says so
 // and stores a changed choice.

@@ -1,5 +1,11 @@
 #pragma once
-// Opens a file of the machine-wide application-support folder with the default application: the
-// localised text of `key` is its path inside that folder. The opener's answer; false without
-// the folder.
+// Files of the machine-wide application-support folder named by the filter bundle's texts: the
+// localised text of `key` is the file's path inside that folder.
+
+#include <string>
+
+// The file's path; false, leaving `path` alone, without the folder.
+bool InstalledFilePath(const char* key, std::string& path);
+
+// Opens the file with the default application. The opener's answer; false without the folder.
 bool LaunchFile(const char* key);

@@ -9,7 +9,10 @@ public:
     // "$XDG_STATE_HOME/LumakWorks/LumakLog.txt" (~/.local/state when XDG_STATE_HOME is unset).
     static std::string LogPath();
     static long ErrorLogSize();
-    // Creates the log folder (mode 0700) when missing and empties the log.
+    // Creates the log folder (mode 0700) when missing. Each program calls it at its start, so that
+    // the log path its error lines name exists.
+    static void CreateLogFolder();
+    // Creates the log folder when missing and empties the log.
     static void ClearErrorLog();
     // printf-style; the entry is cut to 1023 bytes at a UTF-8 boundary. Never creates the folder.
     static void LogEntry(const char* format, ...) __attribute__((format(printf, 1, 2)));
