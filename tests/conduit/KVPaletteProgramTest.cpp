@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -18,6 +20,7 @@
 
 #include "ConduitFakes.h"
 #include "automation/KVSessionPrefs.h"
+#include "conduit/KVPaletteMain.h"
 #include "platform/Workspace.h"
 #include "shared/LumakErrors.h"
 #include "support/TestFiles.h"
@@ -27,6 +30,7 @@ extern char** environ;
 namespace kvtest {
 namespace {
 
+constexpr int kStatusCreateFailed = 234;
 constexpr int kStatusArguments = 1005 & 0xFF;
 constexpr int kStatusCancelled = 1007 & 0xFF;
 
@@ -158,6 +162,13 @@ TEST_F(KVPaletteProgramTest, WrongCommandLinesEndWith237AndTheirLogLine)
     }
 }
 
+TEST_F(KVPaletteProgramTest, AnAnswerThatCannotBeWrittenEndsWith234)
+{
+    const std::string answer = MakeTempDir("answers") + "/missing folder/list.xml";
+    EXPECT_EQ(RunConduit({"S1", "GET_PRESET_LIST", answer}).status, kStatusCreateFailed);
+    EXPECT_NE(Log().find("Event (1002)"), std::string::npos) << Log();
+}
+
 TEST_F(KVPaletteProgramTest, AnAcceptedStartReplacesAFilledLogByTheBanner)
 {
     LumakErrors::ClearErrorLog();
@@ -237,6 +248,15 @@ TEST_F(KVPaletteProgramTest, AKilledConduitsLockBlocksNothing)
     }
     EXPECT_EQ(RunConduit({"S2", "TOUCH_IMAGE", image}).status, 0);
     EXPECT_EQ(Log().rfind("============ KVPalette (", 0), 0u);
+}
+
+TEST(KVPaletteBannerTest, EndsItsLineWhateverTheTime)
+{
+    for (time_t launched : {time_t(0), std::time(nullptr), std::numeric_limits<time_t>::max()}) {
+        const std::string banner = KVPaletteBanner(launched);
+        EXPECT_EQ(banner.rfind("============ KVPalette (", 0), 0u) << banner;
+        EXPECT_EQ(banner.find('\n'), banner.size() - 1) << banner;
+    }
 }
 
 } // namespace

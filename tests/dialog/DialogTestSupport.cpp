@@ -12,24 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "QtGesturePlayer.h"
-#include "ui/QtApplication.h"
 
 namespace kvtest {
-namespace {
-
-// The Qt binaries need the X server the test run starts; without one they skip.
-class DisplayCheck : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (ExpectsQt() && !ui::DisplayAvailable())
-            GTEST_SKIP() << "no X display answers: the test run starts one (scripts/test.sh)";
-    }
-};
-
-[[maybe_unused]] ::testing::Environment* const sDisplayCheck = ::testing::AddGlobalTestEnvironment(new DisplayCheck);
-
-} // namespace
 
 bool ExpectsQt()
 {
