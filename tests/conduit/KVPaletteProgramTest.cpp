@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
+#include <filesystem>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -219,20 +220,28 @@ TEST_F(KVPaletteProgramTest, ASecondStartWhileTheFirstWaitsActivatesTheFirstAndL
     EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "3");
 }
 
-TEST_F(KVPaletteProgramTest, WithoutASingleInstanceLockTheProgramEndsWith239AndKeepsTheLog)
+// Without a single-instance lock, or without a registration that other programs reach it by, the
+// process has no inter-process connection: 1016 in the log, which it keeps, and status 239.
+TEST_F(KVPaletteProgramTest, WithoutALockOrARegistrationTheProgramEndsWith239AndKeepsTheLog)
 {
     const std::string notAFolder = MakeTempDir("runtime") + "/file";
     WriteFileText(notAFolder, "the runtime folder's place taken by a file");
-    LumakErrors::ClearErrorLog();
-    WriteFileText(LumakErrors::LogPath(), "an old entry\n");
-    {
-        ScopedEnv runtime("XDG_RUNTIME_DIR", notAFolder);
-        EXPECT_EQ(RunConduit({"S1", "TOUCH_IMAGE", image}).status, kStatusCancelled);
+    // A lock file fits there, a socket address does not.
+    const std::string tooDeepForASocket = MakeTempDir("runtime") + "/" + std::string(100, 'r');
+    std::filesystem::create_directories(tooDeepForASocket);
+    for (const std::string& runtimeFolder : {notAFolder, tooDeepForASocket}) {
+        LumakErrors::ClearErrorLog();
+        WriteFileText(LumakErrors::LogPath(), "an old entry\n");
+        {
+            ScopedEnv runtime("XDG_RUNTIME_DIR", runtimeFolder);
+            EXPECT_EQ(RunConduit({"S1", "TOUCH_IMAGE", image}).status, kStatusCancelled) << runtimeFolder;
+        }
+        const std::string log = Log();
+        EXPECT_EQ(log.rfind("an old entry\n", 0), 0u) << log;
+        EXPECT_NE(log.find("Event (1016)"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Launched"), std::string::npos) << log;
     }
-    const std::string log = Log();
-    EXPECT_EQ(log.rfind("an old entry\n", 0), 0u) << log;
-    EXPECT_NE(log.find("Event (1016)"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Launched"), std::string::npos) << log;
+    EXPECT_NE(Log().find("The conduit cannot be registered"), std::string::npos) << Log();
 }
 
 TEST_F(KVPaletteProgramTest, AKilledConduitsLockBlocksNothing)
