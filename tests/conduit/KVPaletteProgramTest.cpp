@@ -16,8 +16,6 @@
 #include <vector>
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "ConduitFakes.h"
 #include "automation/KVSessionPrefs.h"
@@ -25,8 +23,6 @@
 #include "platform/Workspace.h"
 #include "shared/LumakErrors.h"
 #include "support/TestFiles.h"
-
-extern char** environ;
 
 namespace kvtest {
 namespace {
@@ -37,44 +33,14 @@ constexpr int kStatusCancelled = 1007 & 0xFF;
 
 std::string Log() { return ReadFileText(LumakErrors::LogPath()); }
 
-ProgramRun RunConduit(std::vector<std::string> arguments)
+// The command line that starts the built program with `arguments`.
+std::vector<std::string> ConduitCommand(std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), KV_PALETTE_PROGRAM);
-    return RunProgram(arguments);
+    return arguments;
 }
 
-// The program started and left running; waited for (or killed) by the test.
-class StartedConduit {
-public:
-    explicit StartedConduit(std::vector<std::string> arguments)
-    {
-        arguments.insert(arguments.begin(), KV_PALETTE_PROGRAM);
-        std::vector<char*> argv;
-        for (std::string& word : arguments)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-            pid_ = 0;
-    }
-    ~StartedConduit()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            Wait();
-        }
-    }
-    pid_t pid() const { return pid_; }
-    int Wait()
-    {
-        int status = 0;
-        const bool ended = pid_ > 0 && waitpid(pid_, &status, 0) == pid_;
-        pid_ = 0;
-        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = 0;
-};
+ProgramRun RunConduit(std::vector<std::string> arguments) { return RunProgram(ConduitCommand(std::move(arguments))); }
 
 // An editor whose event script hangs until released, as one waiting on its dialog.
 class HangingEditor {
@@ -198,7 +164,7 @@ TEST_F(KVPaletteProgramTest, ASecondStartWhileTheFirstWaitsActivatesTheFirstAndL
 {
     FakeCatalogue catalogue;
     HangingEditor editor;
-    StartedConduit first(ProcessImageArguments("true", image));
+    StartedProgram first(ConduitCommand(ProcessImageArguments("true", image)));
     ASSERT_TRUE(editor.WaitForScript());
     const std::optional<plat::RunningApplication> running =
         plat::RunningApplicationWithIdentifier(KVSessionPrefs::kDomain);
@@ -249,7 +215,7 @@ TEST_F(KVPaletteProgramTest, AKilledConduitsLockBlocksNothing)
     FakeCatalogue catalogue;
     {
         HangingEditor editor;
-        StartedConduit first(ProcessImageArguments("false", image));
+        StartedProgram first(ConduitCommand(ProcessImageArguments("false", image)));
         ASSERT_TRUE(editor.WaitForScript());
         kill(first.pid(), SIGKILL);
         first.Wait();
