@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "QtGesturePlayer.h"
+#include "support/WaitUntil.h"
 
 namespace kvtest {
 
@@ -29,6 +31,15 @@ std::unique_ptr<ui::TestScript> MakeScript()
     if (ExpectsQt())
         return std::make_unique<ui::TestScript>(std::make_unique<ui::QtGesturePlayer>());
     return std::make_unique<ui::TestScript>();
+}
+
+bool BecomesMain(ui::Window& window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!window.IsMain() && ExpectsQt() && timer.elapsed() < kPatience.count() * 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return window.IsMain();
 }
 
 bool ShownOnScreen(ui::Window& window, const std::string& name)

@@ -22,6 +22,10 @@ std::unique_ptr<ui::TestScript> MakeScript();
 // pixels such as text). Headless: true without looking.
 bool ShownOnScreen(ui::Window& window, const std::string& name);
 
+// Waits until the window is the main window, which the X server's focus makes it under Qt (at
+// once headless); false when it never became main.
+bool BecomesMain(ui::Window& window);
+
 // Installs a test clock and a script for the scope of a test.
 class ScriptedSession {
 public:
