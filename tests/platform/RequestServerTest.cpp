@@ -61,9 +61,6 @@ std::vector<uint8_t> Header(uint32_t verbLength, uint32_t bodyLength)
     return bytes;
 }
 
-// Long enough for any reply on a loaded machine: these tests are not about the time-out.
-constexpr auto kReplyPatience = std::chrono::duration_cast<std::chrono::milliseconds>(kvtest::kPatience);
-
 // What the server sends back to these raw bytes before it closes the connection.
 std::string AnswerTo(const std::string& socketPath, const std::vector<uint8_t>& bytes)
 {
@@ -91,7 +88,7 @@ protected:
 
     std::optional<plat::WorkspaceReply> Send(const std::string& verb, const std::string& body = {})
     {
-        return plat::SendRequest(server_->SocketPath(), {verb, body}, kReplyPatience);
+        return plat::SendRequest(server_->SocketPath(), {verb, body}, kvtest::kPatience);
     }
 
     void ExpectStillServing()
@@ -238,14 +235,14 @@ TEST(SendRequestTest, AMalformedLateOrMissingReplyIsNoReply)
 {
     {
         FakeServer fake(Reply(1, 2, "ok"));
-        const auto reply = plat::SendRequest(fake.path(), {"ping", ""}, kReplyPatience);
+        const auto reply = plat::SendRequest(fake.path(), {"ping", ""}, kvtest::kPatience);
         ASSERT_TRUE(reply.has_value());
         EXPECT_EQ(reply->text, "ok");
     }
     for (const auto& answer : {Reply(1, plat::kMaxRequestBodyBytes + 1, "too long"), Reply(7, 2, "ok"),
                                Reply(1, 10, "short")}) {
         FakeServer fake(answer);
-        EXPECT_FALSE(plat::SendRequest(fake.path(), {"ping", ""}, kReplyPatience).has_value());
+        EXPECT_FALSE(plat::SendRequest(fake.path(), {"ping", ""}, kvtest::kPatience).has_value());
     }
     FakeServer silent({});
     // The silent server holds the connection until the sender gives up at its time-out.

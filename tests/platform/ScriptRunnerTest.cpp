@@ -96,7 +96,7 @@ TEST_F(ScriptRunnerTest, AnApplicationNotRunningIsLaunchedByNameAndThenReused)
 
     EXPECT_EQ(Run(Script("again", "1")), "again") << error_;
     EXPECT_EQ(plat::RunningApplicationNamed("Test Editor")->processID, launched->processID);
-    const auto activations = plat::SendRequest(launched->requestSocket, {"activations", ""}, 1000ms);
+    const auto activations = plat::SendRequest(launched->requestSocket, {"activations", ""}, kvtest::kPatience);
     ASSERT_TRUE(activations.has_value());
     EXPECT_EQ(activations->text, "2");
 }

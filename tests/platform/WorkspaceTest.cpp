@@ -71,7 +71,7 @@ TEST_F(WorkspaceTest, ALaunchedApplicationRunsInItsOwnSessionWithTheEnvironment)
     EXPECT_NE(launched->processID, getpid());
     EXPECT_EQ(getsid(launched->processID), launched->processID);
     EXPECT_EQ(launched->executablePath, std::filesystem::canonical(KV_REQUESTEE_PROGRAM).string());
-    const auto value = plat::SendRequest(launched->requestSocket, {"getenv", "KV_LAUNCH_MARKER"}, 1000ms);
+    const auto value = plat::SendRequest(launched->requestSocket, {"getenv", "KV_LAUNCH_MARKER"}, kvtest::kPatience);
     ASSERT_TRUE(value.has_value());
     EXPECT_EQ(value->text, "kept");
 
