@@ -63,6 +63,10 @@ function(kv_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   kv_test_skip_status(${name})
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 600)
+  if(ARG_GUI)
+    # Windows of programs running at once on one X server would take each other's focus.
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x-server)
+  endif()
 endfunction()
 
 # The status with which the test main reports a program's tests skipped (tests/support/TestMain.h).

@@ -34,8 +34,9 @@ protected:
     {
         StartedProgram conduit({KV_PALETTE_PROGRAM, "S1", "GET_SETTINGS", answer});
         const int answered = RunProgram({"/usr/bin/env", "timeout", std::to_string(kPatience.count()), "xdotool",
-                                         "search", "--sync", "--onlyvisible", "--name", "^Kestrovane 2$",
-                                         "windowfocus", "--sync", "key", "--delay", "50", "shift+Tab", "space"})
+                                         "search", "--sync", "--all", "--onlyvisible", "--pid",
+                                         std::to_string(conduit.pid()), "--name", "^Kestrovane 2$", "windowfocus",
+                                         "--sync", "key", "--delay", "50", "shift+Tab", "space"})
                                  .status;
         EXPECT_EQ(answered, 0) << "the palette was not answered";
         return conduit.Wait();
