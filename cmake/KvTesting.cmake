@@ -2,7 +2,9 @@
 # Every test binary runs with HOME and every XDG_* folder inside a fresh temporary folder (see
 # tests/support). SANITIZE marks tests of parsers and threads, which the address and
 # undefined-behaviour sanitizer build runs; THREADS marks tests that race threads against each
-# other, which the thread sanitizer build runs.
+# other, which the thread sanitizer build runs. GUI marks programs that show windows on an X
+# server: where none answers they report themselves skipped (ctest's skip status), unless
+# KV_REQUIRE_DISPLAY asks for one (tests/support/DisplayGuard.cpp).
 #
 # Every test program is built the same cheaper way, so that continuous integration on two cores
 # stays well within its time as tests are added:
@@ -55,9 +57,31 @@ function(kv_add_test name)
   endif()
   if(ARG_GUI)
     list(APPEND labels gui)
+    _kv_display_guard_target()
+    target_link_libraries(${name} PRIVATE kv_test_display_guard)
   endif()
   add_test(NAME ${name} COMMAND ${name})
+  kv_test_skip_status(${name})
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 600)
+  if(ARG_GUI)
+    # Windows of programs running at once on one X server would take each other's focus.
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x-server)
+  endif()
+endfunction()
+
+# The status with which the test main reports a program's tests skipped (tests/support/TestMain.h).
+function(kv_test_skip_status test)
+  set_tests_properties(${test} PROPERTIES SKIP_RETURN_CODE 77)
+endfunction()
+
+function(_kv_display_guard_target)
+  if(TARGET kv_test_display_guard)
+    return()
+  endif()
+  add_library(kv_test_display_guard OBJECT ${PROJECT_SOURCE_DIR}/tests/support/DisplayGuard.cpp)
+  _kv_test_program_options(kv_test_display_guard)
+  target_precompile_headers(kv_test_display_guard REUSE_FROM kv_test_pch)
+  target_link_libraries(kv_test_display_guard PRIVATE kvui)
 endfunction()
 
 # kv_add_test_objects(<name> SOURCES <files...> [LIBS <targets...>]): test sources compiled once,

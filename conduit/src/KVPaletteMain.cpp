@@ -97,13 +97,6 @@ bool ActivateOtherConduit()
     return false;
 }
 
-void WriteBanner(time_t launched)
-{
-    char banner[256];
-    std::snprintf(banner, sizeof banner, "============ KVPalette (%s) Launched %s", kBuildKind, std::ctime(&launched));
-    LumakErrors::ResetErrorLog(banner);
-}
-
 struct VerbShape {
     const char* verb;
     int argumentCount;
@@ -193,6 +186,11 @@ int EnforceSingleAppInstance()
     return kOK;
 }
 
+std::string KVPaletteBanner(time_t launched)
+{
+    return std::string("============ KVPalette (") + kBuildKind + ") Launched " + LumakErrors::LaunchTime(launched);
+}
+
 int KVPaletteMain(int argc, char** argv)
 {
     const time_t launched = std::time(nullptr);
@@ -204,7 +202,7 @@ int KVPaletteMain(int argc, char** argv)
             LUMAK_LOG_ERROR(guard);
         return kErrCancelled;
     }
-    WriteBanner(launched);
+    LumakErrors::ResetErrorLog(KVPaletteBanner(launched).c_str());
     OpenOwnBundle();
     const int result = CarryOutRequest(argc, argv);
     KVArgList::Destroy();

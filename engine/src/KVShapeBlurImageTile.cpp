@@ -93,6 +93,11 @@ bool KVShapeBlurImageTile::CountFailure(int row, int col)
     return true;
 }
 
+int KVShapeBlurImageTile::Failures(int row, int col) const
+{
+    return InGrid(row, col) ? m_attempts[Index(row, col)].load(std::memory_order_relaxed) : 0;
+}
+
 int KVShapeBlurImageTile::CheckComputed() const
 {
     for (int row = 0; row < m_segmentRows; ++row)

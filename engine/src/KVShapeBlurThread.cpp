@@ -271,7 +271,7 @@ void KVShapeBlurThread::FinishSegment(const SegmentRec& segment, KVShapeBlurImag
     if (!done && result != kLumakErrAborted && tile && tile->CountFailure(segment.row, segment.col)) {
         LumakErrors::LogEntry("KVShapeBlurThread> segment (%d, %d) of level %d given up after %d failures (%d)\n",
                               segment.row, segment.col, tile->Level(),
-                              KVShapeBlurImageTile::kMaxSegmentAttempts, result);
+                              tile->Failures(segment.row, segment.col), result);
         done = true;
     }
     if (done)

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -178,13 +177,15 @@ void LumakErrors::LaunchMessage(const char* text, bool clearWhenLarge)
         ClearErrorLog();
     int major = 0, minor = 0, fix = 0;
     plat::GetOSVersion(major, minor, fix);
-    const time_t now = time(nullptr);
-    char launched[64];
-    // The time's own line end closes the banner; without a time the line still ends.
-    if (!ctime_r(&now, launched))
-        std::strcpy(launched, "\n");
     FormatAndAppend("===== %s (%s %d.%d.%d%s, %s) Built %s %s, Launched %s", text ? text : "",
-                    kPlatformName, major, minor, fix, "", kBuildKind, __DATE__, __TIME__, launched);
+                    kPlatformName, major, minor, fix, "", kBuildKind, __DATE__, __TIME__,
+                    LaunchTime(time(nullptr)).c_str());
+}
+
+std::string LumakErrors::LaunchTime(time_t when)
+{
+    char text[64];
+    return ctime_r(&when, text) ? text : "\n";
 }
 
 char* LumakErrors::DumpErrorLog()

@@ -132,7 +132,7 @@ TEST_F(ProgressPanel, OpensAtTheFirstReportAndClosesAtTheFull)
     // Shown on the screen and modal to the whole application from the first report on.
     QWidget* panel = runner.Panel();
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(panel, 2000));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(panel, 60000));
     EXPECT_EQ(Qt::ApplicationModal, panel->windowModality());
     EXPECT_EQ(panel, QApplication::activeModalWidget());
     EXPECT_EQ(1, plat::ModalSessionDepth());

@@ -24,6 +24,7 @@
 #include "pluginapi/PIBufferSuite.h"
 #include "pluginapi/PIHandleSuite.h"
 #include "pluginapi/PIResultCodes.h"
+#include "shared/LogExpectations.h"
 #include "support/ImageFixtures.h"
 #include "support/TestFiles.h"
 
@@ -352,7 +353,15 @@ TEST_F(MonitorRGBTest, TheDocumentProfileAndTheDisplaySettingApply)
     const std::string notAProfile = kvtest::MakeTempDir() + "/not.icc";
     kvtest::WriteFileText(notAProfile, "plain text");
     SetDisplaySetting(plat::Plist::string(notAProfile));
+    LumakErrors::ClearErrorLog();
     Convert(plugIncolorServicesRGBSpace, {0, 1, 2, 3}, kColorSpaceDisplayProfileUnusable);
+    // Its log entry ends its line: the next entry starts one of its own.
+    LUMAK_LOG_ERROR(kColorSpaceDisplayProfileUnusable);
+    const std::vector<std::string> lines = kvtest::LogLines();
+    ASSERT_EQ(lines.size(), 3u) << kvtest::LogText();
+    EXPECT_EQ(lines[0].rfind("The display profile cannot be used: ", 0), 0u) << lines[0];
+    for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].rfind(kvtest::ErrorEvent(kColorSpaceDisplayProfileUnusable), 0), 0u) << lines[i];
 }
 
 TEST_F(MonitorRGBTest, ManyColoursConvertInPlace)

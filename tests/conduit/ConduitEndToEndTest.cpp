@@ -27,6 +27,7 @@
 #include "support/ImageFixtures.h"
 #include "support/RasterFiles.h"
 #include "support/TestFiles.h"
+#include "support/WaitUntil.h"
 
 namespace kvtest {
 namespace {
@@ -97,8 +98,7 @@ protected:
         if (!editor)
             return;
         kill(editor->processID, SIGTERM);
-        for (int wait = 0; wait < 100 && plat::RunningApplicationNamed(EditorName()); ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kvtest::WaitUntil([] { return !plat::RunningApplicationNamed(EditorName()); });
     }
 
     void SetUp() override

@@ -5,6 +5,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
+#include <filesystem>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -13,63 +16,31 @@
 #include <vector>
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "ConduitFakes.h"
 #include "automation/KVSessionPrefs.h"
+#include "conduit/KVPaletteMain.h"
 #include "platform/Workspace.h"
 #include "shared/LumakErrors.h"
 #include "support/TestFiles.h"
 
-extern char** environ;
-
 namespace kvtest {
 namespace {
 
+constexpr int kStatusCreateFailed = 234;
 constexpr int kStatusArguments = 1005 & 0xFF;
 constexpr int kStatusCancelled = 1007 & 0xFF;
 
 std::string Log() { return ReadFileText(LumakErrors::LogPath()); }
 
-ProgramRun RunConduit(std::vector<std::string> arguments)
+// The command line that starts the built program with `arguments`.
+std::vector<std::string> ConduitCommand(std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), KV_PALETTE_PROGRAM);
-    return RunProgram(arguments);
+    return arguments;
 }
 
-// The program started and left running; waited for (or killed) by the test.
-class StartedConduit {
-public:
-    explicit StartedConduit(std::vector<std::string> arguments)
-    {
-        arguments.insert(arguments.begin(), KV_PALETTE_PROGRAM);
-        std::vector<char*> argv;
-        for (std::string& word : arguments)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-            pid_ = 0;
-    }
-    ~StartedConduit()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            Wait();
-        }
-    }
-    pid_t pid() const { return pid_; }
-    int Wait()
-    {
-        int status = 0;
-        const bool ended = pid_ > 0 && waitpid(pid_, &status, 0) == pid_;
-        pid_ = 0;
-        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = 0;
-};
+ProgramRun RunConduit(std::vector<std::string> arguments) { return RunProgram(ConduitCommand(std::move(arguments))); }
 
 // An editor whose event script hangs until released, as one waiting on its dialog.
 class HangingEditor {
@@ -158,6 +129,13 @@ TEST_F(KVPaletteProgramTest, WrongCommandLinesEndWith237AndTheirLogLine)
     }
 }
 
+TEST_F(KVPaletteProgramTest, AnAnswerThatCannotBeWrittenEndsWith234)
+{
+    const std::string answer = MakeTempDir("answers") + "/missing folder/list.xml";
+    EXPECT_EQ(RunConduit({"S1", "GET_PRESET_LIST", answer}).status, kStatusCreateFailed);
+    EXPECT_NE(Log().find("Event (1002)"), std::string::npos) << Log();
+}
+
 TEST_F(KVPaletteProgramTest, AnAcceptedStartReplacesAFilledLogByTheBanner)
 {
     LumakErrors::ClearErrorLog();
@@ -186,7 +164,7 @@ TEST_F(KVPaletteProgramTest, ASecondStartWhileTheFirstWaitsActivatesTheFirstAndO
 {
     FakeCatalogue catalogue;
     HangingEditor editor;
-    StartedConduit first(ProcessImageArguments("true", image));
+    StartedProgram first(ConduitCommand(ProcessImageArguments("true", image)));
     ASSERT_TRUE(editor.WaitForScript());
     const std::optional<plat::RunningApplication> running =
         plat::RunningApplicationWithIdentifier(KVSessionPrefs::kDomain);
@@ -209,20 +187,28 @@ TEST_F(KVPaletteProgramTest, ASecondStartWhileTheFirstWaitsActivatesTheFirstAndO
     EXPECT_EQ(SessionValue(KVSessionPrefs::kSessionState), "3");
 }
 
-TEST_F(KVPaletteProgramTest, WithoutASingleInstanceLockTheProgramEndsWith239AndKeepsTheLog)
+// Without a single-instance lock, or without a registration that other programs reach it by, the
+// process has no inter-process connection: 1016 in the log, which it keeps, and status 239.
+TEST_F(KVPaletteProgramTest, WithoutALockOrARegistrationTheProgramEndsWith239AndKeepsTheLog)
 {
     const std::string notAFolder = MakeTempDir("runtime") + "/file";
     WriteFileText(notAFolder, "the runtime folder's place taken by a file");
-    LumakErrors::ClearErrorLog();
-    WriteFileText(LumakErrors::LogPath(), "an old entry\n");
-    {
-        ScopedEnv runtime("XDG_RUNTIME_DIR", notAFolder);
-        EXPECT_EQ(RunConduit({"S1", "TOUCH_IMAGE", image}).status, kStatusCancelled);
+    // A lock file fits there, a socket address does not.
+    const std::string tooDeepForASocket = MakeTempDir("runtime") + "/" + std::string(100, 'r');
+    std::filesystem::create_directories(tooDeepForASocket);
+    for (const std::string& runtimeFolder : {notAFolder, tooDeepForASocket}) {
+        LumakErrors::ClearErrorLog();
+        WriteFileText(LumakErrors::LogPath(), "an old entry\n");
+        {
+            ScopedEnv runtime("XDG_RUNTIME_DIR", runtimeFolder);
+            EXPECT_EQ(RunConduit({"S1", "TOUCH_IMAGE", image}).status, kStatusCancelled) << runtimeFolder;
+        }
+        const std::string log = Log();
+        EXPECT_EQ(log.rfind("an old entry\n", 0), 0u) << log;
+        EXPECT_NE(log.find("Event (1016)"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Launched"), std::string::npos) << log;
     }
-    const std::string log = Log();
-    EXPECT_EQ(log.rfind("an old entry\n", 0), 0u) << log;
-    EXPECT_NE(log.find("Event (1016)"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Launched"), std::string::npos) << log;
+    EXPECT_NE(Log().find("The conduit cannot be registered"), std::string::npos) << Log();
 }
 
 TEST_F(KVPaletteProgramTest, AKilledConduitsLockBlocksNothing)
@@ -230,7 +216,7 @@ TEST_F(KVPaletteProgramTest, AKilledConduitsLockBlocksNothing)
     FakeCatalogue catalogue;
     {
         HangingEditor editor;
-        StartedConduit first(ProcessImageArguments("false", image));
+        StartedProgram first(ConduitCommand(ProcessImageArguments("false", image)));
         ASSERT_TRUE(editor.WaitForScript());
         kill(first.pid(), SIGKILL);
         first.Wait();
@@ -238,6 +224,15 @@ TEST_F(KVPaletteProgramTest, AKilledConduitsLockBlocksNothing)
     }
     EXPECT_EQ(RunConduit({"S2", "TOUCH_IMAGE", image}).status, 0);
     EXPECT_EQ(Log().rfind("============ KVPalette (", 0), 0u);
+}
+
+TEST(KVPaletteBannerTest, EndsItsLineWhateverTheTime)
+{
+    for (time_t launched : {time_t(0), std::time(nullptr), std::numeric_limits<time_t>::max()}) {
+        const std::string banner = KVPaletteBanner(launched);
+        EXPECT_EQ(banner.rfind("============ KVPalette (", 0), 0u) << banner;
+        EXPECT_EQ(banner.find('\n'), banner.size() - 1) << banner;
+    }
 }
 
 } // namespace

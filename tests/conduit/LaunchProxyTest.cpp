@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "conduit/KVLaunchProxy.h"
 #include "shared/LumakErrors.h"
 #include "support/TestFiles.h"
+#include "support/WaitUntil.h"
 
 namespace kvtest {
 namespace {
@@ -198,13 +200,25 @@ TEST_F(ConduitRequestTest, FindApplicationPathByFlavour)
     EXPECT_EQ(path, std::string(getenv("KESTROVANE_APPLICATIONS_DIR")) + "/Adobe Photoshop CS5");
 }
 
+// True while this process watches a file through inotify, as its descriptors' information shows.
+bool AFileIsWatched()
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fdinfo")) {
+        std::istringstream info(ReadFileText(entry.path().string()));
+        for (std::string line; std::getline(info, line);)
+            if (line.rfind("inotify wd:", 0) == 0)
+                return true;
+    }
+    return false;
+}
+
 TEST_F(ConduitRequestTest, WaitForFileModificationEndsAtTheDeletionOrTheTime)
 {
     const std::string watched = MakeTempDir("watched") + "/answer";
     WriteFileText(watched, "x");
     EXPECT_EQ(KVLaunchProxy::WaitForFileModification(watched.c_str(), 0.05), 1007);
     std::thread remover([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(WaitUntil(AFileIsWatched));
         std::filesystem::remove(watched);
     });
     EXPECT_EQ(KVLaunchProxy::WaitForFileModification(watched.c_str(), 10.0), 0);

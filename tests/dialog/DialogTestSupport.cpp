@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -12,24 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "QtGesturePlayer.h"
-#include "ui/QtApplication.h"
+#include "support/WaitUntil.h"
 
 namespace kvtest {
-namespace {
-
-// The Qt binaries need the X server the test run starts; without one they skip.
-class DisplayCheck : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (ExpectsQt() && !ui::DisplayAvailable())
-            GTEST_SKIP() << "no X display answers: the test run starts one (scripts/test.sh)";
-    }
-};
-
-[[maybe_unused]] ::testing::Environment* const sDisplayCheck = ::testing::AddGlobalTestEnvironment(new DisplayCheck);
-
-} // namespace
 
 bool ExpectsQt()
 {
@@ -45,6 +31,15 @@ std::unique_ptr<ui::TestScript> MakeScript()
     if (ExpectsQt())
         return std::make_unique<ui::TestScript>(std::make_unique<ui::QtGesturePlayer>());
     return std::make_unique<ui::TestScript>();
+}
+
+bool BecomesMain(ui::Window& window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!window.IsMain() && ExpectsQt() && timer.elapsed() < kPatience.count() * 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return window.IsMain();
 }
 
 QImage ScreenPicture(ui::Window& window, const std::string& name)

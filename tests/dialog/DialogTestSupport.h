@@ -27,6 +27,10 @@ bool ShownOnScreen(ui::Window& window, const std::string& name);
 // when the window is not mapped.
 QImage ScreenPicture(ui::Window& window, const std::string& name);
 
+// Waits until the window is the main window, which the X server's focus makes it under Qt (at
+// once headless); false when it never became main.
+bool BecomesMain(ui::Window& window);
+
 // Installs a test clock and a script for the scope of a test.
 class ScriptedSession {
 public:

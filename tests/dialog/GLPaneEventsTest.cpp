@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabletEvent>
@@ -29,6 +28,7 @@
 #include "platform/Bundle.h"
 #include "support/TestFiles.h"
 #include "ui/QtApplication.h"
+#include "support/WaitUntil.h"
 
 namespace kvtest {
 namespace {
@@ -257,15 +257,13 @@ std::unique_ptr<ui::GLPane> NewPane(int width, int height)
     return pane;
 }
 
-// Runs the event loop until `done` or two seconds pass.
+// Runs the event loop until `done`, with a time-out that only guards against a hang.
 void WaitFor(const std::function<bool()>& done)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < 2000) {
+    while (!done() && timer.elapsed() < kvtest::kPatience.count() * 1000)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
 }
 
 // A top-level window holding the pane 30 pixels in from its left and 20 down.

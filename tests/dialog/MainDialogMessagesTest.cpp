@@ -33,6 +33,7 @@
 #include "pluginapi/PIPropertySuite.h"
 #include "shared/KVStringUtils.h"
 #include "support/TestFiles.h"
+#include "support/WaitUntil.h"
 #include "ui/TestScript.h"
 
 // Reaches the controller's controls and state the way Init leaves them.
@@ -702,13 +703,13 @@ protected:
         KVDialogServices::Install(nullptr);
         MainDialogMessagesTest::TearDown();
     }
-    // What the opener was given by one message; empty when nothing was opened within a second.
-    std::string Opened(int message)
+    // What the opener (another process) was given by one message; empty when nothing was opened
+    // within `patience`, which only a message expected to open nothing shortens.
+    std::string Opened(int message, std::chrono::milliseconds patience = kvtest::kPatience)
     {
         std::filesystem::remove(calls_ + "/call");
         Send(message);
-        for (int attempt = 0; attempt < 100 && !std::filesystem::exists(calls_ + "/call"); ++attempt)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kvtest::WaitUntil([&] { return std::filesystem::exists(calls_ + "/call"); }, patience);
         return std::filesystem::exists(calls_ + "/call") ? kvtest::ReadFileText(calls_ + "/call") : std::string();
     }
 
@@ -727,7 +728,7 @@ TEST_F(MainDialogCommandsTest, HelpFilesAndWebLinksOpenWithTheDefaultApplication
         kvtest::WriteFileText(share_ + "/Kestrovane 2/Help/" + file, "<html></html>");
     EXPECT_EQ(Opened(106), share_ + "/Kestrovane 2/Help/Getting Started.html");
     EXPECT_EQ(Opened(117), share_ + "/Kestrovane 2/Help/Kestrovane 2 Help.html");
-    EXPECT_EQ(Opened(107), "") << "a help file that is not installed is not opened";
+    EXPECT_EQ(Opened(107, std::chrono::seconds(1)), "") << "a help file that is not installed is not opened";
     for (int message : {116, 118, 122, 123}) {
         const std::string url = Opened(message);
         EXPECT_EQ(url.rfind("https://", 0), 0u) << message << ": " << url;

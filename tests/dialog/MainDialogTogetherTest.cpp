@@ -41,6 +41,7 @@
 #include "shared/KVStringUtils.h"
 #include "ui/GLPane.h"
 #include "ui/Menu.h"
+#include "support/WaitUntil.h"
 
 // Starts the controller as the dialog's run does, without the run's loading and storing of the
 // persistent values: the panes filled, the cursor timer let through.
@@ -605,9 +606,10 @@ void GrowWindow(KV2MainDialogMac& dialog, MessageLog& log, int dw, int dh)
         };
         QElapsedTimer timer;
         timer.start();
-        while ((preview.Width() != width || !drawnSinceResize(10003) || !drawnSinceResize(10017)) &&
-               timer.elapsed() < 3000)
+        const auto settled = [&] { return preview.Width() == width && drawnSinceResize(10003) && drawnSinceResize(10017); };
+        while (!settled() && timer.elapsed() < kvtest::kPatience.count() * 1000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(settled()) << "the grown window's panes were not drawn";
         return;
     }
     ui::GLPane& navigator = *dialog.navView()->Pane();
@@ -692,7 +694,7 @@ TEST_F(MainDialogTogetherTest, TheNavigatorFramesTheWholeImageInItsLaidOutPane)
         };
         QElapsedTimer timer;
         timer.start();
-        while (!drawnAfterSize() && timer.elapsed() < 3000)
+        while (!drawnAfterSize() && timer.elapsed() < kvtest::kPatience.count() * 1000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     } else {
         static_cast<ui::HeadlessGLPane&>(pane).Resize(288, 176);

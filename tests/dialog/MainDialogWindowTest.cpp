@@ -966,6 +966,7 @@ TEST_F(MainDialogWindowTest, TheCursorTimerSendsMessage2WhileTheWindowIsMain)
     ui::Timer::FireDueTimers();
     EXPECT_TRUE(handler.messages.empty()) << "not main yet";
     dialog->window().MakeKeyAndOrderFront();
+    ASSERT_TRUE(kvtest::BecomesMain(dialog->window()));
     clock.Advance(0.25);
     ui::Timer::FireDueTimers();
     auto windowMessages = [this] {

@@ -22,6 +22,7 @@
 #include "platform/SystemInfo.h"
 #include "shared/LumakFileUtils.h"
 #include "support/TestFiles.h"
+#include "support/WaitUntil.h"
 #include "ui/Builders.h"
 
 namespace {
@@ -423,8 +424,7 @@ TEST_F(PresetDialogTest, ShowPresetsFolderOpensItThroughTheOpener)
     kvtest::ScriptedSession session;
     session.script->Click("_openPresetsFolderButton").Click(kCancel);
     Run(KVPresetDialogController::kAdd);
-    for (int i = 0; i < 200 && kvtest::ReadFileText(record).empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kvtest::WaitUntil([&] { return !kvtest::ReadFileText(record).empty(); });
     EXPECT_EQ(kvtest::ReadFileText(record), folder);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/ScriptRunner.h"
 #include "platform/Workspace.h"
 #include "support/TestFiles.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -43,12 +44,12 @@ pid_t Start(const std::string& path, std::vector<std::string> words = {})
 // The running application of that name once it takes requests (bounded wait).
 std::optional<plat::RunningApplication> WaitForServer(const std::string& name)
 {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        if (auto running = plat::RunningApplicationNamed(name); running && !running->requestSocket.empty())
-            return running;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return std::nullopt;
+    std::optional<plat::RunningApplication> running;
+    kvtest::WaitUntil([&] {
+        running = plat::RunningApplicationNamed(name);
+        return running && !running->requestSocket.empty();
+    });
+    return running && !running->requestSocket.empty() ? running : std::nullopt;
 }
 
 int StopAndWait(pid_t child, int signal = SIGTERM)
@@ -128,8 +129,8 @@ TEST_F(KveditorServeTest, InstalledItIsFoundAndLaunchedAsTheFlavoursApplication)
     const std::optional<plat::RunningApplication> launched = plat::RunningApplicationNamed(kFlavorName);
     ASSERT_TRUE(launched.has_value());
     kill(launched->processID, SIGTERM);
-    for (int attempt = 0; attempt < 200 && plat::RunningApplicationNamed(kFlavorName); ++attempt)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    // Not a child of this process: its registration going is what tells that it ended.
+    kvtest::WaitUntil([&] { return !plat::RunningApplicationNamed(kFlavorName); });
     EXPECT_FALSE(plat::RunningApplicationNamed(kFlavorName).has_value());
 
     // The test switches reach it through the environment.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "LensBlurLayerFixtures.h"
+#include "shared/LogExpectations.h"
 #include "shared/LumakResultCodes.h"
 
 namespace {
@@ -313,20 +314,33 @@ TEST(KVShapeBlurTexLayer, HalfResolutionUpsamplesAndBlendsSharpAreasBack)
     }
 }
 
+// A segment that keeps failing is tried its full number of times, then given up with one log line.
 TEST(KVShapeBlurTexLayer, ATableThatCannotBeMadeLeavesTheLevelNotComputed)
 {
     LensBlurRig rig(300, 200, 1, 2);
+    LumakErrors::ClearErrorLog();
     rig.model.BlurAmount2 = 1e6f;
     rig.ComputeLevel(0);
     EXPECT_EQ(rig.layer->CheckLevelComputed(0), kLumakErrTileNotReady);
     KVShapeBlurImageTile* tile = rig.Level(0);
     EXPECT_TRUE(tile->IsFailed(0, 0));
+    EXPECT_EQ(tile->Failures(0, 0), KVShapeBlurImageTile::kMaxSegmentAttempts);
     // Given up: not queued again until invalidated.
     unsigned texture = 0;
     glGenTextures(1, &texture);
     EXPECT_EQ(rig.layer->WriteToVRAM(tile, 0, 0, texture), kLumakErrTileNotReady);
     EXPECT_EQ(KVShapeBlurThread::CountTotalSegments(), 0);
     glDeleteTextures(1, &texture);
+    rig.ComputeLevel(0);
+    EXPECT_EQ(tile->Failures(0, 0), KVShapeBlurImageTile::kMaxSegmentAttempts);
+    const std::string log = kvtest::LogText();
+    // One line per segment of the level (two).
+    EXPECT_EQ(kvtest::CountOf(log, "given up"), 2u) << log;
+    EXPECT_EQ(kvtest::CountOf(log, "KVShapeBlurThread> segment (0, 0) of level 0 given up after " +
+                                       std::to_string(KVShapeBlurImageTile::kMaxSegmentAttempts) +
+                                       " failures (1002)\n"),
+              1u)
+        << log;
 
     rig.model.BlurAmount2 = 0.1f;
     rig.layer->Invalidate(-1, -1, 0);

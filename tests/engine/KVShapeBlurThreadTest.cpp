@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <random>
 #include <thread>
 
 #include "LensBlurLayerFixtures.h"
 #include "shared/LumakResultCodes.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -86,14 +88,46 @@ TEST(KVShapeBlurThread, StressedWorkersEndWithTheRightLevel)
     kvtest::ExpectLevelAsTheSynchronousLoop(*rig.layer, *rig.Level(0));
 }
 
+// True once every worker is in the state `holds` asks for.
+template <class Predicate>
+bool EveryWorker(Predicate holds)
+{
+    return kvtest::WaitUntil([&] {
+        for (int i = 0; i < KVShapeBlurThread::WorkerCount(); ++i)
+            if (!holds(*KVShapeBlurThread::Worker(i)))
+                return false;
+        return true;
+    });
+}
+
+bool Working(const KVShapeBlurThread& worker) { return worker.GetState() == KVShapeBlurThread::kWorking; }
+bool Paused(const KVShapeBlurThread& worker) { return worker.IsPaused(); }
+
+// Lets the workers `start` their segments and runs `stop` while they are inside them: they are
+// held at the lens-blur lock (which every segment takes before its blur) until each has been
+// paused, so that no segment can finish first.
+template <class Start, class Stop>
+void StopInsideSegments(Start start, Stop stop)
+{
+    KVShapeBlurThread::sMutex.Lock();
+    start();
+    const bool working = EveryWorker(Working);
+    auto stopped = std::async(std::launch::async, stop);
+    const bool paused = EveryWorker(Paused);
+    KVShapeBlurThread::sMutex.Unlock();
+    EXPECT_TRUE(working);
+    EXPECT_TRUE(paused);
+    ASSERT_EQ(stopped.wait_for(kvtest::kPatience), std::future_status::ready);
+}
+
 TEST(KVShapeBlurThread, EndingBusyWorkersLeavesNoThread)
 {
-    LensBlurRig rig(512, 512, 1, 4);
+    LensBlurRig rig(512, 512, 1, 4, true);
     rig.model.BlurAmount2 = 0.5f;
     rig.layer->SetHalfResolution(false);
     rig.layer->RenderMipTile(0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    KVShapeBlurThread::TerminateThreads();
+    ASSERT_EQ(rig.layer->CountQueuedSegments(), 4);
+    StopInsideSegments(KVShapeBlurThread::ReleaseHeldWorkers, KVShapeBlurThread::TerminateThreads);
     EXPECT_EQ(KVShapeBlurThread::WorkerCount(), 0);
     EXPECT_EQ(rig.layer->CountQueuedSegments(), 0);
     EXPECT_EQ(rig.layer->CheckLevelComputed(0), kLumakErrTileNotReady);
@@ -102,10 +136,6 @@ TEST(KVShapeBlurThread, EndingBusyWorkersLeavesNoThread)
     rig.ComputeLevel(0);
     EXPECT_EQ(rig.layer->CheckLevelComputed(0), 0);
 }
-
-} // namespace
-
-namespace {
 
 // Clearing a busy worker's queue returns only once the segment in progress has stopped, and
 // that segment is not marked computed afterwards.
@@ -117,15 +147,16 @@ TEST(KVShapeBlurThread, ClearingWaitsForTheSegmentInProgress)
     KVShapeBlurImageTile* tile = rig.Level(0);
     KVShapeBlurThread* worker = KVShapeBlurThread::Worker(0);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        KVShapeBlurThread::AddSegment(tile, 1, 1);
-        while (worker->GetState() != KVShapeBlurThread::kWorking)
-            std::this_thread::yield();
-        worker->ClearSegments();
+        StopInsideSegments([tile] { KVShapeBlurThread::AddSegment(tile, 1, 1); },
+                           [worker] { worker->ClearSegments(); });
         EXPECT_NE(worker->GetState(), KVShapeBlurThread::kWorking);
+        EXPECT_FALSE(worker->IsPaused());
         EXPECT_EQ(worker->CountSegments(), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
         EXPECT_FALSE(tile->IsValid(1, 1));
     }
+    // Joined, a worker that went on computing after the clearing would have finished by now.
+    KVShapeBlurThread::TerminateThreads();
+    EXPECT_FALSE(tile->IsValid(1, 1));
 }
 
 } // namespace

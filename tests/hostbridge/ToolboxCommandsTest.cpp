@@ -23,6 +23,7 @@
 #include "shared/KVPreferences.h"
 #include "shared/LumakErrors.h"
 #include "support/TestFiles.h"
+#include "support/WaitUntil.h"
 #include "ui/TestScript.h"
 
 namespace {
@@ -176,8 +177,7 @@ TEST_F(ToolboxCommandsTest, AFileOfTheApplicationSupportFolderOpensWithTheDefaul
     kvtest::WriteFileText(page, "<html></html>");
 
     ASSERT_TRUE(LaunchFile("(STR_WELCOME_HTML_PATH)"));
-    for (int attempt = 0; attempt < 6000 && !std::filesystem::exists(calls + "/call"); ++attempt)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kvtest::WaitUntil([&] { return std::filesystem::exists(calls + "/call"); });
     EXPECT_EQ(kvtest::ReadFileText(calls + "/call"), page + std::string(1, '\0'));
 }
 

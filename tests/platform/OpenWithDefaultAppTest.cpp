@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TestFiles.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -40,8 +41,7 @@ protected:
     // The arguments of the only call, once it has finished.
     std::vector<std::string> argumentsOfOnlyCall() const
     {
-        for (int attempt = 0; attempt < 6000 && calls().empty(); ++attempt)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kvtest::WaitUntil([&] { return !calls().empty(); });
         std::vector<fs::path> done = calls();
         EXPECT_EQ(done.size(), 1u);
         if (done.size() != 1)

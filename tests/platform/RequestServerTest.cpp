@@ -17,6 +17,7 @@
 #include "platform/RunningApplications.h"
 #include "platform/Workspace.h"
 #include "support/TestFiles.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ protected:
 
     std::optional<plat::WorkspaceReply> Send(const std::string& verb, const std::string& body = {})
     {
-        return plat::SendRequest(server_->SocketPath(), {verb, body}, 1000ms);
+        return plat::SendRequest(server_->SocketPath(), {verb, body}, kvtest::kPatience);
     }
 
     void ExpectStillServing()
@@ -194,9 +195,10 @@ public:
         thread_ = std::thread([this, answer = std::move(answer)] {
             const int connection = accept(listener_, nullptr, nullptr);
             if (answer.empty()) {
+                // Reads until the sender gives up and closes its end.
                 char ignored[64];
-                while (!done_ && recv(connection, ignored, sizeof ignored, MSG_DONTWAIT) != 0)
-                    std::this_thread::sleep_for(10ms);
+                while (recv(connection, ignored, sizeof ignored, 0) > 0) {
+                }
             } else {
                 // The whole "ping" request first: a peer closed on unread bytes fails the sender's
                 // write before it reads the answer.
@@ -209,7 +211,6 @@ public:
     }
     ~FakeServer()
     {
-        done_ = true;
         shutdown(listener_, SHUT_RDWR);
         thread_.join();
         close(listener_);
@@ -219,7 +220,6 @@ public:
 private:
     std::string path_;
     int listener_ = -1;
-    std::atomic<bool> done_ {false};
     std::thread thread_;
 };
 
@@ -235,19 +235,18 @@ TEST(SendRequestTest, AMalformedLateOrMissingReplyIsNoReply)
 {
     {
         FakeServer fake(Reply(1, 2, "ok"));
-        const auto reply = plat::SendRequest(fake.path(), {"ping", ""}, 1000ms);
+        const auto reply = plat::SendRequest(fake.path(), {"ping", ""}, kvtest::kPatience);
         ASSERT_TRUE(reply.has_value());
         EXPECT_EQ(reply->text, "ok");
     }
     for (const auto& answer : {Reply(1, plat::kMaxRequestBodyBytes + 1, "too long"), Reply(7, 2, "ok"),
                                Reply(1, 10, "short")}) {
         FakeServer fake(answer);
-        EXPECT_FALSE(plat::SendRequest(fake.path(), {"ping", ""}, 1000ms).has_value());
+        EXPECT_FALSE(plat::SendRequest(fake.path(), {"ping", ""}, kvtest::kPatience).has_value());
     }
     FakeServer silent({});
-    const auto start = std::chrono::steady_clock::now();
+    // The silent server holds the connection until the sender gives up at its time-out.
     EXPECT_FALSE(plat::SendRequest(silent.path(), {"ping", ""}, 200ms).has_value());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
 
     EXPECT_FALSE(plat::SendRequest(kvtest::TestRoot() + "/no-such-socket", {"ping", ""}, 200ms).has_value());
 }

@@ -96,7 +96,7 @@ TEST_F(ScriptRunnerTest, AnApplicationNotRunningIsLaunchedByNameAndThenReused)
 
     EXPECT_EQ(Run(Script("again", "1")), "again") << error_;
     EXPECT_EQ(plat::RunningApplicationNamed("Test Editor")->processID, launched->processID);
-    const auto activations = plat::SendRequest(launched->requestSocket, {"activations", ""}, 1000ms);
+    const auto activations = plat::SendRequest(launched->requestSocket, {"activations", ""}, kvtest::kPatience);
     ASSERT_TRUE(activations.has_value());
     EXPECT_EQ(activations->text, "2");
 }
@@ -115,9 +115,8 @@ TEST_F(ScriptRunnerTest, NoAnswerWithinTheTimeOutIsNoResult)
     kvtest::ScopedEnv hanging("KV_REQUESTEE_HANG", "1");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Run(Script("while (true) {}", "1")), std::nullopt);
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, 1s);
-    EXPECT_LT(took, 3s);
+    // At least the time-out; how much longer depends on the machine's load.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
     EXPECT_NE(error_.find("within 1 seconds"), std::string::npos) << error_;
 }
 

@@ -12,6 +12,7 @@
 #include "RequesteeFixture.h"
 #include "platform/Workspace.h"
 #include "support/TestFiles.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -34,12 +35,9 @@ class WorkspaceTest : public RequesteeFixture {
 protected:
     std::optional<plat::RunningApplication> WaitForRunning(const std::string& name)
     {
-        for (int tries = 0; tries < 200; ++tries) {
-            if (auto application = plat::RunningApplicationNamed(name))
-                return application;
-            std::this_thread::sleep_for(10ms);
-        }
-        return std::nullopt;
+        std::optional<plat::RunningApplication> application;
+        kvtest::WaitUntil([&] { return (application = plat::RunningApplicationNamed(name)).has_value(); });
+        return application;
     }
 };
 
@@ -73,7 +71,7 @@ TEST_F(WorkspaceTest, ALaunchedApplicationRunsInItsOwnSessionWithTheEnvironment)
     EXPECT_NE(launched->processID, getpid());
     EXPECT_EQ(getsid(launched->processID), launched->processID);
     EXPECT_EQ(launched->executablePath, std::filesystem::canonical(KV_REQUESTEE_PROGRAM).string());
-    const auto value = plat::SendRequest(launched->requestSocket, {"getenv", "KV_LAUNCH_MARKER"}, 1000ms);
+    const auto value = plat::SendRequest(launched->requestSocket, {"getenv", "KV_LAUNCH_MARKER"}, kvtest::kPatience);
     ASSERT_TRUE(value.has_value());
     EXPECT_EQ(value->text, "kept");
 

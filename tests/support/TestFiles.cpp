@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,6 +99,36 @@ ProgramRun RunProgram(std::vector<std::string> words)
     posix_spawn_file_actions_destroy(&actions);
     run.errors = ReadFileText(errors);
     return run;
+}
+
+StartedProgram::StartedProgram(std::vector<std::string> words)
+{
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        pid_ = 0;
+}
+
+StartedProgram::~StartedProgram()
+{
+    if (pid_ > 0)
+        Wait(std::chrono::seconds(0));
+}
+
+int StartedProgram::Wait(std::chrono::steady_clock::duration patience)
+{
+    if (pid_ <= 0)
+        return -1;
+    int status = 0;
+    const bool ended = WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, patience);
+    if (!ended) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+    }
+    pid_ = 0;
+    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 pid_t ForkHolder(const std::function<bool()>& hold)

@@ -2,10 +2,13 @@
 // Helpers for tests that touch files. Every test binary runs with HOME and the XDG_* folders
 // inside its own temporary folder (TestMain.cpp), removed when the binary ends.
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
+
+#include "support/WaitUntil.h"
 
 namespace kvtest {
 
@@ -24,6 +27,23 @@ struct ProgramRun {
 };
 // Runs words[0] with the rest as its arguments, in this process's environment.
 ProgramRun RunProgram(std::vector<std::string> words);
+// A program started and left running, in this process's environment: waited for by the test,
+// killed when the test leaves it running.
+class StartedProgram {
+public:
+    explicit StartedProgram(std::vector<std::string> words);
+    ~StartedProgram();
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Its exit status, or -1 when it did not exit by itself within `patience` (it is killed then).
+    int Wait(std::chrono::steady_clock::duration patience = kPatience);
+
+private:
+    pid_t pid_ = 0;
+};
+
 // A child process that runs `hold` (which takes something and keeps it), tells whether it took it
 // and then waits to be killed; its process id once it answered, or -1 when it took nothing.
 pid_t ForkHolder(const std::function<bool()>& hold);

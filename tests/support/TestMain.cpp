@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TestFiles.h"
+#include "support/TestMain.h"
 
 namespace kvtest {
 namespace {
@@ -17,6 +18,12 @@ std::string& RootStorage()
 {
     static std::string root;
     return root;
+}
+
+bool& SkippedWithoutDisplay()
+{
+    static bool skipped = false;
+    return skipped;
 }
 
 class TemporaryHome : public ::testing::Environment {
@@ -48,11 +55,14 @@ public:
 
 const std::string& TestRoot() { return RootStorage(); }
 
+void NoteSkippedWithoutDisplay() { SkippedWithoutDisplay() = true; }
+
 } // namespace kvtest
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new kvtest::TemporaryHome);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    return result == 0 && kvtest::SkippedWithoutDisplay() ? kvtest::kSkippedStatus : result;
 }

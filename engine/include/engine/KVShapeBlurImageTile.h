@@ -43,6 +43,8 @@ public:
     // Counts a failed attempt; true when that was the last one allowed and the segment is now
     // given up.
     bool CountFailure(int row, int col);
+    // The failed attempts counted since the segment was last invalidated.
+    int Failures(int row, int col) const;
     // 0 when every segment is computed, else 1023.
     int CheckComputed() const;
 

@@ -62,6 +62,9 @@ public:
     // Test hooks: workers started from now on hold off taking segments until released.
     static void SetStartHeld(bool held) { sStartHeld.store(held); }
     static void ReleaseHeldWorkers();
+    // Whether the worker has been paused or told to end (its running segment stops at its next
+    // check), so that a test holding the lens-blur lock knows when to let it go on.
+    bool IsPaused() const { return Paused(); }
 
     // A worker object without a thread, whose ProcessSegment is the synchronous oracle of tests.
     static std::unique_ptr<KVShapeBlurThread> MakeUnstarted(KVShapeBlurTexLayer* layer);

@@ -2,6 +2,7 @@
 // The one diagnostic channel of the system: a plain text log per user, appended to by every
 // module and program. Logging never fails loudly.
 
+#include <ctime>
 #include <string>
 
 class LumakErrors {
@@ -19,6 +20,9 @@ public:
     static void WriteErrorLogEntry(int code, const char* sourceFile, int line);
     static void ResetErrorLog(const char* text);
     static void LaunchMessage(const char* text, bool clearWhenLarge);
+    // The time that closes a banner's line: ctime's text with its line feed, or a lone line feed
+    // for a time that ctime cannot write.
+    static std::string LaunchTime(time_t when);
     static char* DumpErrorLog();
 
     static constexpr long kMaxLogSize = 512000;
