@@ -1,9 +1,12 @@
 // The effect's main dialog opened by the real programs on the X server and driven from outside:
 // the preview and navigator show the photo with the effect, Apply writes what the silent run of
-// the same settings writes, a moved focus bug moves the sharp zone, and Cancel writes nothing.
+// the same settings writes, a moved focus bug moves the sharp zone, the preview and Apply follow a
+// slider, a wheel over a slider without focus scrolls the settings and changes none, and Cancel
+// writes nothing.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -19,11 +22,21 @@ namespace {
 constexpr int kSampleSide = 512;
 // Two JPEG encodings of one render differ by a few levels per sample.
 constexpr double kJpegTolerance = 3.0;
+// One program's Apply and silent run of the same settings write the same pixels; a slider moved by
+// one notch of the wheel changes them by levels.
+constexpr double kSameSettings = 0.5;
 // The preview is drawn by GL sampling at the fitted zoom and shown through the screen.
 constexpr double kPreviewColourTolerance = 12.0;
 // A zoom stop may show the photo small in the middle of the black pane.
 constexpr double kZoomedDarkLimit = 0.99;
 constexpr uint32_t kSmallestPicture = 64;
+
+// How sharp the whole picture is.
+double OverallSharpness(const plat::RasterImage& picture)
+{
+    const int side = int(std::max(picture.width, picture.height));
+    return Sharpness(picture, int(picture.width) / 2, int(picture.height) / 2, side);
+}
 
 class EffectDialogTest : public EndToEndTest {
 protected:
@@ -124,6 +137,56 @@ TEST_F(EffectDialogTest, Kv2EditMovedFocusBugMovesTheSharpZone)
     EXPECT_GT(keptAtBug, 0.8) << "the zone under the moved bug is blurred";
     EXPECT_LT(keptAtCentre, 0.6 * keptAtBug) << "the centre stayed sharp";
     ExpectNoGLError();
+}
+
+TEST_F(EffectDialogTest, WheelOverASliderWithoutFocusScrollsTheSettingsAndChangesNone)
+{
+    const plat::RasterImage silent = SilentRun(Path("silent.jpg"));
+    auto editor = Start({KV_PROGRAM_KVEDITOR, "run", SamplePhoto(), "-o", Path("wheeled.jpg")});
+    const MainDialogDriver dialog(display_, *editor);
+    ASSERT_TRUE(dialog.Found()) << editor->Errors();
+    dialog.WaitForPicture(dialog.Preview(), "endtoend-wheel-preview");
+    const ScreenRect column = dialog.SettingsColumn();
+    // The column once it shows and is laid out.
+    const plat::RasterImage before = dialog.WaitForChange(dialog.Window(), column, {}, "endtoend-wheel-column-before");
+
+    // Each notch scrolls the column under the pointer, which then lies over the next settings.
+    constexpr int kNotches = 3;
+    ASSERT_TRUE(XdotoolInput::TurnWheel(dialog.Window(), dialog.BlurAmountHandle(), kNotches));
+    const plat::RasterImage after = dialog.WaitForChange(dialog.Window(), column, before, "endtoend-wheel-column-after");
+    EXPECT_GT(VerticalShift(before, after), 0) << "the settings did not scroll up";
+
+    ASSERT_TRUE(dialog.ClickApply());
+    EXPECT_EQ(ExitStatus(*editor), 0) << editor->Errors();
+    EXPECT_LT(MeanDifference(ReadRasterFile(Path("wheeled.jpg")), silent), kSameSettings) << "a setting changed";
+}
+
+TEST_F(EffectDialogTest, Kv2EditPreviewAndApplyFollowTheBlurAmountSlider)
+{
+    const plat::RasterImage silent = SilentRun(Path("silent.jpg"));
+    const std::string input = Path("photo.jpg");
+    std::filesystem::copy_file(SamplePhoto(), input);
+    auto edit = Start({KV_PROGRAM_KV2_EDIT, "--edit", input, "-o", Path("blurrier.jpg")});
+    const MainDialogDriver dialog(display_, *edit);
+    ASSERT_TRUE(dialog.Found()) << edit->Errors();
+    const plat::RasterImage before = dialog.WaitForPicture(dialog.Preview(), "endtoend-slider-preview-before");
+
+    // Dragged past the slider's right end: the most blur.
+    constexpr int kPastTheSliderEnd = 200;
+    const WindowPoint handle = dialog.BlurAmountHandle();
+    ASSERT_TRUE(XdotoolInput::Drag(dialog.Window(), handle, {handle.x + kPastTheSliderEnd, handle.y}));
+    const ScreenRect pane{0, 0, int(before.width), int(before.height)};
+    const plat::RasterImage after =
+        dialog.WaitForChange(dialog.Preview(), pane, before, "endtoend-slider-preview-after");
+    // The sharp zone under the focus bug stays; the rest of the photo is blurred further.
+    constexpr double kBlurrier = 0.9;
+    EXPECT_LT(OverallSharpness(WithoutBlackFrame(after)), kBlurrier * OverallSharpness(WithoutBlackFrame(before)))
+        << "the preview did not follow the slider";
+
+    ASSERT_TRUE(dialog.ClickApply());
+    EXPECT_EQ(ExitStatus(*edit), 0) << edit->Errors();
+    EXPECT_LT(OverallSharpness(ReadRasterFile(Path("blurrier.jpg"))), kBlurrier * OverallSharpness(silent))
+        << "Apply did not follow the slider";
 }
 
 TEST_F(EffectDialogTest, RenderThatCannotDrawFailsApplyWithAnAlertAndWritesNothing)

@@ -26,6 +26,13 @@ constexpr int kApplyAbovePreview = 37;
 // The zoom stop buttons lead the bar, from the preview's left edge on.
 constexpr int kFirstZoomStop = 40;
 constexpr int kZoomStopStep = 95;
+// The column of settings starts below the navigator's frame, ends above the window's lower
+// margin, and keeps its scroll bar at the navigator's right edge.
+constexpr int kColumnBelowNavigator = 20;
+constexpr int kColumnAboveWindowBottom = 24;
+constexpr int kScrollBarWidth = 16;
+// From the navigator's lower left corner.
+constexpr WindowPoint kBlurAmountHandle{86, 431};
 
 } // namespace
 
@@ -52,13 +59,34 @@ MainDialogDriver::MainDialogDriver(const XDisplayConnection& display, const Chil
 
 plat::RasterImage MainDialogDriver::WaitForPicture(XWindowId pane, const std::string& name, double darkLimit) const
 {
+    return WaitForScreen([this, pane] { return display_.Frame(pane); },
+                         [darkLimit](const plat::RasterImage& seen) { return DarkFraction(seen) < darkLimit; }, name);
+}
+
+plat::RasterImage MainDialogDriver::WaitForChange(XWindowId window, const ScreenRect& part,
+                                                  const plat::RasterImage& before, const std::string& name) const
+{
+    auto where = [this, window, part]() -> std::optional<ScreenRect> {
+        const std::optional<ScreenRect> frame = display_.Frame(window);
+        if (!frame)
+            return std::nullopt;
+        return ScreenRect{frame->x + part.x, frame->y + part.y, part.width, part.height};
+    };
+    return WaitForScreen(where, [&before](const plat::RasterImage& seen) { return seen.samples != before.samples; },
+                         name);
+}
+
+plat::RasterImage MainDialogDriver::WaitForScreen(const std::function<std::optional<ScreenRect>()>& where,
+                                                  const std::function<bool(const plat::RasterImage&)>& ready,
+                                                  const std::string& name) const
+{
     const auto deadline = steady_clock::now() + kPicturePatience;
     plat::RasterImage picture;
     for (;;) {
-        const std::optional<ScreenRect> frame = display_.Frame(pane);
-        plat::RasterImage seen = frame ? display_.Grab(*frame) : plat::RasterImage{};
-        // Settled: the same picture twice in a row, while the pane may still be laid out.
-        const bool settled = frame && DarkFraction(seen) < darkLimit && seen.samples == picture.samples;
+        const std::optional<ScreenRect> rect = where();
+        plat::RasterImage seen = rect ? display_.Grab(*rect) : plat::RasterImage{};
+        // Settled: the same picture twice in a row, while the window may still be laid out.
+        const bool settled = rect && ready(seen) && seen.samples == picture.samples;
         picture = std::move(seen);
         if (settled || steady_clock::now() > deadline)
             break;
@@ -66,6 +94,27 @@ plat::RasterImage MainDialogDriver::WaitForPicture(XWindowId pane, const std::st
     }
     SaveScreenshot(picture, name);
     return picture;
+}
+
+ScreenRect MainDialogDriver::SettingsColumn() const
+{
+    const ScreenRect navigator = NavigatorInWindow();
+    const ScreenRect frame = display_.Frame(window_).value_or(ScreenRect{});
+    const int top = navigator.y + navigator.height + kColumnBelowNavigator;
+    return {navigator.x, top, navigator.width - kScrollBarWidth, frame.height - kColumnAboveWindowBottom - top};
+}
+
+WindowPoint MainDialogDriver::BlurAmountHandle() const
+{
+    const ScreenRect navigator = NavigatorInWindow();
+    return {navigator.x + kBlurAmountHandle.x, navigator.y + navigator.height + kBlurAmountHandle.y};
+}
+
+ScreenRect MainDialogDriver::NavigatorInWindow() const
+{
+    const ScreenRect frame = display_.Frame(window_).value_or(ScreenRect{});
+    const ScreenRect navigator = display_.Frame(navigator_).value_or(ScreenRect{});
+    return {navigator.x - frame.x, navigator.y - frame.y, navigator.width, navigator.height};
 }
 
 WindowPoint MainDialogDriver::PaneAtImagePoint(XWindowId pane, int imageWidth, int imageHeight, double x,

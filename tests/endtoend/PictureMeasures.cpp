@@ -17,6 +17,24 @@ bool Black(const plat::RasterImage& picture, int x, int y)
     return pixel[0] < 16 && pixel[1] < 16 && pixel[2] < 16;
 }
 
+// The mean absolute difference per sample of the rows of `after` and those `shift` rows lower in
+// `before`, over the rows both pictures hold.
+double ShiftedDifference(const plat::RasterImage& before, const plat::RasterImage& after, int shift)
+{
+    const int height = int(before.height);
+    const int first = std::max(0, -shift);
+    const int end = std::min(height, height - shift);
+    const size_t rowBytes = before.RowBytes();
+    double total = 0;
+    for (int y = first; y < end; ++y) {
+        const uint8_t* seen = Pixel(after, 0, y);
+        const uint8_t* was = Pixel(before, 0, y + shift);
+        for (size_t i = 0; i < rowBytes; ++i)
+            total += std::abs(int(seen[i]) - int(was[i]));
+    }
+    return total / double(size_t(end - first) * rowBytes);
+}
+
 } // namespace
 
 double DarkFraction(const plat::RasterImage& picture)
@@ -75,6 +93,24 @@ double Sharpness(const plat::RasterImage& picture, int x, int y, int radius)
         }
     }
     return count > 0 ? total / double(count) : 0.0;
+}
+
+int VerticalShift(const plat::RasterImage& before, const plat::RasterImage& after)
+{
+    if (before.width != after.width || before.height != after.height || before.channels != after.channels ||
+        before.samples.empty())
+        return 0;
+    const int largest = int(before.height) * 3 / 4;
+    int best = 0;
+    double bestDifference = ShiftedDifference(before, after, 0);
+    for (int shift = -largest; shift <= largest; ++shift) {
+        const double difference = ShiftedDifference(before, after, shift);
+        if (difference < bestDifference) {
+            best = shift;
+            bestDifference = difference;
+        }
+    }
+    return best;
 }
 
 plat::RasterImage WithoutBlackFrame(const plat::RasterImage& picture)

@@ -20,6 +20,10 @@ MeanColour MeanColourOf(const plat::RasterImage& picture);
 // The mean absolute difference of horizontally and vertically adjacent samples in the square of
 // `radius` around (x, y): high where the picture is sharp, low where it is blurred.
 double Sharpness(const plat::RasterImage& picture, int x, int y, int radius);
+// How many rows the content of `before` moved up to show as `after` (negative: down), two pictures
+// of one size: the shift at which the rows they still share match best, each sharing at least a
+// quarter of the rows. 0 when the sizes differ.
+int VerticalShift(const plat::RasterImage& before, const plat::RasterImage& after);
 // The part of the picture inside the frame of rows and columns that are wholly black around it (a
 // fitted photo inside a pane).
 plat::RasterImage WithoutBlackFrame(const plat::RasterImage& picture);

@@ -1,5 +1,6 @@
 #include "XdotoolInput.h"
 
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
@@ -78,6 +79,13 @@ bool XdotoolInput::Drag(XWindowId window, WindowPoint from, WindowPoint to)
         words = Joined({words, MoveTo(window, along)});
     }
     return Run(Joined({words, {"mouseup", "1"}})).has_value();
+}
+
+bool XdotoolInput::TurnWheel(XWindowId window, WindowPoint at, int notches)
+{
+    // X reports the wheel as buttons: 4 away from the user, 5 toward.
+    const std::string button = notches > 0 ? "5" : "4";
+    return Run(Joined({MoveTo(window, at), {"click", "--repeat", std::to_string(std::abs(notches)), button}})).has_value();
 }
 
 bool XdotoolInput::Key(const std::string& keys) { return Run({"key", "--clearmodifiers", keys}).has_value(); }

@@ -30,6 +30,8 @@ public:
     static bool DoubleClick(XWindowId window, WindowPoint at);
     // Press at `from`, move in steps, release at `to`.
     static bool Drag(XWindowId window, WindowPoint from, WindowPoint to);
+    // Turns the wheel at `at` by `notches`: positive toward the user (down), negative away (up).
+    static bool TurnWheel(XWindowId window, WindowPoint at, int notches);
     // Key names as X knows them ("Escape", "Return", "ctrl+a"), to the window with the focus.
     static bool Key(const std::string& keys);
     static bool Type(const std::string& text);
