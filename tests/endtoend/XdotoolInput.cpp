@@ -1,5 +1,6 @@
 #include "XdotoolInput.h"
 
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
@@ -67,6 +68,13 @@ bool XdotoolInput::Click(XWindowId window, WindowPoint at)
 bool XdotoolInput::DoubleClick(XWindowId window, WindowPoint at)
 {
     return Run(Joined({MoveTo(window, at), {"click", "--repeat", "2", "1"}})).has_value();
+}
+
+bool XdotoolInput::Scroll(XWindowId window, WindowPoint at, int notches)
+{
+    // X reports the wheel as buttons 4 (up) and 5 (down).
+    const std::string button = notches < 0 ? "4" : "5";
+    return Run(Joined({MoveTo(window, at), {"click", "--repeat", std::to_string(std::abs(notches)), button}})).has_value();
 }
 
 bool XdotoolInput::Drag(XWindowId window, WindowPoint from, WindowPoint to)
