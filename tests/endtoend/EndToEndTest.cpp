@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "Screenshots.h"
 #include "support/TestFiles.h"
@@ -56,6 +57,30 @@ plat::RasterImage EndToEndTest::Screenshot(XWindowId window, const ScreenRect& p
     plat::RasterImage picture = display_.Grab({frame->x + part.x, frame->y + part.y, part.width, part.height});
     SaveScreenshot(picture, name);
     return picture;
+}
+
+plat::RasterImage EndToEndTest::WaitForScreen(XWindowId window, const std::string& name,
+                                             const std::function<bool(const plat::RasterImage&)>& shown,
+                                             const std::optional<ScreenRect>& part)
+{
+    const auto limit = std::chrono::steady_clock::now() + kPatience;
+    plat::RasterImage picture;
+    do {
+        picture = part ? Screenshot(window, *part, name) : Screenshot(window, name);
+        if (shown(picture))
+            return picture;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < limit);
+    ADD_FAILURE() << "the screen never showed what " << name << " waits for";
+    return picture;
+}
+
+PresetListOnScreen EndToEndTest::WaitForPresetList(XWindowId window, const std::string& name,
+                                                  const std::function<bool(const PresetListOnScreen&)>& shown,
+                                                  const std::optional<ScreenRect>& part)
+{
+    return PresetListOnScreen::Read(WaitForScreen(
+        window, name, [&](const plat::RasterImage& picture) { return shown(PresetListOnScreen::Read(picture)); }, part));
 }
 
 std::string EndToEndTest::LogText()

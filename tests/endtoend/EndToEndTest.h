@@ -4,13 +4,17 @@
 // no X display answers.
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
+#include "PresetListOnScreen.h"
 #include "XDisplayConnection.h"
 #include "XdotoolInput.h"
 #include "platform/RasterImage.h"
@@ -35,6 +39,16 @@ protected:
     // <build>/screenshots/<name>.png.
     plat::RasterImage Screenshot(XWindowId window, const std::string& name);
     plat::RasterImage Screenshot(XWindowId window, const ScreenRect& part, const std::string& name);
+    // A screenshot of `window` (or of `part` of it) once `shown` holds of it (a failure when it
+    // never does within kPatience), saved as <build>/screenshots/<name>.png.
+    plat::RasterImage WaitForScreen(XWindowId window, const std::string& name,
+                                    const std::function<bool(const plat::RasterImage&)>& shown,
+                                    const std::optional<ScreenRect>& part = std::nullopt);
+    // The preset list `window` (or `part` of it) shows once `shown` holds of it, in the
+    // coordinates of the screenshot.
+    PresetListOnScreen WaitForPresetList(XWindowId window, const std::string& name,
+                                         const std::function<bool(const PresetListOnScreen&)>& shown,
+                                         const std::optional<ScreenRect>& part = std::nullopt);
     // The shared log of the programs run in this binary's folders.
     static std::string LogText();
     // The shipped presets, copied where an installed product keeps them ($KESTROVANE_SHARE_DIR).

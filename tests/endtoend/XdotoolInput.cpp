@@ -70,6 +70,13 @@ bool XdotoolInput::DoubleClick(XWindowId window, WindowPoint at)
     return Run(Joined({MoveTo(window, at), {"click", "--repeat", "2", "1"}})).has_value();
 }
 
+bool XdotoolInput::Scroll(XWindowId window, WindowPoint at, int notches)
+{
+    // X reports the wheel as buttons 4 (up) and 5 (down).
+    const std::string button = notches < 0 ? "4" : "5";
+    return Run(Joined({MoveTo(window, at), {"click", "--repeat", std::to_string(std::abs(notches)), button}})).has_value();
+}
+
 bool XdotoolInput::Drag(XWindowId window, WindowPoint from, WindowPoint to)
 {
     constexpr int kSteps = 8;
