@@ -37,8 +37,17 @@ std::optional<std::string> XdotoolInput::Run(std::vector<std::string> words, std
 std::vector<XWindowId> XdotoolInput::WaitForWindows(pid_t pid, const std::string& titlePattern,
                                                     std::chrono::milliseconds limit)
 {
-    const std::optional<std::string> found =
-        Run({"search", "--sync", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", titlePattern}, limit);
+    // A window that goes while xdotool looks at it (a progress window, say) ends the search with an
+    // X error rather than a result: search again until the limit.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::optional<std::string> found;
+    for (auto left = limit; !found && left > std::chrono::milliseconds(0);
+         left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())) {
+        found = Run({"search", "--sync", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", titlePattern},
+                    left);
+        if (!found)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     std::vector<XWindowId> windows;
     std::istringstream lines(found.value_or(""));
     for (XWindowId window = 0; lines >> window;)
