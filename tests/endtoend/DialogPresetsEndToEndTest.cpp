@@ -15,13 +15,11 @@
 namespace kvtest {
 namespace {
 
-constexpr size_t kCategories = 5;
-constexpr size_t kLensBlur = 2;
-// Two JPEG encodings of one render differ by a few levels per sample.
-constexpr double kJpegTolerance = 3.0;
 // A settled preview shows the same pixels twice; another preset changes it by several levels.
 constexpr double kPreviewChanged = 2.0;
-constexpr int kLightText = 170;
+constexpr size_t kCategories = PresetListOnScreen::kShippedCategories;
+constexpr size_t kLensBlur = PresetListOnScreen::kLensBlur;
+constexpr int kLightText = PresetListOnScreen::kLightText;
 // The side column's scroll bar, from the window's lower right corner; the presets pane is last.
 constexpr WindowPoint kSideScrollBarFromBottomRight{23, 200};
 constexpr int kNotchesToTheEnd = 30;

@@ -20,8 +20,6 @@ namespace kvtest {
 namespace {
 
 constexpr int kSampleSide = 512;
-// Two JPEG encodings of one render differ by a few levels per sample.
-constexpr double kJpegTolerance = 3.0;
 // One program's Apply and silent run of the same settings write the same pixels; a slider moved by
 // one notch of the wheel changes them by levels.
 constexpr double kSameSettings = 0.5;

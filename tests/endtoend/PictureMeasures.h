@@ -6,6 +6,9 @@
 
 namespace kvtest {
 
+// Two JPEG encodings of one render differ by a few levels per sample.
+constexpr double kJpegTolerance = 3.0;
+
 // The share of pixels whose every channel is below 16.
 double DarkFraction(const plat::RasterImage& picture);
 // The mean absolute difference per sample of two pictures of one size; 255 when sizes differ.

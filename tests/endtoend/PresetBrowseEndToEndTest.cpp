@@ -15,11 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kCategories = 5;
+constexpr size_t kCategories = PresetListOnScreen::kShippedCategories;
 constexpr size_t kBoxAndRadial = 0;
-constexpr size_t kLensBlur = 2;
-// Text light on the list's dark ground, whatever its smoothing.
-constexpr int kLightText = 170;
+constexpr size_t kLensBlur = PresetListOnScreen::kLensBlur;
+constexpr int kLightText = PresetListOnScreen::kLightText;
 
 class PresetBrowseEndToEndTest : public EndToEndTest {
 protected:

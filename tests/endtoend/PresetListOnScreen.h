@@ -14,6 +14,11 @@ struct PresetListOnScreen {
     static constexpr int kTriangleCentre = 7;
     static constexpr int kTextInset = 40;
     static constexpr int kGround = 78;
+    // Row text light on the dark ground, whatever its smoothing.
+    static constexpr int kLightText = 170;
+    // The shipped presets' categories, and where "Lens Blur" stands among them.
+    static constexpr size_t kShippedCategories = 5;
+    static constexpr size_t kLensBlur = 2;
 
     // The left edge and top of the dark list, and the centres of the disclosure triangles from
     // the top (one per category row); left is -1 when no list shows.
