@@ -6,9 +6,9 @@
 
 #include "KVPathsFile.h"
 #include "KVXMLAnswer.h"
-#include "automation/KVSessionPrefs.h"
 #include "conduit/KVArgList.h"
 #include "engine/KVPresetFiles.h"
+#include "shared/KVSessionPrefs.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakFileUtils.h"
 

@@ -12,11 +12,11 @@
 #include <sys/resource.h>
 
 #include "PresetFiles.h"
-#include "automation/KVSessionPrefs.h"
 #include "conduit/KVArgList.h"
 #include "conduit/KVPaletteModel.h"
 #include "conduit/KVPhotoshopFlavors.h"
 #include "conduit/LKVPresetModel.h"
+#include "shared/KVSessionPrefs.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakFileUtils.h"
 #include "support/TestFiles.h"
