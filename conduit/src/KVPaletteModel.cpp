@@ -225,7 +225,7 @@ void KVPaletteModel::SetSessionID(const char* id) { sessionID_ = id ? id : ""; }
 
 bool KVPaletteModel::PhotoshopFlavorExists(int flavour) { return KVPathsFile::NamesInstalledApplication(flavour); }
 
-std::string KVPaletteModel::GetDefaultPreset() { return LKVPresetModel::GetLastUsedPresetPath(); }
+std::string KVPaletteModel::GetDefaultPreset() { return GetLastUsedPresetPath(); }
 
 std::string KVPaletteModel::GetPresetBasePath()
 {
