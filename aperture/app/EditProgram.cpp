@@ -12,7 +12,7 @@
 #include "ImageHeaderCheck.h"
 #include "PresetLookup.h"
 #include "aperture/HostErrors.h"
-#include "conduit/LKVPresetModel.h"
+#include "engine/KVPresetFiles.h"
 #include "platform/ImageProperties.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakLogMark.h"
@@ -218,7 +218,7 @@ private:
             return runner_.apply(editable.c_str(), preset_.c_str());
         if (index == 0)
             return runner_.edit(editable.c_str(), preset_.empty() ? nullptr : preset_.c_str());
-        return runner_.apply(editable.c_str(), LKVPresetModel::GetLastUsedPresetPath().c_str());
+        return runner_.apply(editable.c_str(), GetLastUsedPresetPath().c_str());
     }
 
     const EditOptions& options_;

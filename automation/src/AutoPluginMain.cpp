@@ -24,10 +24,10 @@
 #include "shared/LumakResultCodes.h"
 
 #if !KV_APERTURE_AUTOMATION
-#include "automation/KVConduitUtils.h"
 #include "automation/KVMaskChannel.h"
 #include "automation/PrepareDestinationLayer.h"
 #include "dialog/KVErrorDialog.h"
+#include "hostbridge/KVConduitUtils.h"
 #include "hostbridge/LumakModel.h"
 #include "hostbridge/PSActionsDocuments.h"
 #include "shared/LumakPSImageCache.h"

@@ -4,12 +4,12 @@
 
 #include <sys/time.h>
 
-#include "automation/KVSessionPrefs.h"
 #include "conduit/KVArgList.h"
 #include "conduit/KVPaletteController.h"
 #include "conduit/KVPaletteModel.h"
 #include "dialog/LumakErrorDialogController.h"
 #include "platform/Bundle.h"
+#include "shared/KVSessionPrefs.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakStringUtils.h"
 

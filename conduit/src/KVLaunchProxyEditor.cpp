@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "automation/KVSessionPrefs.h"
 #include "conduit/KVArgList.h"
 #include "conduit/KVPaletteModel.h"
 #include "conduit/KVPhotoshopFlavors.h"
 #include "platform/Workspace.h"
+#include "shared/KVSessionPrefs.h"
 #include "shared/LumakErrors.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "automation/KVSessionPrefs.h"
 #include "conduit/KVArgList.h"
 #include "conduit/KVLaunchProxy.h"
 #include "conduit/KVPaletteController.h"
@@ -16,6 +15,7 @@
 #include "platform/Bundle.h"
 #include "platform/SingleInstanceLock.h"
 #include "platform/Workspace.h"
+#include "shared/KVSessionPrefs.h"
 #include "shared/LumakErrors.h"
 #include "ui/QtApplication.h"
 

@@ -6,9 +6,9 @@
 
 #include "KVPathsFile.h"
 #include "KVXMLAnswer.h"
-#include "automation/KVSessionPrefs.h"
 #include "conduit/KVArgList.h"
 #include "engine/KVPresetFiles.h"
+#include "shared/KVSessionPrefs.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakFileUtils.h"
 
@@ -225,7 +225,7 @@ void KVPaletteModel::SetSessionID(const char* id) { sessionID_ = id ? id : ""; }
 
 bool KVPaletteModel::PhotoshopFlavorExists(int flavour) { return KVPathsFile::NamesInstalledApplication(flavour); }
 
-std::string KVPaletteModel::GetDefaultPreset() { return LKVPresetModel::GetLastUsedPresetPath(); }
+std::string KVPaletteModel::GetDefaultPreset() { return GetLastUsedPresetPath(); }
 
 std::string KVPaletteModel::GetPresetBasePath()
 {

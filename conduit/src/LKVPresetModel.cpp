@@ -20,8 +20,6 @@ constexpr const char* kFileAuthor = "KVMainDialogModel.Author";
 constexpr const char* kFileDescription = "KVMainDialogModel.Description";
 constexpr const char* kFilePreviewImage = "KVMainDialogModel.PreviewImage";
 constexpr const char* kSearchResults = "Search Results";
-constexpr const char* kLastUsedCategory = "Recently Used";
-constexpr const char* kLastUsedPreset = "Last Used 1";
 
 // The codes this browser has always logged: a preset it cannot parse, and anything unexpected.
 constexpr int kPresetNotADictionary = 1002;
@@ -220,9 +218,4 @@ plat::Plist LKVPresetModel::GetPresetPreviewImageData(const plat::Plist& item)
 {
     GetMetadata(item);
     return ValueOfType(item, kPreviewImage, plat::PlistType::Data);
-}
-
-std::string LKVPresetModel::GetLastUsedPresetPath()
-{
-    return PresetFilePath(PresetFolder(), kLastUsedCategory, kLastUsedPreset);
 }

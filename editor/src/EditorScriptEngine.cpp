@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "aperture/PSEntryPoint.h"
-#include "automation/KVSessionPrefs.h"
 #include "editor/EditorFileURL.h"
 #include "editor/EditorHost.h"
 #include "editor/EditorHostProcess.h"
@@ -14,6 +13,7 @@
 #include "editor/EditorTestSwitches.h"
 #include "pluginapi/PIActions.h"
 #include "pluginapi/PIResultCodes.h"
+#include "shared/KVSessionPrefs.h"
 
 namespace kveditor {
 

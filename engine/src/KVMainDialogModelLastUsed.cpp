@@ -14,8 +14,6 @@ namespace {
 constexpr int kLastUsedCount = 6;
 constexpr const char* kBundleID = "com.lumakworks.Kestrovane2";
 constexpr const char* kStringTable = "KVLocalizable";
-constexpr const char* kDefaultFolderName = "Recently Used";
-constexpr const char* kDefaultBaseName = "Last Used";
 
 // The localised text of the key, or the default when the filter's bundle is not open, the lookup
 // yields nothing or the text cannot be a file name.
@@ -29,7 +27,7 @@ std::string LocalizedName(const char* key, const char* fallback)
 
 std::string NumberedPath(const std::string& folder, const std::string& baseName, int number)
 {
-    return PresetFilePath(folder, {}, baseName + " " + std::to_string(number));
+    return PresetFilePath(folder, {}, NumberedPresetName(baseName, number));
 }
 
 } // namespace
@@ -37,8 +35,8 @@ std::string NumberedPath(const std::string& folder, const std::string& baseName,
 int KVMainDialogModel::SaveLastUsedPreset(KVPreviewImageSource* preview)
 {
     const std::string folderName =
-        LocalizedName("(STR_LAST_USED_PRESET_FOLDER)", kDefaultFolderName);
-    const std::string baseName = LocalizedName("(STR_LAST_USED_PRESET_NAME)", kDefaultBaseName);
+        LocalizedName("(STR_LAST_USED_PRESET_FOLDER)", kLastUsedCategory);
+    const std::string baseName = LocalizedName("(STR_LAST_USED_PRESET_NAME)", kLastUsedBaseName);
     std::string presetsFolder;
     GetPresetFolderPath(presetsFolder);
     std::string folder = presetsFolder;

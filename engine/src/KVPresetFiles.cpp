@@ -23,6 +23,18 @@ std::string PresetFilePath(const std::string& folder, std::string_view category,
     return path;
 }
 
+std::string NumberedPresetName(std::string_view baseName, int number)
+{
+    return std::string(baseName) + " " + std::to_string(number);
+}
+
+std::string GetLastUsedPresetPath()
+{
+    std::string folder;
+    GetPresetFolderPath(folder);
+    return PresetFilePath(folder, kLastUsedCategory, NumberedPresetName(kLastUsedBaseName, 1));
+}
+
 bool ListPresetFiles(const std::string& folder, std::list<std::string>& names,
                      std::list<std::string>* folders)
 {

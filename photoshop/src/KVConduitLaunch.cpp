@@ -1,7 +1,7 @@
 #include "photoshop/KVConduitLaunch.h"
 
-#include "automation/KVConduitUtils.h"
-#include "automation/KVSessionPrefs.h"
+#include "hostbridge/KVConduitUtils.h"
+#include "shared/KVSessionPrefs.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakResultCodes.h"
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "automation/KVConduitUtils.h"
 #include "engine/KVMainDialogModel.h"
+#include "hostbridge/KVConduitUtils.h"
 #include "hostbridge/KVRunMainDialogSteps.h"
 #include "photoshop/KVConduitLaunch.h"
 #include "shared/LumakErrors.h"

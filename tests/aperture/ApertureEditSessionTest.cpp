@@ -10,7 +10,7 @@
 #include "aperture/ApertureEditAPI.h"
 #include "apertureedit/ApertureEditPlugIn.h"
 #include "apertureedit/LKVApertureEdit.h"
-#include "conduit/LKVPresetModel.h"
+#include "engine/KVPresetFiles.h"
 #include "shared/LumakErrors.h"
 #include "platform/PropertyList.h"
 #include "shared/LumakFileUtils.h"
@@ -127,7 +127,7 @@ std::vector<EditRun> AppliedTo(size_t from, size_t to, const std::string& preset
 
 std::vector<SessionCase> Cases()
 {
-    const std::string lastUsed = LKVPresetModel::GetLastUsedPresetPath();
+    const std::string lastUsed = GetLastUsedPresetPath();
     std::vector<EditRun> openThree = {{"/edit/v0", std::string("open:") + kPreset}};
     for (const EditRun& run : AppliedTo(1, 3, lastUsed))
         openThree.push_back(run);

@@ -17,8 +17,8 @@
 #include "apertureedit/ApertureEditPlugIn.h"
 #include "apertureedit/EditImageFunctions.h"
 #include "apertureedit/LKVApertureEdit.h"
-#include "conduit/LKVPresetModel.h"
 #include "dialog/DialogTestSupport.h"
+#include "engine/KVPresetFiles.h"
 #include "platform/ImageProperties.h"
 #include "platform/ImageSource.h"
 #include "shared/LumakErrors.h"
@@ -145,7 +145,7 @@ TEST_F(EditBrowseTest, EditGivesTheOthersLastUsedOneAndACancelledDialogWritesNot
     std::string err;
     EXPECT_EQ(RunKv2Edit("--edit", runner, err), 0) << err;
     EXPECT_EQ(runs, (std::vector<std::string>{"dialog with its own settings",
-                                              "apply " + LKVPresetModel::GetLastUsedPresetPath()}));
+                                              "apply " + GetLastUsedPresetPath()}));
     EXPECT_TRUE(fs::exists(folder + "/one-kestrovane.jpg"));
     EXPECT_TRUE(fs::exists(folder + "/two-kestrovane.png"));
 

@@ -20,11 +20,11 @@
 #include "platform/ModifierKeys.h"
 #include "pluginapi/PIResultCodes.h"
 #include "pluginapi/PIUIHooksSuite.h"
-#include "automation/KVSessionPrefs.h"
 #include "platform/ImageProperties.h"
 #include "platform/ImageSource.h"
 #include "platform/RunningApplications.h"
 #include "shared/KVPreferences.h"
+#include "shared/KVSessionPrefs.h"
 #include "support/TestFiles.h"
 #include "shared/LumakErrors.h"
 

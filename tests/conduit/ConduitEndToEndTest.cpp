@@ -14,7 +14,6 @@
 #include <signal.h>
 
 #include "ConduitFakes.h"
-#include "automation/KVSessionPrefs.h"
 #include "conduit/KVPhotoshopFlavors.h"
 #include "platform/ImageDestination.h"
 #include "platform/ImageProperties.h"
@@ -23,6 +22,7 @@
 #include "platform/ScriptRunner.h"
 #include "platform/Workspace.h"
 #include "shared/KVPreferences.h"
+#include "shared/KVSessionPrefs.h"
 #include "shared/LumakErrors.h"
 #include "support/ImageFixtures.h"
 #include "support/RasterFiles.h"

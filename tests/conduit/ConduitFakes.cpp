@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "automation/KVSessionPrefs.h"
 #include "conduit/KVPhotoshopFlavors.h"
 #include "conduit/KVLaunchProxy.h"
+#include "shared/KVSessionPrefs.h"
 #include "shared/LumakErrors.h"
 #include "support/TestFiles.h"
 

@@ -12,11 +12,11 @@
 #include <sys/resource.h>
 
 #include "PresetFiles.h"
-#include "automation/KVSessionPrefs.h"
 #include "conduit/KVArgList.h"
 #include "conduit/KVPaletteModel.h"
 #include "conduit/KVPhotoshopFlavors.h"
-#include "conduit/LKVPresetModel.h"
+#include "engine/KVPresetFiles.h"
+#include "shared/KVSessionPrefs.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakFileUtils.h"
 #include "support/TestFiles.h"
@@ -206,7 +206,7 @@ TEST_F(PaletteModelTest, EditModeTwoAlwaysUsesTheLayeredFormat)
 
 TEST_F(PaletteModelTest, DefaultPresetIsTheNewestLastUsedPreset)
 {
-    EXPECT_EQ(KVPaletteModel::GetDefaultPreset(), LKVPresetModel::GetLastUsedPresetPath());
+    EXPECT_EQ(KVPaletteModel::GetDefaultPreset(), GetLastUsedPresetPath());
     EXPECT_EQ(KVPaletteModel::GetDefaultPreset(), presetFolder + "/Recently Used/Last Used 1.kvp");
     EXPECT_EQ(KVPaletteModel::GetPresetBasePath(), presetFolder);
     EXPECT_EQ(KVPaletteModel::GetPathSeparator(), "/");

@@ -18,9 +18,9 @@
 #include <signal.h>
 
 #include "ConduitFakes.h"
-#include "automation/KVSessionPrefs.h"
 #include "conduit/KVPaletteMain.h"
 #include "platform/Workspace.h"
+#include "shared/KVSessionPrefs.h"
 #include "shared/LumakErrors.h"
 #include "support/TestFiles.h"
 

@@ -1,5 +1,5 @@
 // The preset browser's tree over a real preset folder: what is listed, the metadata read from
-// the files, the search and the path of the newest Last Used preset.
+// the files and the search.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 
 #include "PresetFiles.h"
 #include "conduit/LKVPresetModel.h"
-#include "engine/KVMainDialogModel.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakFileUtils.h"
 #include "support/TestFiles.h"
@@ -208,17 +207,6 @@ TEST_F(PresetSearchTest, ClearingRemovesAndEmptiesTheSearchCategoryEvenWhenNoneI
     model->SetLocalizedNames(Plist::string("Suchergebnisse"));
     model->PerformSearch("ann");
     EXPECT_EQ(model->Categories().at(0).get("name").stringValue(), "Suchergebnisse");
-}
-
-TEST(LastUsedPreset, IsThePathTheRotationWrites)
-{
-    FreshPresetFolder();
-    KVMainDialogModel applied(nullptr);
-    ASSERT_EQ(applied.SaveLastUsedPreset(nullptr), 0);
-    const std::string path = LKVPresetModel::GetLastUsedPresetPath();
-    EXPECT_EQ(path.substr(path.size() - std::string("/Recently Used/Last Used 1.kvp").size()),
-              "/Recently Used/Last Used 1.kvp");
-    EXPECT_NE(FileExists(path), 0);
 }
 
 } // namespace

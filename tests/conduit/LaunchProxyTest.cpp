@@ -17,8 +17,8 @@
 
 #include "ConduitFakes.h"
 #include "LaunchProxyFixture.h"
-#include "automation/KVSessionPrefs.h"
 #include "conduit/KVLaunchProxy.h"
+#include "shared/KVSessionPrefs.h"
 #include "shared/LumakErrors.h"
 #include "support/TestFiles.h"
 #include "support/WaitUntil.h"

@@ -15,12 +15,12 @@
 
 #include "../dialog/DialogTestSupport.h"
 #include "PresetFiles.h"
-#include "automation/KVSessionPrefs.h"
 #include "conduit/KVPaletteController.h"
 #include "conduit/KVPaletteModel.h"
 #include "conduit/KVPhotoshopFlavors.h"
 #include "conduit/MainPalette.h"
 #include "platform/Bundle.h"
+#include "shared/KVSessionPrefs.h"
 #include "shared/LumakErrors.h"
 #include "support/TestFiles.h"
 #include "ui/Builders.h"

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "automation/KVSessionPrefs.h"
 #include "conduit/KVLaunchProxy.h"
 #include "editor/EditorHost.h"
 #include "editor/EditorPlugins.h"
@@ -24,6 +23,7 @@
 #include "platform/RunningApplications.h"
 #include "platform/ScriptRunner.h"
 #include "shared/KVPreferences.h"
+#include "shared/KVSessionPrefs.h"
 #include "support/RasterFiles.h"
 #include "support/ConduitSession.h"
 #include "support/TestFiles.h"

@@ -13,13 +13,13 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "automation/KVSessionPrefs.h"
 #include "platform/ImageDestination.h"
 #include "platform/ImageProperties.h"
 #include "platform/ImageSource.h"
 #include "platform/RasterImage.h"
 #include "platform/RunningApplications.h"
 #include "shared/KVPreferences.h"
+#include "shared/KVSessionPrefs.h"
 #include "support/LastUsedNames.h"
 #include "support/RasterFiles.h"
 #include "support/ConduitSession.h"

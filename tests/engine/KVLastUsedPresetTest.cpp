@@ -1,4 +1,5 @@
-// The rotation of the applied settings through "Last Used 1" to "Last Used 6".
+// The rotation of the applied settings through "Last Used 1" to "Last Used 6", and the path that
+// names the newest.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include "KVPreviewImageDouble.h"
 #include "engine/KVMainDialogModel.h"
+#include "engine/KVPresetFiles.h"
 #include "shared/LumakFileUtils.h"
 #include "support/TestFiles.h"
 
@@ -97,6 +99,16 @@ TEST_F(LastUsedPresetTest, AnUnwritableFolderLetsTheApplyGoOn)
     KVMainDialogModel model(nullptr);
     EXPECT_EQ(model.SaveLastUsedPreset(nullptr), 0);
     EXPECT_EQ(ReadFileText(folder), "a file where the category folder belongs");
+}
+
+TEST_F(LastUsedPresetTest, GetLastUsedPresetPathIsThePathTheRotationWrites)
+{
+    KVMainDialogModel applied(nullptr);
+    ASSERT_EQ(applied.SaveLastUsedPreset(nullptr), 0);
+    const std::string path = GetLastUsedPresetPath();
+    EXPECT_EQ(path.substr(path.size() - std::string("/Recently Used/Last Used 1.kvp").size()),
+              "/Recently Used/Last Used 1.kvp");
+    EXPECT_NE(FileExists(path), 0);
 }
 
 } // namespace

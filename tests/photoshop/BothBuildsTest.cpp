@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "automation/KVSessionPrefs.h"
 #include "engine/KVMainDialogModel.h"
 #include "hostbridge/KVDialogControllerSeam.h"
 #include "hostbridge/RunMainDialog.h"
 #include "platform/PropertyList.h"
 #include "platform/RunningApplications.h"
 #include "pluginapi/PIDescriptorParameters.h"
+#include "shared/KVSessionPrefs.h"
 #include "shared/LumakResultCodes.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "automation/KVSessionPrefs.h"
 #include "engine/KVMainDialogModel.h"
 #include "hostbridge/DoMainDialog.h"
 #include "hostbridge/DoWelcome.h"
@@ -23,6 +22,7 @@
 #include "platform/PropertyList.h"
 #include "platform/RunningApplications.h"
 #include "pluginapi/PIResultCodes.h"
+#include "shared/KVSessionPrefs.h"
 #include "shared/LumakResultCodes.h"
 #include "support/TestFiles.h"
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "automation/KVSessionPrefs.h"
 #include "platform/PropertyList.h"
 #include "platform/RunningApplications.h"
 #include "shared/KVPreferences.h"
+#include "shared/KVSessionPrefs.h"
 
 namespace kvtest {
 

@@ -7,6 +7,7 @@
 #include "conduit/LKVPresetModel.h"
 #include "dialog/LumakConfirmationDialogController.h"
 #include "dialog/KVAutoSizeHierListViewWrapper.h"
+#include "engine/KVPresetFiles.h"
 #include "platform/Bundle.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakPreferences.h"
@@ -184,7 +185,7 @@ void LKVApertureEdit::openPlugin()
         if (const std::optional<std::string> file = EditableFileOfVersion(versions[0]))
             result = edit_(file->c_str(), selectedPreset_ ? selectedPreset_->c_str() : nullptr);
     if (result == 0 && versions.size() >= 2)
-        result = ApplyToVersions(versions, 1, LKVPresetModel::GetLastUsedPresetPath(), result);
+        result = ApplyToVersions(versions, 1, GetLastUsedPresetPath(), result);
     endEditSessionWithCancel(result != 0);
 }
 

@@ -48,9 +48,6 @@ public:
     static std::string GetPresetDescription(const plat::Plist& item);
     static plat::Plist GetPresetPreviewImageData(const plat::Plist& item);
 
-    // The newest Last Used preset: "Last Used 1.kvp" of the category "Recently Used".
-    static std::string GetLastUsedPresetPath();
-
 private:
     bool SearchIsActive() const;
 

@@ -12,11 +12,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "automation/KVConduitUtils.h"
-#include "automation/KVSessionPrefs.h"
+#include "hostbridge/KVConduitUtils.h"
 #include "hosttest/TestHostFixture.h"
 #include "platform/PropertyList.h"
 #include "platform/RunningApplications.h"
+#include "shared/KVSessionPrefs.h"
 #include "shared/LumakResultCodes.h"
 #include "support/TestFiles.h"
 

@@ -1,4 +1,4 @@
-#include "automation/KVSessionPrefs.h"
+#include "shared/KVSessionPrefs.h"
 
 KVSessionPrefs::KVSessionPrefs() : LumakPreferences(kDomain) {}
 

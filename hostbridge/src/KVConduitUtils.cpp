@@ -1,14 +1,14 @@
-#include "automation/KVConduitUtils.h"
+#include "hostbridge/KVConduitUtils.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "automation/KVSessionPrefs.h"
 #include "hostbridge/PSActionsDocumentFiles.h"
 #include "hostbridge/PSActionsDocuments.h"
 #include "hostbridge/PSActionsImage.h"
 #include "platform/PropertyList.h"
 #include "platform/RunningApplications.h"
+#include "shared/KVSessionPrefs.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakResultCodes.h"
 
