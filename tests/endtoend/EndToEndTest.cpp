@@ -1,11 +1,14 @@
 #include "EndToEndTest.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 #include "Screenshots.h"
+#include "platform/Workspace.h"
 #include "support/TestFiles.h"
+#include "support/WaitUntil.h"
 
 namespace kvtest {
 
@@ -29,9 +32,31 @@ std::unique_ptr<ChildProcess> EndToEndTest::Start(std::vector<std::string> words
 
 XWindowId EndToEndTest::WaitForWindow(const ChildProcess& program, const std::string& titlePattern)
 {
-    const std::vector<XWindowId> windows = XdotoolInput::WaitForWindows(program.Pid(), titlePattern, kPatience);
+    return WaitForWindow(program.Pid(), titlePattern);
+}
+
+XWindowId EndToEndTest::WaitForWindow(pid_t program, const std::string& titlePattern)
+{
+    const std::vector<XWindowId> windows = XdotoolInput::WaitForWindows(program, titlePattern, kPatience);
     EXPECT_FALSE(windows.empty()) << "no window titled like \"" << titlePattern << "\" showed";
     return windows.empty() ? 0 : windows.front();
+}
+
+pid_t EndToEndTest::WaitForRunningApplication(const std::string& name)
+{
+    std::optional<plat::RunningApplication> running;
+    WaitUntil([&] { return (running = plat::RunningApplicationNamed(name)).has_value(); }, kPatience);
+    EXPECT_TRUE(running) << name << " did not start";
+    return running ? running->processID : 0;
+}
+
+void EndToEndTest::StopRunningApplication(const std::string& name)
+{
+    const std::optional<plat::RunningApplication> running = plat::RunningApplicationNamed(name);
+    if (!running)
+        return;
+    kill(running->processID, SIGTERM);
+    EXPECT_TRUE(WaitUntil([&] { return !plat::RunningApplicationNamed(name); }, kPatience)) << name << " did not end";
 }
 
 int EndToEndTest::ExitStatus(ChildProcess& program)

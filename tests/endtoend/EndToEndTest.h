@@ -33,6 +33,14 @@ protected:
                                         std::map<std::string, std::string> environment = {});
     // The program's first visible window whose title matches; 0 (and a failure) when none shows.
     XWindowId WaitForWindow(const ChildProcess& program, const std::string& titlePattern);
+    XWindowId WaitForWindow(pid_t program, const std::string& titlePattern);
+    // The process id of the program registered as `name` in the running-application registry (one
+    // that a started program launched itself); 0 (and a failure) when it does not register.
+    static pid_t WaitForRunningApplication(const std::string& name);
+    // Ends the program registered as `name` (SIGTERM) and waits until it is gone; nothing when it
+    // does not run. The registry lies in this binary's folders: only programs its tests started
+    // are in it.
+    static void StopRunningApplication(const std::string& name);
     // The exit status; a failure when the program has not ended within kPatience.
     int ExitStatus(ChildProcess& program);
     // What the screen shows of `window` (or of `part` of it, in window coordinates), saved as
