@@ -17,21 +17,14 @@ BEGIN {
 
 {
   n = ++count
-  if ($1 != lastFile) { lastFile = $1; inFunction = ""; knownFile[$1] = 1 }
   file[n] = $1; cmd[n] = $3; argc[n] = NF - 3
   for (k = 4; k <= NF; k++) arg[n, k - 3] = $k
-  owner[n] = inFunction
-  if ($3 == "endfunction" || $3 == "endmacro") inFunction = ""
-  if ($3 == "function" || $3 == "macro") {
-    inFunction = tolower($4)
-    parameter[inFunction] = "${" $5 "}"
-  } else if (inFunction != "") {
-    body[inFunction, ++bodyCount[inFunction]] = n
-  }
+  knownFile[$1] = 1
 }
 
 END {
   reachFiles()
+  readFunctions()
   for (n = 1; n <= count; n++)
     if (reached[file[n]] && owner[n] == "") readTopLevel(n)
   reportUnknownFolders()
@@ -48,6 +41,22 @@ function reachFiles(   grown, n, target) {
       if (cmd[n] == "add_subdirectory") target = subdirectoryFile(n)
       else if (cmd[n] == "include") target = includedFile(arg[n, 1])
       if (target != "" && !reached[target]) { reached[target] = 1; grown = 1 }
+    }
+  }
+}
+
+# The functions of the files reached, with their first parameter and the commands of their body.
+function readFunctions(   n, inFunction, lastFile) {
+  for (n = 1; n <= count; n++) {
+    if (!reached[file[n]]) continue
+    if (file[n] != lastFile) { lastFile = file[n]; inFunction = "" }
+    owner[n] = inFunction
+    if (cmd[n] == "endfunction" || cmd[n] == "endmacro") inFunction = ""
+    if (cmd[n] == "function" || cmd[n] == "macro") {
+      inFunction = tolower(arg[n, 1])
+      parameter[inFunction] = "${" arg[n, 2] "}"
+    } else if (inFunction != "") {
+      body[inFunction, ++bodyCount[inFunction]] = n
     }
   }
 }
