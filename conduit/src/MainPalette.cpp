@@ -3,11 +3,6 @@
 // band of buttons, on the dark panes the catalogue's own panels use.
 #include "conduit/MainPalette.h"
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QPalette>
-#include <QRadioButton>
-
 #include "conduit/KVPaletteModel.h"
 #include "platform/Bundle.h"
 #include "shared/LumakErrors.h"
@@ -21,48 +16,16 @@ namespace {
 
 constexpr int kErrorWindowNotLoaded = 1016;
 
-// Looks of the texts on the dark panes; the description takes the small label font.
-constexpr char kPaneText[] = "MainPalette.PaneText";
-constexpr char kSmallPaneText[] = "MainPalette.SmallPaneText";
-constexpr char kPaneTextStyle[] = "color: white;";
-
 ui::Colour White(int level) { return {level, level, level}; }
 const ui::Colour kLineWhite = White(255);
 
-QWidget* WithWhiteTitle(QWidget* button)
+// The texts on the dark panes are white.
+ui::Control& AddPaneText(ui::Window& window, ui::ControlKind kind, std::string outlet, const std::string& text,
+                         const std::string& look = {})
 {
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    button->setPalette(palette);
-    return button;
-}
-
-void RegisterLooks()
-{
-    static const bool registered = [] {
-        using ui::ControlKind;
-        ui::RegisterLook(kPaneText, ControlKind::Label, [](QWidget* parent) {
-            auto* label = new QLabel(parent);
-            label->setStyleSheet(kPaneTextStyle);
-            return label;
-        });
-        ui::RegisterLook(kSmallPaneText, ControlKind::Label, [](QWidget* parent) {
-            auto* label = new QLabel(parent);
-            label->setStyleSheet(kPaneTextStyle);
-            label->setWordWrap(true);
-            QFont font = label->font();
-            font.setPointSize(11);
-            label->setFont(font);
-            return label;
-        });
-        // The buttons keep the style's own indicators, whose chosen mark a style sheet would pale.
-        ui::RegisterLook(kPaneText, ControlKind::RadioButton,
-                         [](QWidget* parent) { return WithWhiteTitle(new QRadioButton(parent)); });
-        ui::RegisterLook(kPaneText, ControlKind::CheckBox,
-                         [](QWidget* parent) { return WithWhiteTitle(new QCheckBox(parent)); });
-        return true;
-    }();
-    (void)registered;
+    ui::Control& control = window.Add(kind, std::move(outlet), text, look);
+    control.SetTextColour(kLineWhite);
+    return control;
 }
 
 struct TaggedItem {
@@ -73,7 +36,7 @@ struct TaggedItem {
 void AddPopUp(ui::Window& window, const char* label, const char* labelText, const char* popUp,
               std::initializer_list<TaggedItem> items)
 {
-    window.Add(ui::ControlKind::Label, label, labelText, kPaneText);
+    AddPaneText(window, ui::ControlKind::Label, label, labelText);
     ui::Control& control = window.Add(ui::ControlKind::PopUp, popUp);
     for (const TaggedItem& item : items) {
         control.AddItem(item.title);
@@ -89,7 +52,7 @@ void AddHeader(ui::Window& window, const char* outlet, const char* title, bool b
     if (bottomLine)
         header.addPainter(LMWBottomLinePainter::painterWithColor(kLineWhite));
     window.BeginInside(header, true);
-    window.Add(ui::ControlKind::Label, std::string(outlet) + "Title", title, kPaneText);
+    AddPaneText(window, ui::ControlKind::Label, std::string(outlet) + "Title", title);
     window.EndInside();
 }
 
@@ -100,9 +63,9 @@ void AddDescriptionPane(ui::Window& window)
     pane.addPainter(LMWFillRectPainter::painterWithColor(White(78)));
     pane.addPainter(LMWLeftLinePainter::painterWithColor(kLineWhite));
     window.BeginInside(pane);
-    window.Add(ui::ControlKind::Label, "DescriptionTextBox", "", kSmallPaneText);
+    AddPaneText(window, ui::ControlKind::Label, "DescriptionTextBox", "", ui::kSmallWrappedLabel);
     window.Add(ui::ControlKind::View, "PresetPreviewView").SetFixedSize(0, 120);
-    window.Add(ui::ControlKind::Label, "NoPreviewText", "", kPaneText);
+    AddPaneText(window, ui::ControlKind::Label, "NoPreviewText", "");
     window.EndInside();
 }
 
@@ -113,9 +76,9 @@ void AddOptionsPane(ui::Window& window)
     pane.addPainter(LMWLeftLinePainter::painterWithColor(kLineWhite));
     pane.addPainter(LMWTopLinePainter::painterWithColor(kLineWhite));
     window.BeginInside(pane);
-    window.Add(ui::ControlKind::RadioButton, "EditOriginalRadioButton", "Edit Original", kPaneText);
-    window.Add(ui::ControlKind::RadioButton, "EditCopyWithAdjRadioButton", "Edit a Copy with Adjustments", kPaneText);
-    window.Add(ui::ControlKind::RadioButton, "EditAsSmartObjectRadioButton", "Edit as Smart Object", kPaneText);
+    AddPaneText(window, ui::ControlKind::RadioButton, "EditOriginalRadioButton", "Edit Original");
+    AddPaneText(window, ui::ControlKind::RadioButton, "EditCopyWithAdjRadioButton", "Edit a Copy with Adjustments");
+    AddPaneText(window, ui::ControlKind::RadioButton, "EditAsSmartObjectRadioButton", "Edit as Smart Object");
     AddPopUp(window, "FileFormatLabel", "File Format:", "FileFormatComboBox",
              {{"PSD", 0}, {"TIFF", 1}, {"PSD as Smart Object", 2}});
     AddPopUp(window, "ColorSpaceLabel", "Color Space:", "ColorSpaceComboBox",
@@ -123,7 +86,7 @@ void AddOptionsPane(ui::Window& window)
     AddPopUp(window, "BitDepthLabel", "Bit Depth:", "BitDepthComboBox",
              {{"8 bits/component", 0}, {"16 bits/component", 1}});
     AddPopUp(window, "EditWithAppLabel", "Edit With:", "EditWithComboBox", {});
-    window.Add(ui::ControlKind::CheckBox, "StackWithOrigCheckBox", "Stack with Original", kPaneText);
+    AddPaneText(window, ui::ControlKind::CheckBox, "StackWithOrigCheckBox", "Stack with Original");
     window.EndInside();
 }
 
@@ -154,7 +117,6 @@ void AddButtons(ui::Window& window)
 
 bool BuildMainPalette(ui::Window& window)
 {
-    RegisterLooks();
     window.SetTitle("Kestrovane 2");
     window.SetContentSize(640, 640);
     ui::Control& master = window.Add(ui::ControlKind::View, "PanesMasterView");

@@ -9,9 +9,9 @@
 
 namespace {
 
-std::map<std::string, QImage>& Images()
+std::map<std::string, plat::RasterImage>& Images()
 {
-    static std::map<std::string, QImage> images;
+    static std::map<std::string, plat::RasterImage> images;
     return images;
 }
 
@@ -37,20 +37,20 @@ bool HasExtension(const std::string& name)
     return dot != std::string::npos && name.find('/', dot) == std::string::npos;
 }
 
-QImage LoadFromBundle(const std::string& name)
+plat::RasterImage LoadFromBundle(const std::string& name)
 {
     const std::string folder = SkinFolder();
     if (folder.empty())
         return {};
     if (HasExtension(name))
         return kv2_imageFromFile(folder + name);
-    QImage image = kv2_imageFromFile(folder + name + ".png");
-    return image.isNull() ? kv2_imageFromFile(folder + name + ".tiff") : image;
+    plat::RasterImage image = kv2_imageFromFile(folder + name + ".png");
+    return image.samples.empty() ? kv2_imageFromFile(folder + name + ".tiff") : image;
 }
 
 } // namespace
 
-QImage kv2_imageFromFile(const std::string& path)
+plat::RasterImage kv2_imageFromFile(const std::string& path)
 {
     const std::unique_ptr<plat::ImageSource> source = plat::ImageSource::CreateWithFile(path);
     if (!source)
@@ -60,21 +60,10 @@ QImage kv2_imageFromFile(const std::string& path)
     if (raster.depth != 8 || raster.samples.empty() || (colours != 1 && colours != 3) ||
         raster.channels > colours + 1)
         return {};
-    QImage image(int(raster.width), int(raster.height), QImage::Format_RGBA8888);
-    for (uint32_t y = 0; y < raster.height; ++y) {
-        const uint8_t* in = raster.samples.data() + y * raster.RowBytes();
-        uchar* out = image.scanLine(int(y));
-        for (uint32_t x = 0; x < raster.width; ++x, in += raster.channels, out += 4) {
-            out[0] = in[0];
-            out[1] = in[colours == 3 ? 1 : 0];
-            out[2] = in[colours == 3 ? 2 : 0];
-            out[3] = raster.HasAlpha() ? in[colours] : 255;
-        }
-    }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return raster;
 }
 
-const QImage& kv2_frameworkImageNamed(const std::string& name)
+const plat::RasterImage& kv2_frameworkImageNamed(const std::string& name)
 {
     auto found = Images().find(name);
     if (found == Images().end())
@@ -82,12 +71,12 @@ const QImage& kv2_frameworkImageNamed(const std::string& name)
     return found->second;
 }
 
-QImage kv2_bundleImageNamed(const std::string& name)
+plat::RasterImage kv2_bundleImageNamed(const std::string& name)
 {
     const std::string folder = ResourceFolder();
-    return folder.empty() ? QImage() : kv2_imageFromFile(folder + name + ".png");
+    return folder.empty() ? plat::RasterImage() : kv2_imageFromFile(folder + name + ".png");
 }
 
-void kv2_registerFrameworkImage(const std::string& name, const QImage& image) { Images()[name] = image; }
+void kv2_registerFrameworkImage(const std::string& name, const plat::RasterImage& image) { Images()[name] = image; }
 
 void kv2_forgetFrameworkImages() { Images().clear(); }

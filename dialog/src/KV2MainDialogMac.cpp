@@ -1,5 +1,6 @@
 #include "dialog/KV2MainDialogMac.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "dialog/KV2FrameworkImages.h"
@@ -9,8 +10,8 @@
 #include "dialog/KV2TimerMac.h"
 #include "dialog/KVAutoSizeHierListViewWrapper.h"
 #include "dialog/KVMainDialogNibs.h"
+#include "dialog/LumakNativeControls.h"
 #include "hostbridge/DoMainDialog.h"
-#include "platform/ImageSource.h"
 #include "shared/KVPreferences.h"
 #include "platform/HostCommands.h"
 #include "shared/KVFilterBuild.h"
@@ -63,26 +64,32 @@ long IntegerValue(const ui::Control& control)
     return static_cast<long>(control.Value());
 }
 
-// The image of image-file data (JPEG, PNG, TIFF); null when the data is no 8-bit grey or RGB image.
-QImage ImageFromData(const plat::Plist* data)
+// The colour channels of image-file data (JPEG, PNG, TIFF), without alpha; empty when the data is
+// no 8-bit grey or RGB image.
+plat::RasterImage ImageFromData(const plat::Plist* data)
 {
-    std::vector<uint8_t> bytes;
-    if (!data || !data->getData(bytes) || bytes.empty())
-        return {};
-    const std::unique_ptr<plat::ImageSource> source = plat::ImageSource::CreateWithData(bytes.data(), bytes.size());
-    if (!source)
-        return {};
-    const plat::RasterImage& raster = source->Raster();
-    const int colours = raster.ColourChannels();
+    plat::RasterImage raster = data ? LumakNativeImageView::DecodedImage(*data) : plat::RasterImage();
+    const size_t colours = size_t(raster.ColourChannels());
     if (raster.depth != 8 || raster.samples.empty() || (colours != 1 && colours != 3))
         return {};
-    QImage image(int(raster.width), int(raster.height), QImage::Format_RGB32);
-    for (uint32_t y = 0; y < raster.height; ++y) {
-        const uint8_t* in = raster.samples.data() + y * raster.RowBytes();
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
-        for (uint32_t x = 0; x < raster.width; ++x, in += raster.channels)
-            out[x] = colours == 3 ? qRgb(in[0], in[1], in[2]) : qRgb(in[0], in[0], in[0]);
-    }
+    const size_t pixels = size_t(raster.width) * raster.height;
+    std::vector<uint8_t> opaque(pixels * colours);
+    for (size_t pixel = 0; pixel < pixels; ++pixel)
+        std::copy_n(raster.samples.begin() + pixel * size_t(raster.channels), colours, opaque.begin() + pixel * colours);
+    raster.samples = std::move(opaque);
+    raster.channels = int(colours);
+    return raster;
+}
+
+// A square of white grey samples.
+plat::RasterImage WhiteSquare(uint32_t side)
+{
+    plat::RasterImage image;
+    image.width = image.height = side;
+    image.depth = 8;
+    image.colourMode = plat::kColourModeGray;
+    image.channels = 1;
+    image.samples.assign(size_t(side) * side, 255);
     return image;
 }
 
@@ -141,10 +148,10 @@ KV2MainDialogMac::KV2MainDialogMac(std::unique_ptr<ui::Window> window)
     _blurMotionTitleText = Outlet("_blurMotionTitle")->Text();
     Outlet("_presetImageView")->SetHidden(true);
     restoreWindowFrame();
-    const QImage logo = kv2_bundleImageNamed("logo");
-    if (!logo.isNull()) {
+    const plat::RasterImage logo = kv2_bundleImageNamed("logo");
+    if (!logo.samples.empty()) {
         ui::Control* button = Outlet("_logoButton");
-        button->SetFixedSize(logo.width(), logo.height());
+        button->SetFixedSize(int(logo.width), int(logo.height));
         button->SetImage(logo);
     }
     _cursorTimer = KV2TimerMac::scheduledTimer(kCursorSeconds, true, [this] { refreshCursor(); });
@@ -238,7 +245,7 @@ void KV2MainDialogMac::setUpLists()
     _eyeOnImage = kv2_bundleImageNamed("eye_on");
     _eyeOffImage = kv2_bundleImageNamed("eye_off");
     if (ui::Control* bugs = Outlet("_apertureList")) {
-        const int eyeWidth = std::max(_eyeOnImage.width(), _eyeOffImage.width());
+        const int eyeWidth = int(std::max(_eyeOnImage.width, _eyeOffImage.width));
         bugs->SetLeadingColumnWidth(eyeWidth + KV2OnOffButtonCell::kImageInset + 4);
         bugs->SetRowPainter(
             [this](int row, ui::Canvas& canvas, const ui::RectF& rect) { willDisplayOnOffCell(row, canvas, rect); });
@@ -666,8 +673,8 @@ void KV2MainDialogMac::mouseEntered(int row)
     if (row < 0 || !presets || presets->ItemLook(row).level == 0)
         return;
     const std::unique_ptr<plat::Plist> data = takeAnswer(send(kPresetPreviewMessage, row));
-    const QImage image = ImageFromData(data.get());
-    if (image.isNull())
+    const plat::RasterImage image = ImageFromData(data.get());
+    if (image.samples.empty())
         return;
     cancelNavViewDisplayTimer();
     Outlet("_presetImageView")->SetImage(image);
@@ -706,13 +713,13 @@ std::string KV2MainDialogMac::toolTipForRow(int row)
 
 void KV2MainDialogMac::willDisplayOnOffCell(int row, ui::Canvas& canvas, const ui::RectF& r)
 {
-    const QImage& image = send(kOnOffMessage, row) != 0 ? _eyeOnImage : _eyeOffImage;
+    const plat::RasterImage& image = send(kOnOffMessage, row) != 0 ? _eyeOnImage : _eyeOffImage;
     const ui::RectF cell{r.x, r.y, Outlet("_apertureList")->LeadingColumnWidth(), r.height};
-    if (!image.isNull())
-        canvas.DrawImage(KV2OnOffButtonCell::ImageFrame(cell, {double(image.width()), double(image.height())}, true),
+    if (!image.samples.empty())
+        canvas.DrawImage(KV2OnOffButtonCell::ImageFrame(cell, {double(image.width), double(image.height)}, true),
                          image);
     canvas.SetLineWidth(0.5);
-    const double x = static_cast<int>(static_cast<int>(image.width()) + r.x + 7.0);
+    const double x = static_cast<int>(static_cast<int>(image.width) + r.x + 7.0);
     canvas.Line({x, r.y}, {x, r.y + r.height}, kStroke);
     if (row == 0) {
         canvas.SetLineWidth(2.0);
@@ -730,21 +737,18 @@ int KV2MainDialogMac::blurShapePreviewRadius() const
 void KV2MainDialogMac::updateBlurShapePreview(const LumakImageUtils::ShapeBlurTable* table)
 {
     ui::Control* preview = Outlet("_irisShapePreview");
-    QImage bitmap = preview->Image();
-    if (bitmap.isNull()) {
-        const int side = 2 * blurShapePreviewRadius() + 1;
-        bitmap = QImage(side, side, QImage::Format_Grayscale8);
-        bitmap.fill(255);
-    }
+    plat::RasterImage bitmap = preview->Image();
+    if (bitmap.samples.empty())
+        bitmap = WhiteSquare(uint32_t(2 * blurShapePreviewRadius() + 1));
     if (table && table->largestWeight > 0) {
-        const int n = bitmap.width();
+        const int n = int(bitmap.width);
         const int c = n / 2;
         const float peak = table->largestWeight;
         for (int y = 0; y < n; ++y) {
-            uchar* line = bitmap.scanLine(y);
+            uint8_t* line = bitmap.samples.data() + size_t(y) * bitmap.RowBytes();
             for (int x = 0; x < n; ++x) {
                 const float w = table->GetValue(y - c, x - c, 0);
-                line[x] = static_cast<uchar>(255 - static_cast<int>(static_cast<float>(w / peak * 255.0f) + 0.5));
+                line[x] = static_cast<uint8_t>(255 - static_cast<int>(static_cast<float>(w / peak * 255.0f) + 0.5));
             }
         }
     }

@@ -1,12 +1,13 @@
 #include "dialog/KV2PresetDialogMac.h"
 
-#include <QDir>
-#include <QFileDialog>
+#include <string>
+#include <vector>
 
 #include "dialog/KVPresetDialogNibs.h"
 #include "dialog/KVPresetDialogTexts.h"
 #include "shared/LumakErrors.h"
 #include "ui/Builders.h"
+#include "ui/FileChooser.h"
 #include "ui/Modal.h"
 
 namespace {
@@ -108,18 +109,12 @@ void KV2PresetDialogMac::ForwardEdits(ui::Control* field, long value)
 
 void KV2PresetDialogMac::ChooseFiles()
 {
-    if (!_window->Widget())
-        return;
-    QFileDialog files(_window->Widget(), QString::fromStdString(_window->Title()));
-    files.setOption(QFileDialog::DontUseNativeDialog);
-    files.setDirectory(QDir::homePath());
-    files.setFileMode(QFileDialog::ExistingFiles);
-    files.setNameFilter("Kestrovane 2 presets (*.kvp)");
-    if (files.exec() != QDialog::Accepted)
+    const std::vector<std::string> paths = ui::ChooseFilesToOpen(*_window, "Kestrovane 2 presets (*.kvp)");
+    if (paths.empty())
         return;
     std::string quoted;
-    for (const QString& path : files.selectedFiles())
-        quoted += (quoted.empty() ? "\"" : " \"") + path.toStdString() + "\"";
+    for (const std::string& path : paths)
+        quoted += (quoted.empty() ? "\"" : " \"") + path + "\"";
     _window->Outlet("_importPathsTextField")->SetText(quoted);
 }
 

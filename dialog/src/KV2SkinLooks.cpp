@@ -1,18 +1,18 @@
 #include "dialog/KV2SkinLooks.h"
 
-#include "dialog/KV2NFIControls.h"
-#include "ui/ControlLooks.h"
+#include "dialog/KV2FrameworkImages.h"
+#include "ui/Skin.h"
 
 namespace KV2SkinLooks {
 
 void Register()
 {
     static const bool registered = [] {
-        using ui::ControlKind;
-        ui::RegisterLook(kButton, ControlKind::Button, [](QWidget* parent) { return new KV2NFIButton({}, parent); });
-        ui::RegisterLook(kPopUpButton, ControlKind::PopUp, [](QWidget* parent) { return new KV2NFIPopUpButton(parent); });
-        ui::RegisterLook(kCheckBox, ControlKind::CheckBox, [](QWidget* parent) { return new KV2NFICheckBox({}, parent); });
-        ui::RegisterLook(kEtchedText, ControlKind::Label, [](QWidget* parent) { return new KV2EtchedText({}, parent); });
+        ui::SetSkinImageSource(kv2_frameworkImageNamed);
+        ui::RegisterSkinnedLook(kButton, ui::SkinnedControl::Button);
+        ui::RegisterSkinnedLook(kPopUpButton, ui::SkinnedControl::PopUp);
+        ui::RegisterSkinnedLook(kCheckBox, ui::SkinnedControl::CheckBox);
+        ui::RegisterSkinnedLook(kEtchedText, ui::SkinnedControl::EtchedText);
         return true;
     }();
     (void)registered;

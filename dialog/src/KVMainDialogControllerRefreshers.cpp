@@ -169,16 +169,13 @@ void KVMainDialogController::UpdateBlurShapePreview(bool clearLensPreset)
     }
 }
 
-QImage KVMainDialogController::CreateDisabledImage(const QImage& image)
+plat::RasterImage KVMainDialogController::CreateDisabledImage(const plat::RasterImage& image)
 {
-    if (!image.hasAlphaChannel() || image.depth() > 32)
-        return image.copy();
-    QImage disabled = image.convertToFormat(QImage::Format_RGBA8888);
-    for (int y = 0; y < disabled.height(); ++y) {
-        uchar* pixel = disabled.scanLine(y);
-        for (int x = 0; x < disabled.width(); ++x, pixel += 4)
-            pixel[3] = static_cast<uchar>(pixel[3] * 0.5 + 0.5);
-    }
+    plat::RasterImage disabled = image;
+    if (!image.HasAlpha() || image.depth != 8)
+        return disabled;
+    for (size_t alpha = size_t(image.ColourChannels()); alpha < disabled.samples.size(); alpha += size_t(image.channels))
+        disabled.samples[alpha] = static_cast<uint8_t>(disabled.samples[alpha] * 0.5 + 0.5);
     return disabled;
 }
 

@@ -1,5 +1,9 @@
 #include "dialog/LumakNativeControls.h"
 
+#include <memory>
+
+#include "platform/ImageSource.h"
+
 void LumakNativeCheckBox::Selected(bool selected)
 {
     if (control_)
@@ -137,16 +141,15 @@ void LumakNativeImageView::SetImageWithData(const plat::Plist& data)
 {
     if (!control_)
         return;
-    if (const QImage picture = DecodedImage(data); !picture.isNull())
+    if (const plat::RasterImage picture = DecodedImage(data); !picture.samples.empty())
         control_->SetImage(picture);
 }
 
-QImage LumakNativeImageView::DecodedImage(const plat::Plist& data)
+plat::RasterImage LumakNativeImageView::DecodedImage(const plat::Plist& data)
 {
-    QImage picture;
-    if (data.type() == plat::PlistType::Data) {
-        const std::vector<uint8_t>& bytes = data.dataValue();
-        picture.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
-    }
-    return picture;
+    if (data.type() != plat::PlistType::Data || data.dataValue().empty())
+        return {};
+    const std::vector<uint8_t>& bytes = data.dataValue();
+    const std::unique_ptr<plat::ImageSource> source = plat::ImageSource::CreateWithData(bytes.data(), bytes.size());
+    return source ? source->Raster() : plat::RasterImage();
 }

@@ -1,6 +1,5 @@
 #include "editor/EditorServe.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -86,8 +85,7 @@ int EditorServe::Run(int& argc, char** argv, const std::string& applicationName,
 {
     QuitSignals::Block();
     std::unique_ptr<QCoreApplication> core;
-    QApplication* gui = ui::EnsureApplication();
-    if (!gui)
+    if (!ui::EnsureApplication())
         core = std::make_unique<QCoreApplication>(argc, argv);
     const QuitSignals quitSignals;
     if (!quitSignals.Watching())

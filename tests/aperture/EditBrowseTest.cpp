@@ -106,7 +106,7 @@ TEST_F(EditBrowseTest, ATriangleOpensACategoryWhosePresetShowsItsPreviewAndAppli
         .Inspect([&](ui::Window& window) { EXPECT_EQ(rowTitle(window, 3), "Iris Blades"); })
         .Choose("presetList", 3)
         .Inspect([](ui::Window& window) {
-            EXPECT_FALSE(window.Outlet("presetImageView")->Image().isNull()) << "the shipped preset's preview";
+            EXPECT_FALSE(window.Outlet("presetImageView")->Image().samples.empty()) << "the shipped preset's preview";
             EXPECT_TRUE(window.Outlet("noPreviewTextView")->IsHidden());
             EXPECT_TRUE(kvtest::ShownOnScreen(window, "browse-preset-preview"));
         })

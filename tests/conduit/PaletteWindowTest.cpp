@@ -22,6 +22,7 @@
 #include "platform/Bundle.h"
 #include "shared/KVSessionPrefs.h"
 #include "shared/LumakErrors.h"
+#include "support/RasterPixels.h"
 #include "support/TestFiles.h"
 #include "ui/Builders.h"
 #include "ui/Modal.h"
@@ -327,7 +328,7 @@ TEST_F(PaletteTest, SelectionShowsThePresetOrAsksForOne)
     EXPECT_EQ(description.Text(), "Author: Bo\nDescription: haze");
     EXPECT_EQ(Outlet("NoPreviewText").Text(), "");
     EXPECT_FALSE(Outlet("PresetPreviewView").IsHidden());
-    EXPECT_EQ(Outlet("PresetPreviewView").Image().size(), QSize(8, 8));
+    EXPECT_EQ(kvtest::SizeOf(Outlet("PresetPreviewView").Image()), QSize(8, 8));
 
     list.UserChoose(2);
     EXPECT_EQ(description.Text(), "Select a preset to see its description.");

@@ -13,6 +13,7 @@
 #include "dialog/LumakControlWrappers.h"
 #include "dialog/LumakNativeControls.h"
 #include "dialog/LumakNumberText.h"
+#include "support/RasterPixels.h"
 
 namespace {
 
@@ -238,11 +239,11 @@ TEST(ControlWrappers, NativeRadioButtonLabelAndImageView)
     image.Show();
     EXPECT_FALSE(view.IsHidden());
     image.SetImageWithData(plat::Plist::data(PngBytes(5, 3)));
-    EXPECT_EQ(view.Image().size(), QSize(5, 3));
+    EXPECT_EQ(kvtest::SizeOf(view.Image()), QSize(5, 3));
     image.SetImageWithData(plat::Plist());
     image.SetImageWithData(plat::Plist::data({1, 2, 3}));
     image.SetImageWithData(plat::Plist::string("not data"));
-    EXPECT_EQ(view.Image().size(), QSize(5, 3)) << "what cannot be decoded changes nothing";
+    EXPECT_EQ(kvtest::SizeOf(view.Image()), QSize(5, 3)) << "what cannot be decoded changes nothing";
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "engine/CompositorFixture.h"
 #include "engine/KVPresetTree.h"
 #include "shared/LumakFileUtils.h"
+#include "support/RasterPixels.h"
 #include "ui/Builders.h"
 
 namespace kvtest {
@@ -438,7 +439,7 @@ TEST_F(ControllerPanesTest, TheFocusBugListInsertsSelectsTogglesAndDeletes)
 {
     QImage own(4, 4, QImage::Format_RGBA8888);
     own.fill(QColor(9, 9, 9, 200));
-    kv2_registerFrameworkImage(KVMainDialogController::kAddButtonImage, own);
+    kv2_registerFrameworkImage(KVMainDialogController::kAddButtonImage, kvtest::RasterOf(own));
     Start();
     FreshHistory();
     ui::Control& list = Outlet("_apertureList");
@@ -487,7 +488,7 @@ TEST_F(ControllerPanesTest, TheFocusBugListInsertsSelectsTogglesAndDeletes)
     EXPECT_EQ(model->GetUndoModelCount(), before) << "a seventh bug changes nothing";
     EXPECT_FALSE(add.IsEnabled());
     ASSERT_NE(controller->AddButtonImage(), nullptr);
-    EXPECT_EQ(controller->AddButtonImage()->pixelColor(0, 0).alpha(), 100);
+    EXPECT_EQ(kvtest::PixelOf(*controller->AddButtonImage(), 0, 0).alpha(), 100);
 
     while (model->focusBugCount > 1)
         Send(18);
@@ -605,16 +606,21 @@ TEST_F(ControllerPanesTest, ADisabledImageHasHalfItsAlpha)
     QImage image(2, 1, QImage::Format_RGBA8888);
     image.setPixelColor(0, 0, QColor(10, 20, 30, 255));
     image.setPixelColor(1, 0, QColor(10, 20, 30, 3));
-    const QImage disabled = KVMainDialogController::CreateDisabledImage(image);
-    EXPECT_EQ(disabled.pixelColor(0, 0).alpha(), 128);
-    EXPECT_EQ(disabled.pixelColor(1, 0).alpha(), 2);
-    EXPECT_EQ(disabled.pixelColor(0, 0).red(), 10);
-    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 255) << "the original stays";
+    const plat::RasterImage raster = kvtest::RasterOf(image);
+    const plat::RasterImage disabled = KVMainDialogController::CreateDisabledImage(raster);
+    EXPECT_EQ(kvtest::PixelOf(disabled, 0, 0).alpha(), 128);
+    EXPECT_EQ(kvtest::PixelOf(disabled, 1, 0).alpha(), 2);
+    EXPECT_EQ(kvtest::PixelOf(disabled, 0, 0).red(), 10);
+    EXPECT_EQ(kvtest::PixelOf(raster, 0, 0).alpha(), 255) << "the original stays";
 
-    QImage opaque(1, 1, QImage::Format_RGB32);
-    opaque.fill(QColor(1, 2, 3));
-    EXPECT_EQ(KVMainDialogController::CreateDisabledImage(opaque), opaque);
-    EXPECT_TRUE(KVMainDialogController::CreateDisabledImage(QImage()).isNull());
+    plat::RasterImage opaque;
+    opaque.width = opaque.height = 1;
+    opaque.depth = 8;
+    opaque.colourMode = plat::kColourModeRGB;
+    opaque.channels = 3;
+    opaque.samples = {1, 2, 3};
+    EXPECT_EQ(KVMainDialogController::CreateDisabledImage(opaque).samples, opaque.samples);
+    EXPECT_TRUE(KVMainDialogController::CreateDisabledImage(plat::RasterImage()).samples.empty());
 }
 
 // ---- Lens presets --------------------------------------------------------------------------------

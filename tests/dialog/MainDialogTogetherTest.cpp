@@ -420,7 +420,7 @@ TEST_F(MainDialogTogetherTest, TheDialogRunsOnTheScriptsGestures)
     script.Inspect([&](ui::Window& window) {
         EXPECT_TRUE(ShownOnScreen(window, "main_dialog_together"));
         EXPECT_EQ(CutPaneControls(*dialog), std::vector<std::string>());
-        EXPECT_FALSE(Outlet("_logoButton").Image().isNull());
+        EXPECT_FALSE(Outlet("_logoButton").Image().samples.empty());
         if (auto* logo = qobject_cast<QPushButton*>(Outlet("_logoButton").Widget())) {
             EXPECT_FALSE(logo->icon().isNull());
         }

@@ -26,6 +26,7 @@
 #include "platform/ModalSessionDepth.h"
 #include "shared/KVFilterBuild.h"
 #include "shared/KVPreferences.h"
+#include "support/RasterPixels.h"
 #include "ui/Builders.h"
 #include "ui/Modal.h"
 #include "ui/TestScript.h"
@@ -826,7 +827,7 @@ TEST_F(PresetHoverTest, APresetRowShowsItsPreviewAndLeavingBringsTheNavigatorBac
 {
     list->UserPointAt(1);
     EXPECT_TRUE(ShowsPreview());
-    EXPECT_EQ(dialog->Outlet("_presetImageView")->Image().size(), QSize(8, 6));
+    EXPECT_EQ(kvtest::SizeOf(dialog->Outlet("_presetImageView")->Image()), QSize(8, 6));
     list->UserPointAt(-1);
     Advance(0.24);
     EXPECT_TRUE(ShowsPreview()) << "not yet at 0.24 s";
@@ -916,9 +917,9 @@ TEST_F(MainDialogWindowTest, TheOnOffCellAsksMessage20AndDrawsItsLines)
 TEST_F(MainDialogWindowTest, TheBundleImagesArePngsThatDecode)
 {
     for (const char* name : {"eye_on", "eye_off", "logo"}) {
-        const QImage image = kv2_imageFromFile(std::string(KV_FILTER_RESOURCES) + "/" + name + ".png");
-        EXPECT_FALSE(image.isNull()) << name;
-        EXPECT_GT(image.width(), 8) << name;
+        const plat::RasterImage image = kv2_imageFromFile(std::string(KV_FILTER_RESOURCES) + "/" + name + ".png");
+        EXPECT_FALSE(image.samples.empty()) << name;
+        EXPECT_GT(image.width, 8u) << name;
     }
 }
 
@@ -935,15 +936,15 @@ TEST_F(MainDialogWindowTest, TheIrisPreviewBitmapIsMadeOnceForItsFixedSize)
     table.SetValue(1.0f, 1, 0, 0);
     table.Normalize();
     dialog->updateBlurShapePreview(&table);
-    const QImage bitmap = preview->Image();
-    ASSERT_EQ(bitmap.size(), QSize(37, 37));
-    EXPECT_EQ(qGray(bitmap.pixel(18, 18)), 0) << "the peak is black";
-    EXPECT_EQ(qGray(bitmap.pixel(18, 19)), 127) << "column offset 1 lands one row down";
-    EXPECT_EQ(qGray(bitmap.pixel(19, 18)), 255);
-    EXPECT_EQ(qGray(bitmap.pixel(0, 0)), 255);
+    const plat::RasterImage bitmap = preview->Image();
+    ASSERT_EQ(kvtest::SizeOf(bitmap), QSize(37, 37));
+    EXPECT_EQ(qGray(kvtest::PixelOf(bitmap, 18, 18).rgb()), 0) << "the peak is black";
+    EXPECT_EQ(qGray(kvtest::PixelOf(bitmap, 18, 19).rgb()), 127) << "column offset 1 lands one row down";
+    EXPECT_EQ(qGray(kvtest::PixelOf(bitmap, 19, 18).rgb()), 255);
+    EXPECT_EQ(qGray(kvtest::PixelOf(bitmap, 0, 0).rgb()), 255);
     dialog->updateBlurShapePreview(nullptr);
-    EXPECT_EQ(preview->Image().size(), QSize(37, 37));
-    EXPECT_EQ(qGray(preview->Image().pixel(18, 18)), 0) << "no table redraws what is there";
+    EXPECT_EQ(kvtest::SizeOf(preview->Image()), QSize(37, 37));
+    EXPECT_EQ(qGray(kvtest::PixelOf(preview->Image(), 18, 18).rgb()), 0) << "no table redraws what is there";
 }
 
 TEST_F(MainDialogWindowTest, TheMouseIsReadFromThePointerSourceWithATopLeftOrigin)

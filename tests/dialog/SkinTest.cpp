@@ -11,12 +11,14 @@
 #include <QImage>
 #include <QPainter>
 
+#include "KV2NFIFrame.h"
+#include "KV2SkinCells.h"
 #include "dialog/KV2FrameworkImages.h"
-#include "dialog/KV2NFIFrame.h"
-#include "dialog/KV2SkinCells.h"
+#include "dialog/KV2SkinLooks.h"
 #include "dialog/LumakCursor.h"
 #include "platform/Bundle.h"
 #include "shared/LumakErrors.h"
+#include "support/RasterPixels.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -90,11 +92,12 @@ class SkinPixels : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        KV2SkinLooks::Register();
         kv2_forgetFrameworkImages();
-        kv2_registerFrameworkImage("IWWindowCornerTL", Solid(6, 6, Qt::red));
-        kv2_registerFrameworkImage("IWWindowCornerTR", Solid(6, 6, Qt::green));
-        kv2_registerFrameworkImage("IWWindowCornerBL", Solid(6, 6, Qt::blue));
-        kv2_registerFrameworkImage("IWWindowCornerBR", Solid(6, 6, Qt::yellow));
+        kv2_registerFrameworkImage("IWWindowCornerTL", kvtest::RasterOf(Solid(6, 6, Qt::red)));
+        kv2_registerFrameworkImage("IWWindowCornerTR", kvtest::RasterOf(Solid(6, 6, Qt::green)));
+        kv2_registerFrameworkImage("IWWindowCornerBL", kvtest::RasterOf(Solid(6, 6, Qt::blue)));
+        kv2_registerFrameworkImage("IWWindowCornerBR", kvtest::RasterOf(Solid(6, 6, Qt::yellow)));
     }
     void TearDown() override { kv2_forgetFrameworkImages(); }
 
@@ -161,17 +164,17 @@ TEST_F(SkinPixels, BottomBarLines)
 TEST(SkinImages, RegisteredLoadedAndMissing)
 {
     kv2_forgetFrameworkImages();
-    EXPECT_TRUE(kv2_frameworkImageNamed("NoSuchImage").isNull());
-    EXPECT_EQ(kv2_frameworkImageNamed("NoSuchImage").size(), QSize(0, 0));
+    EXPECT_TRUE(kv2_frameworkImageNamed("NoSuchImage").samples.empty());
+    EXPECT_EQ(kvtest::SizeOf(kv2_frameworkImageNamed("NoSuchImage")), QSize(0, 0));
     const std::string folder = KV_SKIN_SOURCE_DIR;
-    const QImage tiff = kv2_imageFromFile(folder + "/ButtonLeftN.tiff");
-    const QImage png = kv2_imageFromFile(folder + "/ButtonFillN.png");
-    EXPECT_EQ(tiff.size(), QSize(8, 21));
-    EXPECT_EQ(png.size(), QSize(1, 21));
-    EXPECT_GT(qAlpha(png.pixel(0, 10)), 0);
-    EXPECT_TRUE(kv2_imageFromFile(folder + "/Missing.png").isNull());
+    const plat::RasterImage tiff = kv2_imageFromFile(folder + "/ButtonLeftN.tiff");
+    const plat::RasterImage png = kv2_imageFromFile(folder + "/ButtonFillN.png");
+    EXPECT_EQ(kvtest::SizeOf(tiff), QSize(8, 21));
+    EXPECT_EQ(kvtest::SizeOf(png), QSize(1, 21));
+    EXPECT_GT(kvtest::PixelOf(png, 0, 10).alpha(), 0);
+    EXPECT_TRUE(kv2_imageFromFile(folder + "/Missing.png").samples.empty());
     kv2_registerFrameworkImage("ButtonFillN", png);
-    EXPECT_EQ(kv2_frameworkImageNamed("ButtonFillN").size(), QSize(1, 21));
+    EXPECT_EQ(kvtest::SizeOf(kv2_frameworkImageNamed("ButtonFillN")), QSize(1, 21));
     kv2_forgetFrameworkImages();
 }
 
@@ -181,12 +184,12 @@ TEST(SkinImages, LoadedFromTheFilterBundleOnceByName)
 {
     kv2_forgetFrameworkImages();
     ASSERT_TRUE(plat::Bundle::Open(KV_FILTER_BUNDLE));
-    const QImage& fill = kv2_frameworkImageNamed("ButtonFillN");
-    EXPECT_EQ(fill.size(), QSize(1, 21));
-    EXPECT_EQ(kv2_frameworkImageNamed("ButtonLeftN.tiff").size(), QSize(8, 21));
-    EXPECT_EQ(kv2_frameworkImageNamed("CheckboxOnN").size(), QSize(14, 14));
-    EXPECT_EQ(kv2_frameworkImageNamed("IWWindowResizeControl").size(), QSize(11, 11));
-    EXPECT_TRUE(kv2_frameworkImageNamed("ButtonLeftN.png").isNull());
+    const plat::RasterImage& fill = kv2_frameworkImageNamed("ButtonFillN");
+    EXPECT_EQ(kvtest::SizeOf(fill), QSize(1, 21));
+    EXPECT_EQ(kvtest::SizeOf(kv2_frameworkImageNamed("ButtonLeftN.tiff")), QSize(8, 21));
+    EXPECT_EQ(kvtest::SizeOf(kv2_frameworkImageNamed("CheckboxOnN")), QSize(14, 14));
+    EXPECT_EQ(kvtest::SizeOf(kv2_frameworkImageNamed("IWWindowResizeControl")), QSize(11, 11));
+    EXPECT_TRUE(kv2_frameworkImageNamed("ButtonLeftN.png").samples.empty());
     EXPECT_EQ(&kv2_frameworkImageNamed("ButtonFillN"), &fill);
     kv2_forgetFrameworkImages();
 }

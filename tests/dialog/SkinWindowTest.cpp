@@ -15,9 +15,9 @@
 #include <QTest>
 
 #include "DialogTestSupport.h"
+#include "KV2NFIControls.h"
+#include "KV2NFIWindow.h"
 #include "dialog/KV2FrameworkImages.h"
-#include "dialog/KV2NFIControls.h"
-#include "dialog/KV2NFIWindow.h"
 #include "dialog/KV2SkinLooks.h"
 #include "ui/Builders.h"
 #include "ui/Modal.h"
@@ -43,6 +43,7 @@ protected:
         if (!kvtest::ExpectsQt())
             GTEST_SKIP() << "a skinned window is a Qt window; its drawing is tested headless on an image";
         ui::EnsureApplication();
+        KV2SkinLooks::Register();
         RegisterSkinImages();
         windowOwner = std::make_unique<KV2NFIWindow>();
         Window().setWindowTitle("Kestrovane 2 Skin");

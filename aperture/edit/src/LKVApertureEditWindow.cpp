@@ -138,7 +138,7 @@ void LKVApertureEdit::updateForPresetSelection()
     window.Outlet("applyPresetButton")->SetEnabled(isPreset);
     ui::Control* image = window.Outlet("presetImageView");
     ui::Control* noPreview = window.Outlet("noPreviewTextView");
-    image->SetImage(QImage());
+    image->SetImage({});
     if (!isPreset) {
         selectedPreset_.reset();
         window.Outlet("descriptionField")->SetText(Localized("Select a preset to see its description"));
@@ -153,9 +153,9 @@ void LKVApertureEdit::updateForPresetSelection()
     if (const std::string description = LKVPresetModel::GetPresetDescription(item); !description.empty())
         text += Substituted(Localized("Description: %@"), description);
     window.Outlet("descriptionField")->SetText(text.substr(0, kDescriptionCapacity));
-    const QImage picture = LumakNativeImageView::DecodedImage(LKVPresetModel::GetPresetPreviewImageData(item));
-    image->SetHidden(picture.isNull());
-    noPreview->SetHidden(!picture.isNull());
+    const plat::RasterImage picture = LumakNativeImageView::DecodedImage(LKVPresetModel::GetPresetPreviewImageData(item));
+    image->SetHidden(picture.samples.empty());
+    noPreview->SetHidden(!picture.samples.empty());
     image->SetImage(picture);
 }
 

@@ -15,14 +15,13 @@
 #include <string>
 #include <string_view>
 
-#include <QImage>
-
 #include "dialog/KV2MainDialogContentView.h"
 #include "dialog/KV2NavViewMac.h"
 #include "dialog/KV2PreviewViewMac.h"
 #include "dialog/LumakMessageHandler.h"
 #include "engine/LumakImageUtils.h"
 #include "platform/PropertyList.h"
+#include "platform/RasterImage.h"
 #include "pluginapi/PITypes.h"
 #include "ui/CollapsibleViews.h"
 #include "ui/Menu.h"
@@ -156,8 +155,8 @@ private:
     bool _undoMenuEnabled = false;
     int m_selectedGridModeMenuItem = -1;
     int m_selectedBugOpacityMenuItem = -1;
-    QImage _eyeOnImage;
-    QImage _eyeOffImage;
+    plat::RasterImage _eyeOnImage;
+    plat::RasterImage _eyeOffImage;
     std::string _blurMotionTitleText;
     int _notificationToken = -1;
     int _expandToken = -1;

@@ -1,6 +1,7 @@
 #pragma once
 // The skinned controls as looks that builders choose by name (ui::Window::Add): a button, a
-// pop-up, a check box and an etched label. Registered once; later calls do nothing.
+// pop-up, a check box and an etched label, drawn by the window layer from the skin's images.
+// Registered once; later calls do nothing.
 
 namespace KV2SkinLooks {
 

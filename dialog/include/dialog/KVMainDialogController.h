@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <QImage>
-
 #include "dialog/DialogBaseController.h"
 #include "dialog/KV2MainDialogMac.h"
 #include "dialog/KVAutoSizeHierListViewWrapper.h"
@@ -82,12 +80,12 @@ public:
     // The graphics hardware runs the effect's shaders; without, the user is told so.
     bool CanWeRun();
     // A copy whose alpha is halved (8-bit samples with alpha only); the look of a disabled button.
-    static QImage CreateDisabledImage(const QImage& image);
+    static plat::RasterImage CreateDisabledImage(const plat::RasterImage& image);
     // A fraction as the controls show it: 100 × f in single precision, rounded in double.
     static long ShownPercent(float fraction);
     // The images the focus-bug list's add and delete buttons show; null before Init.
-    const QImage* AddButtonImage() const { return m_addButtonImages.shown; }
-    const QImage* DeleteButtonImage() const { return m_delButtonImages.shown; }
+    const plat::RasterImage* AddButtonImage() const { return m_addButtonImages.shown; }
+    const plat::RasterImage* DeleteButtonImage() const { return m_delButtonImages.shown; }
     // True while a nested dialog runs (and before the dialog's run starts).
     bool SubDialogOpen() const { return m_subDialogOpen; }
     KVAutoSizeHierListViewWrapper& PresetsList() { return _presetsList; }
@@ -339,9 +337,9 @@ private:
 
     // A focus-bug list button's own image and its disabled look; `shown` is what it shows.
     struct ButtonImages {
-        QImage own;
-        QImage disabled;
-        const QImage* shown = nullptr;
+        plat::RasterImage own;
+        plat::RasterImage disabled;
+        const plat::RasterImage* shown = nullptr;
     };
     void ShowButtonEnabled(ui::Control* button, ButtonImages& images, bool enabled);
     ButtonImages m_addButtonImages;

@@ -8,6 +8,7 @@
 
 #include "dialog/LumakControlWrappers.h"
 #include "platform/PropertyList.h"
+#include "platform/RasterImage.h"
 
 class LumakNativeCheckBox : public LumakControlWrapper {
 public:
@@ -110,6 +111,6 @@ public:
     // Data bytes a picture can be decoded from; anything else (null, not data, undecodable)
     // changes nothing.
     void SetImageWithData(const plat::Plist& data);
-    // The picture decoded from data bytes; a null image for anything else.
-    static QImage DecodedImage(const plat::Plist& data);
+    // The picture decoded from data bytes; an empty image for anything else.
+    static plat::RasterImage DecodedImage(const plat::Plist& data);
 };

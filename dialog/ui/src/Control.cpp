@@ -294,7 +294,7 @@ void Control::PaintRow(int row, Canvas& canvas, const RectF& rowRect) const
         rowPainter_(row, canvas, rowRect);
 }
 
-void Control::SetImage(const QImage& image)
+void Control::SetImage(const plat::RasterImage& image)
 {
     image_ = image;
     SyncWidget();

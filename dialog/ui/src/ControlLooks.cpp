@@ -3,12 +3,25 @@
 #include <map>
 #include <utility>
 
+#include <QLabel>
+
 namespace ui {
 namespace {
 
+QWidget* MakeSmallWrappedLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPointSize(11);
+    label->setFont(font);
+    return label;
+}
+
 std::map<std::pair<std::string, ControlKind>, LookMaker>& Makers()
 {
-    static std::map<std::pair<std::string, ControlKind>, LookMaker> makers;
+    static std::map<std::pair<std::string, ControlKind>, LookMaker> makers = {
+        {{kSmallWrappedLabel, ControlKind::Label}, MakeSmallWrappedLabel}};
     return makers;
 }
 

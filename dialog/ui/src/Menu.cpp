@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 
 #include "ui/QtApplication.h"
 
@@ -218,20 +220,25 @@ void Menu::AddToQtMenu(MenuItem& item)
     item.Sync();
 }
 
-MenuBar::MenuBar() = default;
+// The window the bar is shown in may hold it (and delete it first).
+struct MenuBar::QtBar {
+    QPointer<QMenuBar> bar;
+};
+
+MenuBar::MenuBar() : qtBar_(std::make_unique<QtBar>()) {}
 
 MenuBar::~MenuBar()
 {
     menus_.clear();
-    delete qtBar_.data();
+    delete qtBar_->bar.data();
 }
 
 Menu& MenuBar::AddMenu(const std::string& title)
 {
     menus_.push_back(std::make_unique<Menu>(title));
-    if (qtBar_) {
+    if (qtBar_->bar) {
         if (QMenu* menu = menus_.back()->QtMenu())
-            qtBar_->addMenu(menu);
+            qtBar_->bar->addMenu(menu);
     }
     return *menus_.back();
 }
@@ -269,16 +276,17 @@ bool MenuBar::UserKeyEquivalent(int key, int modifiers)
 
 QMenuBar* MenuBar::QtMenuBar()
 {
-    if (qtBar_ || !UsesQt())
-        return qtBar_.data();
-    qtBar_ = new QMenuBar;
+    QPointer<QMenuBar>& bar = qtBar_->bar;
+    if (bar || !UsesQt())
+        return bar.data();
+    bar = new QMenuBar;
     // The dialog's own menu bar stays in its window on every desktop.
-    qtBar_->setNativeMenuBar(false);
+    bar->setNativeMenuBar(false);
     for (auto& menu : menus_) {
         if (QMenu* qtMenu = menu->QtMenu())
-            qtBar_->addMenu(qtMenu);
+            bar->addMenu(qtMenu);
     }
-    return qtBar_.data();
+    return bar.data();
 }
 
 void RegisterMenuBuilder(const std::string& nibName, MenuBuilder builder)

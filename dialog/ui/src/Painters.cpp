@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <functional>
 
-#include <QImage>
+#include "platform/RasterImage.h"
 
 namespace ui {
 namespace {
@@ -57,10 +57,10 @@ void RecordingCanvas::SetLineWidth(double width)
     operations.push_back(text);
 }
 
-void RecordingCanvas::DrawImage(const RectF& r, const QImage& image)
+void RecordingCanvas::DrawImage(const RectF& r, const plat::RasterImage& image)
 {
     char text[96];
-    std::snprintf(text, sizeof text, "image %dx%d %g %g %g %g", image.width(), image.height(), r.x, r.y, r.width,
+    std::snprintf(text, sizeof text, "image %dx%d %g %g %g %g", image.width, image.height, r.x, r.y, r.width,
                   r.height);
     operations.push_back(text);
 }

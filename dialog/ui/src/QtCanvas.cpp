@@ -1,8 +1,9 @@
 #include "QtCanvas.h"
 
-#include <QImage>
 #include <QPainter>
 #include <QPen>
+
+#include "QtRasterImage.h"
 
 namespace ui {
 namespace {
@@ -34,10 +35,10 @@ void QtCanvas::SetLineWidth(double width)
     painter_.setRenderHint(QPainter::Antialiasing, true);
 }
 
-void QtCanvas::DrawImage(const RectF& r, const QImage& image)
+void QtCanvas::DrawImage(const RectF& r, const plat::RasterImage& image)
 {
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter_.drawImage(QRectF(r.x, r.y, r.width, r.height), image);
+    painter_.drawImage(QRectF(r.x, r.y, r.width, r.height), ToQImage(image));
 }
 
 } // namespace ui

@@ -14,7 +14,7 @@ public:
     void FrameRect(const RectF& rect, const Colour& colour) override;
     void Line(const PointF& from, const PointF& to, const Colour& colour) override;
     void SetLineWidth(double width) override;
-    void DrawImage(const RectF& rect, const QImage& image) override;
+    void DrawImage(const RectF& rect, const plat::RasterImage& image) override;
 
 private:
     QPainter& painter_;

@@ -35,6 +35,7 @@
 
 #include "QtCanvas.h"
 #include "QtListRows.h"
+#include "QtRasterImage.h"
 #include "ui/Control.h"
 #include "ui/ControlLooks.h"
 #include "ui/Menu.h"
@@ -272,7 +273,7 @@ protected:
         QPainter painter(this);
         QtCanvas canvas(painter);
         const RectF bounds{0, 0, static_cast<double>(width()), static_cast<double>(height())};
-        if (!control_.Image().isNull())
+        if (!control_.Image().samples.empty())
             canvas.DrawImage(bounds, control_.Image());
         control_.Paint(canvas, bounds);
     }
@@ -358,8 +359,9 @@ void SyncState(const Control& control, QWidget& widget)
     case ControlKind::Button: {
         auto& button = static_cast<QPushButton&>(widget);
         button.setText(Text(control.Text()));
-        button.setIcon(control.Image().isNull() ? QIcon() : QIcon(QPixmap::fromImage(control.Image())));
-        button.setIconSize(control.Image().size());
+        const QImage image = ToQImage(control.Image());
+        button.setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+        button.setIconSize(image.size());
         SetLeastButtonWidth(button);
         // A button selected from code (a tool or a zoom stop) shows as pressed in; a click
         // changes only what the code sets.

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <QImage>
-
+#include "platform/RasterImage.h"
 #include "ui/Painters.h"
 
 class QWidget;
@@ -113,8 +112,8 @@ public:
     void SetTextColour(const Colour& colour);
     const std::optional<Colour>& TextColour() const { return textColour_; }
     // A view shows its image scaled into its bounds, below its painters; a button shows it as is.
-    void SetImage(const QImage& image);
-    const QImage& Image() const { return image_; }
+    void SetImage(const plat::RasterImage& image);
+    const plat::RasterImage& Image() const { return image_; }
     // A size the layout keeps; 0 leaves that dimension to the layout.
     void SetFixedSize(int width, int height);
     int FixedWidth() const { return fixedWidth_; }
@@ -221,7 +220,7 @@ private:
     long caret_ = 0;
     int tag_ = 0;
     std::optional<Colour> textColour_;
-    QImage image_;
+    plat::RasterImage image_;
     int fixedWidth_ = 0;
     int fixedHeight_ = 0;
     Control* container_ = nullptr;

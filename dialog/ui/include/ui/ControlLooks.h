@@ -15,6 +15,9 @@ namespace ui {
 
 using LookMaker = std::function<QWidget*(QWidget* parent)>;
 
+// A look the window layer registers itself: a label in the small (11-point) font whose text wraps.
+inline constexpr char kSmallWrappedLabel[] = "ui.SmallWrappedLabel";
+
 // A later registration of the same look and kind replaces the earlier one.
 void RegisterLook(const std::string& look, ControlKind kind, LookMaker maker);
 // The look's widget for the kind; null for no look or none registered.

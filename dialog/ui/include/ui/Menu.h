@@ -13,11 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include <QPointer>
-#include <QMenuBar>
-
 class QAction;
 class QMenu;
+class QMenuBar;
 
 namespace ui {
 
@@ -158,8 +156,10 @@ public:
     QMenuBar* QtMenuBar();
 
 private:
+    struct QtBar;
+
     std::vector<std::unique_ptr<Menu>> menus_;
-    QPointer<QMenuBar> qtBar_; // the window it is shown in may hold it
+    std::unique_ptr<QtBar> qtBar_;
 };
 
 using MenuBuilder = std::function<bool(MenuBar&)>;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-class QImage;
+namespace plat {
+struct RasterImage;
+}
 
 namespace ui {
 
@@ -42,7 +44,7 @@ public:
     // Width of the lines that follow; 1 until set.
     virtual void SetLineWidth(double) {}
     // The image scaled into the rectangle.
-    virtual void DrawImage(const RectF&, const QImage&) {}
+    virtual void DrawImage(const RectF&, const plat::RasterImage&) {}
 };
 
 // Keeps every operation as a line of text, for tests.
@@ -52,7 +54,7 @@ public:
     void FrameRect(const RectF& rect, const Colour& colour) override;
     void Line(const PointF& from, const PointF& to, const Colour& colour) override;
     void SetLineWidth(double width) override;
-    void DrawImage(const RectF& rect, const QImage& image) override;
+    void DrawImage(const RectF& rect, const plat::RasterImage& image) override;
     std::vector<std::string> operations;
 };
 

@@ -1,10 +1,9 @@
-#include "dialog/KV2NFIControls.h"
+#include "KV2NFIControls.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
 
-#include "dialog/KV2FrameworkImages.h"
-#include "dialog/KV2SkinCells.h"
+#include "KV2SkinCells.h"
 
 namespace {
 
@@ -68,7 +67,7 @@ QSize KV2NFICheckBox::sizeHint() const { return {fontMetrics().horizontalAdvance
 void KV2NFICheckBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QImage& image = kv2_frameworkImageNamed(KV2CheckboxImageName(isChecked(), Letter(*this)));
+    const QImage image = KV2SkinImage(KV2CheckboxImageName(isChecked(), Letter(*this)));
     // The image rectangle is the square at the control's left; the image goes 2 pixels in from
     // its left edge, centred vertically.
     const QRectF box(0, 0, height(), height());

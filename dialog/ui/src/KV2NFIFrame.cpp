@@ -1,11 +1,12 @@
-#include "dialog/KV2NFIFrame.h"
+#include "KV2NFIFrame.h"
 
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "dialog/KV2FrameworkImages.h"
+#include "KV2SkinCells.h"
+#include "QtCanvas.h"
 
 namespace {
 
@@ -22,40 +23,14 @@ void Fill(QPainter& painter, const QRectF& rect, const QColor& colour)
         painter.fillRect(rect, colour);
 }
 
-QColor ToQt(const ui::Colour& colour) { return QColor(colour.red, colour.green, colour.blue); }
-
 ui::Colour ToUi(const QColor& colour) { return {colour.red(), colour.green(), colour.blue()}; }
-
-// The widgets framework's gradients draw on its canvas; here the canvas is the painter.
-class PainterCanvas final : public ui::Canvas {
-public:
-    explicit PainterCanvas(QPainter& painter) : painter_(painter) {}
-    void FillRect(const ui::RectF& rect, const ui::Colour& colour) override
-    {
-        painter_.fillRect(QRectF(rect.x, rect.y, rect.width, rect.height), ToQt(colour));
-    }
-    void FrameRect(const ui::RectF& rect, const ui::Colour& colour) override
-    {
-        painter_.setPen(ToQt(colour));
-        painter_.setBrush(Qt::NoBrush);
-        painter_.drawRect(QRectF(rect.x, rect.y, rect.width - 1, rect.height - 1));
-    }
-    void Line(const ui::PointF& from, const ui::PointF& to, const ui::Colour& colour) override
-    {
-        painter_.setPen(ToQt(colour));
-        painter_.drawLine(QPointF(from.x, from.y), QPointF(to.x, to.y));
-    }
-
-private:
-    QPainter& painter_;
-};
 
 // At -90 the start colour is at the upper edge, the end colour at the lower edge.
 void FillGradient(QPainter& painter, const QRectF& rect, const LMWCTGradient& gradient)
 {
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
-    PainterCanvas canvas(painter);
+    ui::QtCanvas canvas(painter);
     gradient.fillRect(canvas, ui::RectF{rect.x(), rect.y(), rect.width(), rect.height()}, -90.0);
 }
 
@@ -132,8 +107,8 @@ void KV2NFIFrame::DrawTitleBar(QPainter& painter, const QRectF& bar, const std::
     Fill(painter, Rows(bar, 0, h - 1), bottomEdgeColor());
     FillGradient(painter, Rows(bar, 1, h - 2), mOuterGradient);
     FillGradient(painter, Rows(bar, 1, h - 2, 1), mInnerGradient);
-    const QImage& left = kv2_frameworkImageNamed("IWWindowCornerTL");
-    const QImage& right = kv2_frameworkImageNamed("IWWindowCornerTR");
+    const QImage left = KV2SkinImage("IWWindowCornerTL");
+    const QImage right = KV2SkinImage("IWWindowCornerTR");
     DrawImage(painter, bar.topLeft(), left);
     DrawImage(painter, QPointF(bar.right() - right.width(), bar.top()), right);
     // Text needs the application's fonts; without one (headless) the title is not drawn.
@@ -160,8 +135,8 @@ void KV2NFIFrame::DrawLowerBar(QPainter& painter, const QRectF& bar, bool corner
     if (!corners)
         return;
     // The frame's lower corners, drawn also for a bar of height 0.
-    const QImage& left = kv2_frameworkImageNamed("IWWindowCornerBL");
-    const QImage& right = kv2_frameworkImageNamed("IWWindowCornerBR");
+    const QImage left = KV2SkinImage("IWWindowCornerBL");
+    const QImage right = KV2SkinImage("IWWindowCornerBR");
     DrawImage(painter, QPointF(bar.left(), bar.bottom() - left.height()), left);
     DrawImage(painter, QPointF(bar.right() - right.width(), bar.bottom() - right.height()), right);
 }

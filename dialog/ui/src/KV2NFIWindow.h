@@ -11,7 +11,7 @@
 #include <QRect>
 #include <QWidget>
 
-#include "dialog/KV2NFIFrame.h"
+#include "KV2NFIFrame.h"
 
 class KV2NFIWindow : public QWidget {
 public:

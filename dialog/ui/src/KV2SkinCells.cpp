@@ -1,8 +1,11 @@
-#include "dialog/KV2SkinCells.h"
+#include "KV2SkinCells.h"
 
 #include <QPainter>
 
-#include "dialog/KV2FrameworkImages.h"
+#include "QtRasterImage.h"
+#include "ui/Skin.h"
+
+QImage KV2SkinImage(const std::string& name) { return ui::ToQImage(ui::SkinImageNamed(name)); }
 
 std::string KV2StateLetter(bool enabled, bool highlighted) { return !enabled ? "D" : highlighted ? "P" : "N"; }
 
@@ -29,9 +32,9 @@ KV2ThreeSlice KV2ThreeSliceLayout(const QRectF& cell, double leftWidth, double l
 
 void KV2DrawBezel(QPainter& painter, const QRectF& cell, const KV2BezelImages& images)
 {
-    const QImage& left = kv2_frameworkImageNamed(images.left);
-    const QImage& fill = kv2_frameworkImageNamed(images.fill);
-    const QImage& right = kv2_frameworkImageNamed(images.right);
+    const QImage left = KV2SkinImage(images.left);
+    const QImage fill = KV2SkinImage(images.fill);
+    const QImage right = KV2SkinImage(images.right);
     const KV2ThreeSlice slice = KV2ThreeSliceLayout(cell, left.width(), left.height(), right.width());
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (!left.isNull())

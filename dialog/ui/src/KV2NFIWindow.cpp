@@ -1,11 +1,11 @@
-#include "dialog/KV2NFIWindow.h"
+#include "KV2NFIWindow.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 
-#include "dialog/KV2FrameworkImages.h"
+#include "KV2SkinCells.h"
 
 namespace {
 constexpr int kCloseBoxSize = 12;
@@ -84,7 +84,7 @@ void KV2NFIWindow::paintEvent(QPaintEvent*)
     painter.drawEllipse(closeBoxRect());
     painter.drawLine(closeBoxRect().adjusted(3, 3, -3, -3).topLeft(), closeBoxRect().adjusted(3, 3, -3, -3).bottomRight());
     painter.drawLine(closeBoxRect().adjusted(3, 3, -3, -3).topRight(), closeBoxRect().adjusted(3, 3, -3, -3).bottomLeft());
-    const QImage& grip = kv2_frameworkImageNamed("IWWindowResizeControl");
+    const QImage grip = KV2SkinImage("IWWindowResizeControl");
     if (!grip.isNull())
         painter.drawImage(KV2NFIFrame::resizeImageRect(QRectF(resizeControlRect()), grip.size()), grip);
 }

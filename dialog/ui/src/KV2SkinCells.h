@@ -1,12 +1,17 @@
 #pragma once
 // What the skinned controls share: the state letter and image names of their pieces, and the
-// three-slice bezel drawn from a left cap, a stretched middle and a right cap.
+// three-slice bezel drawn from a left cap, a stretched middle and a right cap, and the skin's
+// pictures as Qt images.
 
 #include <string>
 
+#include <QImage>
 #include <QRectF>
 
 class QPainter;
+
+// The skin's picture of the name (ui/Skin.h); null when it has none.
+QImage KV2SkinImage(const std::string& name);
 
 // "D" disabled, else "P" while pressed, else "N".
 std::string KV2StateLetter(bool enabled, bool highlighted);
