@@ -14,9 +14,9 @@
 #include "automation/KVFilterEventPlayer.h"
 #include "dialog/LumakToolbox.h"
 #include "hostbridge/ExLibICCClient.h"
-#include "hostbridge/FilterPluginMain.h"
 #include "hostbridge/PIUSuites.h"
 #include "hostbridge/SuspendHistory.h"
+#include "launch/FilterPluginMain.h"
 #include "platform/ResourceMap.h"
 #include "pluginapi/PIResultCodes.h"
 #include "pluginapi/SPBasic.h"
@@ -30,6 +30,7 @@
 #include "hostbridge/KVConduitUtils.h"
 #include "hostbridge/LumakModel.h"
 #include "hostbridge/PSActionsDocuments.h"
+#include "hostbridge/PSActionsShared.h"
 #include "shared/LumakPSImageCache.h"
 #include "shared/LumakUtils.h"
 #endif
@@ -110,7 +111,7 @@ int32_t Edit(int mode, PIActionParameters& parameters)
     (void)mode;
     return PlayKestrovaneFilterEvent(parameters, {});
 #else
-    const bool elements = LumakUtils::isHostPhotoshopElements();
+    const bool elements = isHostPhotoshopElements();
     int depth = 8;
     if (elements && GetImageDepth(depth) == 0 && depth != 8) {
         KVErrorDialog::DoAlert(AutomationText("(STR_PS_ELEMENTS_NO_16_BIT)").c_str());

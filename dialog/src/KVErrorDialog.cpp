@@ -4,8 +4,8 @@
 
 #include "dialog/LumakErrorDialogController.h"
 #include "dialog/LumakTextCut.h"
-#include "hostbridge/FilterPluginMain.h"
 #include "hostbridge/PIUSuites.h"
+#include "launch/FilterPluginMain.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakResultCodes.h"
 

@@ -5,11 +5,11 @@
 #include "dialog/KVErrorDialog.h"
 #include "engine/KVMainDialogModel.h"
 #include "engine/LumakGLDrawUtils.h"
-#include "hostbridge/KVLaunchProgress.h"
+#include "launch/KVLaunchProgress.h"
 #include "pluginapi/PIFilter.h"
+#include "shared/KVStringUtils.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakResultCodes.h"
-#include "shared/KVStringUtils.h"
 #include "shared/LumakStringUtils.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Help files of the application-support folder and web pages, opened with the default application.
 
 #include "dialog/KVMainDialogController.h"
-#include "hostbridge/LaunchFile.h"
+#include "launch/LaunchFile.h"
 #include "platform/PropertyList.h"
 #include "shared/KVStringUtils.h"
 #include "shared/LumakUtils.h"

@@ -7,9 +7,9 @@
 #include "dialog/KVMainDialogController.h"
 #include "dialog/KVPreferencesDialogController.h"
 #include "engine/KVMainDialogModel.h"
-#include "hostbridge/DoAbout.h"
-#include "hostbridge/DoCheckUpdate.h"
-#include "hostbridge/DoWelcome.h"
+#include "launch/DoAbout.h"
+#include "launch/DoCheckUpdate.h"
+#include "launch/DoWelcome.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "hostbridge/LumakFilterPluginUtilities.h"
+#include "launch/LumakFilterPluginUtilities.h"
 #include "platform/Handle.h"
 #include "pluginapi/PIPropertySuite.h"
 #include "shared/LumakStringUtils.h"

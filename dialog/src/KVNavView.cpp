@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/KVMainDialogModel.h"
-#include "hostbridge/KVLaunchProgress.h"
+#include "launch/KVLaunchProgress.h"
 #include "shared/LumakErrors.h"
 
 KVNavView::~KVNavView()

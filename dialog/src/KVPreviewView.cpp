@@ -9,7 +9,7 @@
 #include "engine/KVMainDialogModel.h"
 #include "engine/LumakGLDrawUtils.h"
 #include "engine/LumakTexLayer.h"
-#include "hostbridge/KVLaunchProgress.h"
+#include "launch/KVLaunchProgress.h"
 #include "platform/BitmapFont.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakUtils.h"

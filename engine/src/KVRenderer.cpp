@@ -13,12 +13,12 @@
 
 #include "engine/KVErrorAlert.h"
 #include "engine/KVMainDialogModel.h"
+#include "engine/KVRenderProgress.h"
 #include "engine/KVShapeBlurTexLayer.h"
 #include "engine/KVShapeBlurThread.h"
 #include "engine/KVTiledLayer.h"
 #include "engine/LumakGLErrors.h"
 #include "engine/LumakImageUtils.h"
-#include "hostbridge/KVLaunchProgress.h"
 #include "shared/KVFilterBuild.h"
 #include "shared/KVStringUtils.h"
 #include "shared/LumakErrors.h"
@@ -132,17 +132,24 @@ int KVRenderer::Refresh(int bits)
     return 0;
 }
 
+KVRenderProgress* KVRenderer::Progress() const
+{
+    return launchProgress ? KVRenderProgress::Installed() : nullptr;
+}
+
 int KVRenderer::ShowProgressMessage(const char* key) const
 {
-    if (!launchProgress)
+    KVRenderProgress* progress = Progress();
+    if (!progress)
         return 0;
-    return Logged(KVLaunchProgress::SetMessage(KVStringUtils::GetUTF8(key)));
+    return Logged(progress->SetMessage(KVStringUtils::GetUTF8(key)));
 }
 
 int KVRenderer::BuildLayers(LumakScene& fullScene)
 {
-    if (launchProgress) {
-        if (const int error = KVLaunchProgress::Show())
+    KVRenderProgress* progress = Progress();
+    if (progress) {
+        if (const int error = progress->Show())
             return Logged(error);
     }
     LumakPSImageCache* original = nullptr;
@@ -156,8 +163,8 @@ int KVRenderer::BuildLayers(LumakScene& fullScene)
     if (const int error = ShowProgressMessage("(STR_FINISHING_STARTUP_TASKS)"))
         return error;
     InitShaders();
-    if (launchProgress)
-        KVLaunchProgress::Hide();
+    if (progress)
+        progress->Hide();
     return 0;
 }
 
@@ -365,17 +372,18 @@ void KVRenderer::SetVisibilityFromModel()
 void KVRenderer::BlurBoxAndRadialLazily()
 {
     m_boxAndRadialBlurred = true;
-    if (launchProgress) {
-        KVLaunchProgress::Create();
+    KVRenderProgress* progress = Progress();
+    if (progress) {
+        progress->Create();
         ShowProgressMessage("(STR_GENERATING_BLUR_LAYER)");
-        KVLaunchProgress::Show();
+        progress->Show();
     }
     int error = ApplyBlur(true);
     ShowProgressMessage("(STR_GENERATING_RADIAL_BLUR_LAYER)");
     if (error == 0)
         error = ApplyBlur(false);
-    if (launchProgress)
-        KVLaunchProgress::Hide();
+    if (progress)
+        progress->Hide();
     KVErrorAlert::ShowForLumakErr(error);
 }
 

@@ -11,7 +11,6 @@
 
 #include "engine/LumakDefaultLayer.h"
 #include "engine/LumakGLErrors.h"
-#include "hostbridge/PSActionsLayerCreation.h"
 #include "platform/ColorEngine.h"
 #include "shared/LumakBlitter.h"
 #include "shared/LumakErrors.h"
@@ -355,12 +354,13 @@ void LumakRenderer::DebugDumpLayers() const {
     for (LumakTexLayer* layer : m_layers) layer->DebugDumpLayer();
 }
 
-void LumakRenderer::DebugEnumerateLayers(const char* title, const std::vector<int>& ids) const {
+void LumakRenderer::DebugEnumerateLayers(const char* title, const std::vector<int>& ids,
+                                         const LayerNameLookup& nameOf) const {
     LumakErrors::LogEntry("LumakRenderer::DebugEnumerateLayers> %s\n", title ? title : "");
     if (ids.empty()) LumakErrors::LogEntry("LumakRenderer::DebugEnumerateLayers>   none\n");
     for (int id : ids) {
         std::string name;
-        if (const int32_t error = GetLayerName(name, id)) {
+        if (const int32_t error = nameOf(name, id)) {
             LUMAK_LOG_ERROR(error);
             continue;
         }

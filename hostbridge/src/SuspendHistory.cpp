@@ -1,6 +1,5 @@
 #include "hostbridge/SuspendHistory.h"
 
-#include "hostbridge/FilterPluginMain.h"
 #include "hostbridge/PIUSuites.h"
 #include "hostbridge/PSActionsShared.h"
 

@@ -1,7 +1,7 @@
 #include "photoshop/KVPhotoshopFilterBuild.h"
 
-#include "hostbridge/LumakFilterPluginUtilities.h"
-#include "hostbridge/RunMainDialog.h"
+#include "launch/LumakFilterPluginUtilities.h"
+#include "launch/RunMainDialog.h"
 
 const KVFilterBuild& KVPhotoshopFilterBuild()
 {

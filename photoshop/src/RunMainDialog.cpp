@@ -2,13 +2,13 @@
 // host's play option and names the preset; a preset handed over to the launch is always applied
 // without the dialog, unless the conduit applies its own.
 
-#include "hostbridge/RunMainDialog.h"
+#include "launch/RunMainDialog.h"
 
 #include <string>
 
 #include "engine/KVMainDialogModel.h"
 #include "hostbridge/KVConduitUtils.h"
-#include "hostbridge/KVRunMainDialogSteps.h"
+#include "launch/KVRunMainDialogSteps.h"
 #include "photoshop/KVConduitLaunch.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakResultCodes.h"

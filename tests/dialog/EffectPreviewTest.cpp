@@ -10,6 +10,7 @@
 #include <string>
 
 #include "GLViewTestSupport.h"
+#include "RecordingServices.h"
 #include "dialog/KV2NavViewMac.h"
 #include "dialog/KV2PreviewViewMac.h"
 #include "dialog/KVNavView.h"
@@ -17,6 +18,7 @@
 #include "engine/CompositorFixture.h"
 #include "engine/LumakImageMipMap.h"
 #include "engine/LumakTexLayer.h"
+#include "launch/KVLaunchProgress.h"
 
 namespace kvtest {
 namespace {

@@ -10,6 +10,7 @@
 
 #include "DialogTestSupport.h"
 #include "GLViewTestSupport.h"
+#include "RecordingServices.h"
 #include "dialog/KV2PreviewViewMac.h"
 #include "dialog/KVPreviewView.h"
 #include "engine/CompositorFixture.h"

@@ -8,8 +8,9 @@
 #include "dialog/DialogNibs.h"
 #include "dialog/KV2LaunchProgressMac.h"
 #include "dialog/KVFilterDialogServices.h"
-#include "hostbridge/KVLaunchProgress.h"
-#include "hostbridge/KVDialogControllerSeam.h"
+#include "engine/KVRenderProgress.h"
+#include "launch/KVDialogControllerSeam.h"
+#include "launch/KVLaunchProgress.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakResultCodes.h"
 #include "support/TestFiles.h"
@@ -78,6 +79,26 @@ TEST_F(LaunchProgressTest, ShowsItsTextAtTheStatusLevelAndHidesBringingTheDialog
     EXPECT_EQ(KVLaunchProgress::Hide(), 0);
     EXPECT_FALSE(KVLaunchProgress::IsShown());
     EXPECT_EQ(controller_.broughtToFront, 1);
+}
+
+// The compositor's building steps reach this window while the dialog's services are installed.
+TEST_F(LaunchProgressTest, TheEngineReportsInTheWindowWhileTheServicesAreInstalled)
+{
+    KVRenderProgress* progress = KVRenderProgress::Installed();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_EQ(progress->Create(), 0);
+    EXPECT_TRUE(KVLaunchProgress::IsShown());
+    ASSERT_NE(services_.last, nullptr);
+    EXPECT_FALSE(services_.last->window().IsVisible());
+    ASSERT_EQ(progress->Show(), 0);
+    EXPECT_TRUE(services_.last->window().IsVisible());
+    EXPECT_EQ(progress->SetMessage("Caching the current layer"), 0);
+    EXPECT_EQ(services_.last->window().Outlet("_text")->Text(), "Caching the current layer");
+    EXPECT_EQ(progress->Hide(), 0);
+    EXPECT_FALSE(KVLaunchProgress::IsShown());
+    EXPECT_EQ(controller_.broughtToFront, 1);
+    KVDialogServices::Install(nullptr);
+    EXPECT_EQ(KVRenderProgress::Installed(), nullptr);
 }
 
 TEST_F(LaunchProgressTest, HideWithoutAWindowDoesNothing)

@@ -19,6 +19,7 @@
 #include "ModelClassWideValues.h"
 #include "DialogTestSupport.h"
 #include "GLViewTestSupport.h"
+#include "RecordingServices.h"
 #include "dialog/KV2FrameworkImages.h"
 #include "dialog/KVMainDialogController.h"
 #include "dialog/KVMainDialogNibs.h"

@@ -12,14 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "RecordingServices.h"
 #include "dialog/DialogNibs.h"
 #include "dialog/KVMainDialogController.h"
 #include "dialog/KVMainDialogNibs.h"
 #include "engine/CompositorFixture.h"
 #include "engine/KVShapeBlurTexLayer.h"
-#include "hostbridge/KVLaunchProgress.h"
 #include "hostbridge/PIUSuites.h"
 #include "hosttest/TestHostFixture.h"
+#include "launch/KVLaunchProgress.h"
 #include "platform/Handle.h"
 #include "platform/PreferencesDomain.h"
 #include "pluginapi/PIDescriptorParameters.h"

@@ -30,18 +30,19 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "ModelClassWideValues.h"
 #include "DialogTestSupport.h"
 #include "GLViewTestSupport.h"
+#include "ModelClassWideValues.h"
 #include "QtGesturePlayer.h"
+#include "RecordingServices.h"
 #include "dialog/KVMainDialogController.h"
 #include "engine/CompositorFixture.h"
-#include "hostbridge/DoMainDialog.h"
+#include "launch/DoMainDialog.h"
 #include "platform/Bundle.h"
 #include "shared/KVStringUtils.h"
+#include "support/WaitUntil.h"
 #include "ui/GLPane.h"
 #include "ui/Menu.h"
-#include "support/WaitUntil.h"
 
 // Starts the controller as the dialog's run does, without the run's loading and storing of the
 // persistent values: the panes filled, the cursor timer let through.

@@ -18,7 +18,7 @@
 #include "dialog/KV2MainDialogMac.h"
 #include "dialog/KV2MainWindowFrame.h"
 #include "dialog/KVMainDialogNibs.h"
-#include "hostbridge/DoMainDialog.h"
+#include "launch/DoMainDialog.h"
 #include "photoshop/KVPhotoshopFilterBuild.h"
 #include "platform/HostCommands.h"
 #include "platform/ImageDestination.h"

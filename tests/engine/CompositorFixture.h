@@ -1,6 +1,6 @@
 #pragma once
 // What the compositor tests share: the filter bundle with its grain texture, a recorded launch
-// progress window, a view over the whole image, a lens-blur layer that holds a box-blurred copy
+// progress, a view over the whole image, a lens-blur layer that holds a box-blurred copy
 // of the original and records every call, and a model over a 300 x 200 pattern image.
 
 #define GL_GLEXT_PROTOTYPES
@@ -16,10 +16,9 @@
 #include "engine/KVGrainNoiseTexture.h"
 #include "engine/KVLensBlurLayer.h"
 #include "engine/KVMainDialogModel.h"
+#include "engine/KVRenderProgress.h"
 #include "engine/KVRenderer.h"
 #include "engine/LumakRendererView.h"
-#include "hostbridge/KVDialogServices.h"
-#include "hostbridge/KVLaunchProgress.h"
 #include "platform/Bundle.h"
 #include "shared/KVStringUtils.h"
 #include "shared/LumakMemoryAllocator.h"
@@ -53,36 +52,40 @@ struct ProgressLog {
     std::vector<std::string> calls;
 };
 
-class RecordingProgressWindow : public KVLaunchProgressWindow {
+// What the compositor asks of the launch progress, as its window would see it: a window is
+// made by Create or Show and sees texts and Hide only while it exists.
+class RecordingProgress : public KVRenderProgress {
 public:
-    explicit RecordingProgressWindow(ProgressLog& log) : log_(log) {}
-    void Show() override { log_.calls.push_back("Show"); }
-    void MoveBack() override {}
-    int SetMessage(const char* text) override
+    explicit RecordingProgress(ProgressLog& log) : log_(log) {}
+    int Create() override
     {
-        log_.calls.push_back(text);
+        shown_ = true;
         return 0;
     }
-    void Close() override { log_.calls.push_back("Hide"); }
-
-private:
-    ProgressLog& log_;
-};
-
-class RecordingServices : public KVDialogServices {
-public:
-    explicit RecordingServices(ProgressLog& log) : log_(log) {}
-    std::unique_ptr<KVDialogControllerSeam> NewController() override { return nullptr; }
-    std::unique_ptr<KVLaunchProgressWindow> NewLaunchProgressWindow() override
+    int Show() override
     {
-        return std::make_unique<RecordingProgressWindow>(log_);
+        shown_ = true;
+        log_.calls.push_back("Show");
+        return 0;
     }
-    void ShowAbout() override {}
-    void ShowUpdateCheck(bool) override {}
-    bool ShowWelcomePage(const std::string&, bool showAgain, const std::string&) override { return showAgain; }
+    int SetMessage(const char* text) override
+    {
+        if (shown_)
+            log_.calls.push_back(text);
+        return 0;
+    }
+    int Hide() override
+    {
+        if (shown_)
+            log_.calls.push_back("Hide");
+        shown_ = false;
+        return 0;
+    }
+    bool IsShown() const { return shown_; }
 
 private:
     ProgressLog& log_;
+    bool shown_ = false;
 };
 
 class TestView : public LumakRendererView {

@@ -67,7 +67,7 @@ protected:
     {
         ASSERT_TRUE(gl.ok());
         LumakErrors::ClearErrorLog();
-        KVDialogServices::Install(&services);
+        KVRenderProgress::Install(&progressWindow);
         KVErrorAlert::Install(&alert);
         model = NewCompositorModel();
         renderer = std::make_unique<TestRenderer>();
@@ -81,8 +81,7 @@ protected:
     void TearDown() override
     {
         renderer.reset();
-        KVLaunchProgress::Hide();
-        KVDialogServices::Install(nullptr);
+        KVRenderProgress::Install(nullptr);
         KVErrorAlert::Install(nullptr);
     }
 
@@ -102,7 +101,7 @@ protected:
 
     GLTestContext gl{kImageWidth, kImageHeight};
     ProgressLog progress;
-    RecordingServices services{progress};
+    RecordingProgress progressWindow{progress};
     RecordingAlert alert;
     TestView view{LumakScene(0, 0, kImageWidth, kImageHeight)};
     std::unique_ptr<KVMainDialogModel> model;
@@ -209,7 +208,7 @@ TEST_F(CompositorTest, TheEditorsBuildPutsTheHostsLayersAroundTheImageInBothComp
             EXPECT_EQ(progress.calls[1], Text("(STR_CACHING_CURRENT_LAYER)"));
         }
         renderer.reset();
-        KVLaunchProgress::Hide();
+        progressWindow.Hide();
     }
     KVFilterBuild::Install(editPlugin);
 }
@@ -231,7 +230,7 @@ TEST_F(CompositorTest, AFailedBuildKeepsWhatItMadeAndIsNotTriedAgain)
     renderer->SetLensBlurLayerMaker(nullptr);
     EXPECT_EQ(renderer->Refresh(0), kLumakErrOutOfMemory);
     EXPECT_EQ(Ids(), (std::vector<int>{9}));
-    EXPECT_TRUE(KVLaunchProgress::IsShown()); // the caller hides it when it shows the failure
+    EXPECT_TRUE(progressWindow.IsShown()); // the caller hides it when it shows the failure
     EXPECT_EQ(renderer->Refresh(0), 0);
     EXPECT_EQ(Ids(), (std::vector<int>{9}));
 }

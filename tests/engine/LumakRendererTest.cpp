@@ -97,11 +97,23 @@ TEST_F(RendererTest, LayersGoWhereTheirPlacementSays) {
     EXPECT_EQ(renderer.Dispose(), 0);
     EXPECT_TRUE(renderer.GetLayers().empty());
     renderer.DebugDumpLayers();
-    renderer.DebugEnumerateLayers("stack", {});
-    EXPECT_NE(LogText().find("LumakRenderer::DebugDumpLayers> no layers\n"), std::string::npos);
-    EXPECT_NE(LogText().find("LumakRenderer::DebugEnumerateLayers> stack\n"
-                             "LumakRenderer::DebugEnumerateLayers>   none\n"),
+    // The names come from the caller; a layer whose name cannot be read is left out.
+    const auto nameOf = [](std::string& name, int layer) -> int32_t {
+        if (layer == 2)
+            return -25;
+        name += "Layer " + std::to_string(layer);
+        return 0;
+    };
+    renderer.DebugEnumerateLayers("stack", {}, nameOf);
+    renderer.DebugEnumerateLayers("named", {1, 2, 3}, nameOf);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("LumakRenderer::DebugDumpLayers> no layers\n"), std::string::npos);
+    EXPECT_NE(log.find("LumakRenderer::DebugEnumerateLayers> stack\n"
+                       "LumakRenderer::DebugEnumerateLayers>   none\n"),
               std::string::npos);
+    EXPECT_NE(log.find("LumakRenderer::DebugEnumerateLayers>   (1) Layer 1\n"), std::string::npos);
+    EXPECT_NE(log.find("LumakRenderer::DebugEnumerateLayers>   (3) Layer 3\n"), std::string::npos);
+    EXPECT_EQ(log.find("LumakRenderer::DebugEnumerateLayers>   (2)"), std::string::npos);
 }
 
 TEST_F(RendererTest, LayersAreDrawnBackToFront) {

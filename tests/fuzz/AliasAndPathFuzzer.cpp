@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "hostbridge/LumakPhotoshopUtils.h"
+#include "launch/LumakPhotoshopUtils.h"
 #include "platform/Alias.h"
 #include "platform/FileRef.h"
 #include "platform/Handle.h"

@@ -9,7 +9,6 @@
 #include "hosttest/MemberSweep.h"
 #include "hosttest/TestHostFixture.h"
 #include "platform/Handle.h"
-#include "shared/LumakUtils.h"
 
 namespace {
 
@@ -192,7 +191,6 @@ TEST(PSActionsShared, ElementsHostIsTestedOnTheNameCaseSensitively)
         kvtest::TestHost host;
         host.App().hostName = name;
         EXPECT_EQ(isHostPhotoshopElements(), expected) << name;
-        EXPECT_EQ(LumakUtils::isHostPhotoshopElements(), expected) << name;
         std::string read = "host: ";
         EXPECT_EQ(GetHostName(read), 0);
         EXPECT_EQ(read, std::string("host: ") + name);

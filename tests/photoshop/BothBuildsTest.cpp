@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/KVMainDialogModel.h"
-#include "hostbridge/KVDialogControllerSeam.h"
-#include "hostbridge/RunMainDialog.h"
+#include "launch/KVDialogControllerSeam.h"
+#include "launch/RunMainDialog.h"
 #include "platform/PropertyList.h"
 #include "platform/RunningApplications.h"
 #include "pluginapi/PIDescriptorParameters.h"

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "engine/KVMainDialogModel.h"
-#include "hostbridge/DoMainDialog.h"
-#include "hostbridge/DoWelcome.h"
-#include "hostbridge/KVDialogServices.h"
-#include "hostbridge/KVLaunchProgress.h"
-#include "hostbridge/RunMainDialog.h"
+#include "launch/DoMainDialog.h"
+#include "launch/DoWelcome.h"
+#include "launch/KVDialogServices.h"
+#include "launch/KVLaunchProgress.h"
+#include "launch/RunMainDialog.h"
 #include "photoshop/KVConduitLaunch.h"
 #include "platform/HostApplication.h"
 #include "platform/PropertyList.h"

@@ -1,9 +1,9 @@
 // The edit plug-in's run step: the dialog for play mode 1, a handed-over preset loaded into it;
 // otherwise the silent playback of the handed-over preset or of the persistent values.
 
-#include "hostbridge/RunMainDialog.h"
+#include "launch/RunMainDialog.h"
 
-#include "hostbridge/KVRunMainDialogSteps.h"
+#include "launch/KVRunMainDialogSteps.h"
 #include "shared/LumakResultCodes.h"
 
 using namespace KVRunMainDialogSteps;

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "hostbridge/KVLaunchProgressWindow.h"
+#include "launch/KVLaunchProgressWindow.h"
 #include "ui/Window.h"
 
 class KV2LaunchProgressMac final : public KVLaunchProgressWindow {

@@ -2,7 +2,7 @@
 // The dialog services of the filter bundle: the main dialog's controller, the launch progress
 // window and the about box, welcome page and update check.
 
-#include "hostbridge/KVDialogServices.h"
+#include "launch/KVDialogServices.h"
 
 class KVFilterDialogServices : public KVDialogServices {
 public:

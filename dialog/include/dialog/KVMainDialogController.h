@@ -20,7 +20,7 @@
 #include "dialog/LumakMouse.h"
 #include "dialog/LumakNativeControls.h"
 #include "engine/LumakImageUtils.h"
-#include "hostbridge/KVDialogControllerSeam.h"
+#include "launch/KVDialogControllerSeam.h"
 #include "pluginapi/PITypes.h"
 
 class KVMainDialogModel;

@@ -22,6 +22,7 @@
 #include "engine/LumakRendererView.h"
 
 class KVMainDialogModel;
+class KVRenderProgress;
 class LumakPSImageCache;
 
 class KVRenderer : public LumakRenderer {
@@ -113,6 +114,7 @@ public:
     bool effectLayers = true;
     bool checkerboard = true;
     bool showMask = false;
+    // Reports the building steps to the installed KVRenderProgress; the navigator's does not.
     bool launchProgress = true;
     // The original image and its blurred layers composite as if every texel were opaque: a
     // semi-transparent pixel then keeps its colour instead of coming back darkened.
@@ -171,6 +173,8 @@ private:
     int AddBlurredLayer(int id, int beforeId, bool boxBlur);
     int AddGrainLayer();
     int AttachMasks();
+    // The installed progress while launchProgress is set, else null.
+    KVRenderProgress* Progress() const;
     int ShowProgressMessage(const char* key) const;
     void SetProgramUniforms();
     void ReattachChangedBrushMask(bool attach);

@@ -7,6 +7,8 @@
 // Main thread only, with the view's OpenGL context current.
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -78,8 +80,11 @@ public:
     // {resident image tiles over all layers, their bytes on the graphics card}.
     std::pair<uint64_t, uint64_t> GetStatistics() const;
     void DebugDumpLayers() const;
-    // Lists the host's names of the layers `ids`, or "none".
-    void DebugEnumerateLayers(const char* title, const std::vector<int>& ids) const;
+    // Appends a layer's name to the text: 0, else the failure.
+    using LayerNameLookup = std::function<int32_t(std::string& name, int layer)>;
+    // Lists the names `nameOf` gives the layers `ids` (the host's, for example), or "none".
+    void DebugEnumerateLayers(const char* title, const std::vector<int>& ids,
+                              const LayerNameLookup& nameOf) const;
 
     bool IsICCEnabled() const { return m_iccEnabled; }
     void SetICCEnabled(bool enabled) { m_iccEnabled = enabled; }

@@ -81,8 +81,4 @@ public:
     static void getOSVersion(int& major, int& minor, int& fix);
     static void sleep(unsigned milliseconds);
     static void beep();
-
-    // True when the host application's name contains "Elements"; false when it cannot be read.
-    // Asks the host, so it is defined with the host bridge, which modules that call it link.
-    static bool isHostPhotoshopElements();
 };

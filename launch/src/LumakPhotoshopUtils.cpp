@@ -1,4 +1,4 @@
-#include "hostbridge/LumakPhotoshopUtils.h"
+#include "launch/LumakPhotoshopUtils.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "hostbridge/RunMainDialog.h"
+#include "launch/RunMainDialog.h"
 
 namespace KVRunMainDialogSteps {
 

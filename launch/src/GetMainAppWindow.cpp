@@ -1,4 +1,4 @@
-#include "hostbridge/GetMainAppWindow.h"
+#include "launch/GetMainAppWindow.h"
 
 void* gMainAppWindow = nullptr;
 

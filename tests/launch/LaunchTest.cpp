@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "support/TestFiles.h"
 #include "aperture/ActionSuites.h"
 #include "aperture/ExLibICCRegistry.h"
 #include "aperture/HostErrors.h"
 #include "aperture/PSEmulator.h"
 #include "aperture/PSEntryPoint.h"
 #include "aperture/PSPlugin.h"
-#include "hostbridge/KVDialogServices.h"
+#include "dialog/LumakToolbox.h"
+#include "launch/KVDialogServices.h"
 #include "platform/Bundle.h"
 #include "platform/GLContext.h"
 #include "platform/Handle.h"
@@ -34,7 +34,7 @@
 #include "pluginapi/PIResultCodes.h"
 #include "shared/KVPreferences.h"
 #include "shared/LumakErrors.h"
-#include "dialog/LumakToolbox.h"
+#include "support/TestFiles.h"
 #include "ui/ModalSession.h"
 #include "ui/TestScript.h"
 
@@ -196,7 +196,7 @@ void EnsureHostApplication()
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
-    static char name[] = "test_hostbridge_launch";
+    static char name[] = "test_launch_sequence";
     static char* argv[] = {name, nullptr};
     // Kept to the end of the process: destroyed among the statics at exit, its clean-up would run
     // after parts of Qt it needs are gone.
@@ -216,7 +216,7 @@ int LaunchErrorEntries(const std::string& log)
     int count = 0;
     for (size_t at = log.find("Event ("); at != std::string::npos; at = log.find("Event (", at + 1)) {
         const std::string line = log.substr(at, log.find('\n', at) - at);
-        if (line.find("hostbridge/src/") != std::string::npos)
+        if (line.find("launch/src/") != std::string::npos)
             ++count;
     }
     return count;

@@ -15,10 +15,10 @@
 #include "dialog/KVFilterDialogServices.h"
 #include "dialog/LumakErrorDialogController.h"
 #include "dialog/LumakToolbox.h"
-#include "hostbridge/DoAbout.h"
-#include "hostbridge/DoCheckUpdate.h"
-#include "hostbridge/DoWelcome.h"
-#include "hostbridge/LaunchFile.h"
+#include "launch/DoAbout.h"
+#include "launch/DoCheckUpdate.h"
+#include "launch/DoWelcome.h"
+#include "launch/LaunchFile.h"
 #include "platform/Bundle.h"
 #include "shared/KVPreferences.h"
 #include "shared/LumakErrors.h"
@@ -70,7 +70,7 @@ protected:
     {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         static int argc = 1;
-        static char name[] = "test_hostbridge_toolbox";
+        static char name[] = "test_launch_toolbox";
         static char* argv[] = {name, nullptr};
         // Kept to the end of the process, like a host program's.
         static QApplication* application = new QApplication(argc, argv);

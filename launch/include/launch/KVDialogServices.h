@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "hostbridge/KVLaunchProgressWindow.h"
-#include "hostbridge/KVDialogControllerSeam.h"
+#include "launch/KVDialogControllerSeam.h"
+#include "launch/KVLaunchProgressWindow.h"
 
 class KVDialogServices {
 public:
@@ -27,5 +27,7 @@ public:
 
     // The services in use, null until installed. The services must outlive every launch.
     static KVDialogServices* Installed();
+    // Also hands the engine the launch progress, whose windows the services make, for its
+    // building steps; null takes both back.
     static void Install(KVDialogServices* services);
 };

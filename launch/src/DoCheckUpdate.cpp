@@ -1,6 +1,6 @@
-#include "hostbridge/DoCheckUpdate.h"
+#include "launch/DoCheckUpdate.h"
 
-#include "hostbridge/KVDialogServices.h"
+#include "launch/KVDialogServices.h"
 
 int DoCheckUpdate(bool userAsked)
 {

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "dialog/KV2LaunchProgressMac.h"
-#include "hostbridge/DoMainDialog.h"
-#include "hostbridge/DoWelcome.h"
-#include "hostbridge/KVDialogServices.h"
-#include "hostbridge/KVLaunchProgress.h"
+#include "launch/DoMainDialog.h"
+#include "launch/DoWelcome.h"
+#include "launch/KVDialogServices.h"
+#include "launch/KVLaunchProgress.h"
 #include "pluginapi/PITypes.h"
 #include "ui/ModalSession.h"
 

@@ -1,10 +1,10 @@
-#include "hostbridge/DoWelcome.h"
+#include "launch/DoWelcome.h"
 
 #include <filesystem>
 #include <string>
 
-#include "hostbridge/KVDialogServices.h"
-#include "hostbridge/LaunchFile.h"
+#include "launch/KVDialogServices.h"
+#include "launch/LaunchFile.h"
 #include "platform/Bundle.h"
 #include "shared/KVPreferences.h"
 #include "shared/KVStringUtils.h"

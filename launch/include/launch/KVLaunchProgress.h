@@ -1,11 +1,12 @@
 #pragma once
 // The launch progress window of the process: shown while the filter starts, hidden whatever way
-// the launch ends. Main thread only.
+// the launch ends; the compositor reports its building steps in it too. Main thread only.
 
 #include <memory>
 
-class KVLaunchProgressWindow;
 class KVDialogControllerSeam;
+class KVLaunchProgressWindow;
+class KVRenderProgress;
 
 class KVLaunchProgress {
 public:
@@ -29,6 +30,9 @@ public:
     static int SetMessage(const char* text);
 
     static bool IsShown() { return sWindow != nullptr; }
+
+    // This progress as the engine reports its building steps to it.
+    static KVRenderProgress& ForEngine();
 
 private:
     static std::unique_ptr<KVLaunchProgressWindow> sWindow;

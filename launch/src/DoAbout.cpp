@@ -1,6 +1,6 @@
-#include "hostbridge/DoAbout.h"
+#include "launch/DoAbout.h"
 
-#include "hostbridge/KVDialogServices.h"
+#include "launch/KVDialogServices.h"
 
 int DoAbout()
 {

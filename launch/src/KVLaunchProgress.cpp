@@ -1,13 +1,32 @@
-#include "hostbridge/KVLaunchProgress.h"
+#include "launch/KVLaunchProgress.h"
 
-#include "hostbridge/KVDialogServices.h"
-#include "hostbridge/KVDialogControllerSeam.h"
+#include "engine/KVRenderProgress.h"
+#include "launch/KVDialogControllerSeam.h"
+#include "launch/KVDialogServices.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakResultCodes.h"
 
 bool KVLaunchProgress::m_dontShow = false;
 KVDialogControllerSeam* KVLaunchProgress::m_controller = nullptr;
 std::unique_ptr<KVLaunchProgressWindow> KVLaunchProgress::sWindow;
+
+namespace {
+
+class EngineProgress final : public KVRenderProgress {
+public:
+    int Create() override { return KVLaunchProgress::Create(); }
+    int Show() override { return KVLaunchProgress::Show(); }
+    int SetMessage(const char* text) override { return KVLaunchProgress::SetMessage(text); }
+    int Hide() override { return KVLaunchProgress::Hide(); }
+};
+
+} // namespace
+
+KVRenderProgress& KVLaunchProgress::ForEngine()
+{
+    static EngineProgress progress;
+    return progress;
+}
 
 int KVLaunchProgress::Create()
 {

@@ -1,4 +1,4 @@
-#include "hostbridge/LaunchFile.h"
+#include "launch/LaunchFile.h"
 
 #include "platform/PropertyList.h"
 #include "platform/SpecialFolders.h"

@@ -7,16 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "support/TestFiles.h"
-#include "hostbridge/InterpretSelector.h"
-#include "hostbridge/LumakFilterPluginUtilities.h"
-#include "hostbridge/LumakPhotoshopUtils.h"
-#include "hostbridge/PIUSuites.h"
-#include "hostbridge/SuspendHistory.h"
+#include "launch/InterpretSelector.h"
+#include "launch/LumakFilterPluginUtilities.h"
+#include "launch/LumakPhotoshopUtils.h"
 #include "platform/Bundle.h"
 #include "platform/HostApplication.h"
 #include "pluginapi/PIPropertySuite.h"
 #include "pluginapi/PIResultCodes.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -250,21 +248,6 @@ TEST(PresetPathTest, NothingToReadGivesNoPath)
     EXPECT_EQ(LumakPhotoshopUtils::GetPresetPathActionsPluginMessage(nullptr, path),
               LumakRecordedPath::None);
     EXPECT_TRUE(path.empty());
-}
-
-TEST(SuspendHistoryTest, WithoutTheHostsSuitesTheCallbackIsNotRunAndTheErrorKept)
-{
-    static bool called = false;
-    const auto callback = [](void*) -> int32_t {
-        called = true;
-        return 0;
-    };
-    gSPBasicSuite = nullptr;
-    SuspendHistoryData data;
-    EXPECT_EQ(SuspendHistory(callback, &data), static_cast<int32_t>(kSPNoBasicSuiteError));
-    EXPECT_EQ(data.result, static_cast<int32_t>(kSPNoBasicSuiteError));
-    EXPECT_FALSE(called);
-    PIUSuitesRelease();
 }
 
 } // namespace

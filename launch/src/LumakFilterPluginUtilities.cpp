@@ -1,4 +1,4 @@
-#include "hostbridge/LumakFilterPluginUtilities.h"
+#include "launch/LumakFilterPluginUtilities.h"
 
 #include <charconv>
 

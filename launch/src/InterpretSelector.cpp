@@ -1,4 +1,4 @@
-#include "hostbridge/InterpretSelector.h"
+#include "launch/InterpretSelector.h"
 
 #include <array>
 #include <cstddef>

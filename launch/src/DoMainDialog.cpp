@@ -1,14 +1,14 @@
-#include "hostbridge/DoMainDialog.h"
+#include "launch/DoMainDialog.h"
 
 #include <memory>
 #include <new>
 #include <string>
 
 #include "engine/KVMainDialogModel.h"
-#include "hostbridge/KVDialogServices.h"
-#include "hostbridge/KVLaunchProgress.h"
-#include "hostbridge/LumakPhotoshopUtils.h"
-#include "hostbridge/RunMainDialog.h"
+#include "launch/KVDialogServices.h"
+#include "launch/KVLaunchProgress.h"
+#include "launch/LumakPhotoshopUtils.h"
+#include "launch/RunMainDialog.h"
 #include "shared/KVFilterBuild.h"
 #include "shared/KVStringUtils.h"
 #include "shared/LumakErrors.h"

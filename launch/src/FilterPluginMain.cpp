@@ -1,13 +1,13 @@
-#include "hostbridge/FilterPluginMain.h"
+#include "launch/FilterPluginMain.h"
 
 #include <cstdio>
 #include <new>
 #include <type_traits>
 
-#include "hostbridge/DoMainDialog.h"
 #include "hostbridge/ExLibICCClient.h"
-#include "hostbridge/InterpretSelector.h"
 #include "hostbridge/PIUSuites.h"
+#include "launch/DoMainDialog.h"
+#include "launch/InterpretSelector.h"
 #include "pluginapi/PIResultCodes.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakMemoryAllocator.h"
