@@ -28,7 +28,7 @@ struct Declaration {
 std::vector<Declaration> ReadDeclarations()
 {
     std::ifstream header(KV_DESCRIPTOR_CODES_HEADER);
-    const std::regex pattern(R"(inline constexpr (\w+) (\w+) = PIFourCC\("(.{4})"\);)");
+    const std::regex pattern(R"re(inline constexpr (\w+) (\w+) = PIFourCC\("(.{4})"\);)re");
     std::vector<Declaration> declarations;
     std::smatch match;
     for (std::string line; std::getline(header, line);) {
@@ -56,8 +56,9 @@ TEST(PIDescriptorCodes, EachNameHasItsKindsTypeAUniqueCodeAndItsPlaceInOrder)
         EXPECT_EQ(d.name.rfind(prefix, 0), 0u);
         EXPECT_FALSE(d.type == "DescriptorEnumID" && d.name.starts_with("kEnumType"));
         EXPECT_TRUE(codesOfType.insert({d.type, d.code}).second) << "'" << d.code << "' twice";
-        if (i > 0 && declarations[i - 1].type == d.type)
+        if (i > 0 && declarations[i - 1].type == d.type) {
             EXPECT_LT(declarations[i - 1].name, d.name);
+        }
     }
 }
 
