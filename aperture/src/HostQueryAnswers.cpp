@@ -2,13 +2,10 @@
 
 #include <cmath>
 
+#include "pluginapi/PIDescriptorCodes.h"
+
 namespace {
 
-constexpr DescriptorFormID kFormOrdinal = PIFourCC("Ordn");
-constexpr uint32_t kTarget = PIFourCC("Trgt");
-constexpr uint32_t kBackground = PIFourCC("Bckg");
-constexpr DescriptorKeyID kMode = PIFourCC("Md  ");
-constexpr DescriptorKeyID kVisible = PIFourCC("Vsbl");
 constexpr double kPointsPerInch = 72;
 constexpr double kCentimetresPerInch = 2.54;
 
@@ -23,12 +20,12 @@ struct ModeFacts {
 ModeFacts FactsOfMode(int16_t mode)
 {
     switch (mode) {
-    case 1: return {PIFourCC("Gryc"), 8, "Gray", 1};
-    case 3: return {PIFourCC("RGBC"), 8, "RGB", 3};
-    case 4: return {PIFourCC("ECMY"), 8, "CMYK", 4};
-    case 10: return {PIFourCC("Gryc"), 16, "Gray", 1};
-    case 11: return {PIFourCC("RGBC"), 16, "RGB", 3};
-    case 13: return {PIFourCC("ECMY"), 16, "CMYK", 4};
+    case 1: return {kEnumGrayscale, 8, "Gray", 1};
+    case 3: return {kEnumRGBColor, 8, "RGB", 3};
+    case 4: return {kEnumCMYKColor, 8, "CMYK", 4};
+    case 10: return {kEnumGrayscale, 16, "Gray", 1};
+    case 11: return {kEnumRGBColor, 16, "RGB", 3};
+    case 13: return {kEnumCMYKColor, 16, "CMYK", 4};
     default: return {};
     }
 }
@@ -47,13 +44,13 @@ double ResolutionInPixelsPerInch(const ImageInfo& info)
 
 _Descriptor ModeItem(const ImageInfo& info)
 {
-    return MakeEnumeratedItem(kMode, kMode, FactsOfMode(info.mode).modeValue);
+    return MakeEnumeratedItem(kKeyMode, kEnumTypeMode, FactsOfMode(info.mode).modeValue);
 }
 
 ActionItemList ApplicationAnswer(const PSEventHost& host)
 {
     ActionItemList items;
-    items.push_back(MakeStringItem(PIFourCC("HstN"), host.HostName()));
+    items.push_back(MakeStringItem(kKeyHostName, host.HostName()));
     return items;
 }
 
@@ -64,26 +61,26 @@ ActionItemList DocumentAnswer(const ImageInfo& info, const PSEventHost& host)
     const double height = info.bounds.bottom - info.bounds.top;
     ActionItemList items;
     if (auto title = host.DocumentTitle())
-        items.push_back(MakeStringItem(PIFourCC("Ttl "), *title));
+        items.push_back(MakeStringItem(kKeyTitle, *title));
     items.push_back(ModeItem(info));
-    items.push_back(MakeIntegerItem(PIFourCC("Dpth"), FactsOfMode(info.mode).depth));
-    items.push_back(MakeUnitFloatItem(PIFourCC("Rslt"), unitResolution, resolution));
-    items.push_back(MakeUnitFloatItem(PIFourCC("Wdth"), unitDistance, width * kPointsPerInch / resolution));
-    items.push_back(MakeUnitFloatItem(PIFourCC("Hght"), unitDistance, height * kPointsPerInch / resolution));
-    items.push_back(MakeIntegerItem(PIFourCC("NmbO"), info.planes));
-    items.push_back(MakeIntegerItem(PIFourCC("NmbL"), 0));
+    items.push_back(MakeIntegerItem(kKeyDepth, FactsOfMode(info.mode).depth));
+    items.push_back(MakeUnitFloatItem(kKeyResolution, unitResolution, resolution));
+    items.push_back(MakeUnitFloatItem(kKeyWidth, unitDistance, width * kPointsPerInch / resolution));
+    items.push_back(MakeUnitFloatItem(kKeyHeight, unitDistance, height * kPointsPerInch / resolution));
+    items.push_back(MakeIntegerItem(kKeyNumberOfChannels, info.planes));
+    items.push_back(MakeIntegerItem(kKeyNumberOfLayers, 0));
     return items;
 }
 
 ActionItemList BackgroundLayerAnswer(const ImageInfo& info)
 {
     ActionItemList items;
-    items.push_back(MakeStringItem(PIFourCC("Nm  "), "Background"));
-    items.push_back(MakeBooleanItem(kVisible, true));
+    items.push_back(MakeStringItem(kKeyName, "Background"));
+    items.push_back(MakeBooleanItem(kKeyVisible, true));
     items.push_back(ModeItem(info));
-    items.push_back(MakeIntegerItem(PIFourCC("Opct"), 100));
-    items.push_back(MakeIntegerItem(PIFourCC("LyrI"), 0));
-    items.push_back(MakeBooleanItem(kBackground, true));
+    items.push_back(MakeIntegerItem(kKeyOpacity, 100));
+    items.push_back(MakeIntegerItem(kKeyLayerID, 0));
+    items.push_back(MakeBooleanItem(kKeyBackground, true));
     return items;
 }
 
@@ -91,23 +88,23 @@ ActionItemList TargetChannelAnswer(const ImageInfo& info)
 {
     const ModeFacts facts = FactsOfMode(info.mode);
     ActionItemList items;
-    items.push_back(MakeStringItem(PIFourCC("ChnN"), facts.channelName));
-    items.push_back(MakeIntegerItem(PIFourCC("ItmI"), 0));
-    items.push_back(MakeIntegerItem(PIFourCC("Cnt "), facts.channelCount));
-    items.push_back(MakeBooleanItem(kVisible, true));
+    items.push_back(MakeStringItem(kKeyChannelName, facts.channelName));
+    items.push_back(MakeIntegerItem(kKeyItemIndex, 0));
+    items.push_back(MakeIntegerItem(kKeyCount, facts.channelCount));
+    items.push_back(MakeBooleanItem(kKeyVisible, true));
     return items;
 }
 
 bool IsTarget(const PIActionReferenceRecord& reference, DescriptorClassID desiredClass)
 {
-    return reference.desiredClass == desiredClass && reference.form == kFormOrdinal &&
-           reference.value == kTarget;
+    return reference.desiredClass == desiredClass && reference.form == kEnumTypeOrdinal &&
+           reference.value == kEnumTarget;
 }
 
 bool IsBackgroundLayer(const PIActionReferenceRecord& reference)
 {
-    return (reference.desiredClass == PIFourCC("BckL") && reference.value == kBackground) ||
-           IsTarget(reference, PIFourCC("Lyr "));
+    return (reference.desiredClass == kClassBackgroundLayer && reference.value == kKeyBackground) ||
+           IsTarget(reference, kClassLayer);
 }
 
 } // namespace
@@ -115,16 +112,16 @@ bool IsBackgroundLayer(const PIActionReferenceRecord& reference)
 std::optional<ActionItemList> AnswerHostQuery(const PIActionReferenceRecord& reference,
                                               const PSEventHost& host)
 {
-    if (IsTarget(reference, PIFourCC("capp")))
+    if (IsTarget(reference, kClassApplication))
         return ApplicationAnswer(host);
     const ImageInfo& info = host.DocumentImageInfo();
     if (info.planes <= 0)
         return std::nullopt;
-    if (IsTarget(reference, PIFourCC("Dcmn")))
+    if (IsTarget(reference, kClassDocument))
         return DocumentAnswer(info, host);
     if (IsBackgroundLayer(reference))
         return BackgroundLayerAnswer(info);
-    if (IsTarget(reference, PIFourCC("Chnl")))
+    if (IsTarget(reference, kClassChannel))
         return TargetChannelAnswer(info);
     return std::nullopt;
 }

@@ -13,23 +13,12 @@
 #include "aperture/HostErrors.h"
 #include "aperture/PSEmulator.h"
 #include "aperture/PSEntryPoint.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIResultCodes.h"
 #include "shared/LumakErrors.h"
 
 namespace {
 
-constexpr DescriptorEventID kEventCrop = PIFourCC("Crop");
-constexpr DescriptorEventID kEventImageSize = PIFourCC("ImgS");
-constexpr DescriptorEventID kEventSelect = PIFourCC("slct");
-constexpr DescriptorKeyID kKeyTo = PIFourCC("T   ");
-constexpr DescriptorClassID kClassRectangle = PIFourCC("Rctn");
-constexpr DescriptorKeyID kKeyTop = PIFourCC("Top ");
-constexpr DescriptorKeyID kKeyLeft = PIFourCC("Left");
-constexpr DescriptorKeyID kKeyBottom = PIFourCC("Btom");
-constexpr DescriptorKeyID kKeyRight = PIFourCC("Rght");
-constexpr DescriptorKeyID kKeyResolution = PIFourCC("Rslt");
-constexpr DescriptorKeyID kKeyWidth = PIFourCC("Wdth");
-constexpr DescriptorKeyID kKeyHeight = PIFourCC("Hght");
 constexpr double kMaxImageSide = 30000;
 
 // value + 0.5 truncated, kept inside 16 bits: the numbers come from plug-ins.

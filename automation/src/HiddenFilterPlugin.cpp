@@ -9,6 +9,7 @@
 #include "hostbridge/LumakPSFilterIO.h"
 #include "hostbridge/LumakPSImageIO.h"
 #include "hostbridge/PIUSuites.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIFilter.h"
 #include "pluginapi/PIResultCodes.h"
 #include "shared/LumakPSImageCache.h"
@@ -27,13 +28,13 @@ OSErr RunTransfers(FilterRecord& record)
 
     OSErr answer = paramErr;
     LumakPSImageCache* cache = nullptr;
-    if (const OSErr result = ReadTransferCache(descriptor.get(), LumakPSImageIO::kKeyGetImage, cache))
+    if (const OSErr result = ReadTransferCache(descriptor.get(), kKeyGetImage, cache))
         return result;
     if (cache) {
         cache->status = LumakPSFilterIO::GetImage(cache, &record);
         answer = noErr;
     }
-    if (const OSErr result = ReadTransferCache(descriptor.get(), LumakPSImageIO::kKeySetImage, cache))
+    if (const OSErr result = ReadTransferCache(descriptor.get(), kKeySetImage, cache))
         return result;
     if (cache) {
         cache->status = LumakPSFilterIO::SetImage(cache, &record);

@@ -7,6 +7,7 @@
 #include "hostbridge/LumakPSFilterIO.h"
 #include "hostbridge/LumakPSImageIO.h"
 #include "hostbridge/PIUSuites.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIResultCodes.h"
 #include "pluginapi/PISelection.h"
 #include "shared/LumakPSImageCache.h"
@@ -24,7 +25,7 @@ OSErr Execute(PISelectionParams& params)
     if (descriptor.Read(parameters->descriptor) != noErr)
         return kHiddenPluginFailed;
     LumakPSImageCache* cache = nullptr;
-    if (const OSErr result = ReadTransferCache(descriptor.get(), LumakPSImageIO::kKeySetImage, cache))
+    if (const OSErr result = ReadTransferCache(descriptor.get(), kKeySetImage, cache))
         return result == paramErr ? result : kHiddenPluginFailed;
     if (cache)
         cache->status = LumakPSFilterIO::SetSelection(cache, &params);

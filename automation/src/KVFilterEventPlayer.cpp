@@ -2,12 +2,9 @@
 
 #include "hostbridge/PIUSuites.h"
 #include "pluginapi/PIActions.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace {
-
-constexpr DescriptorKeyID kKeyAbove = PIFourCC("Abov");
-constexpr DescriptorKeyID kKeyBelow = PIFourCC("Blow");
-constexpr DescriptorKeyID kKeyMask = PIFourCC("FMsk");
 
 int64_t AddressOf(const LumakPSImageCache* cache) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(cache)); }
 
@@ -21,7 +18,7 @@ PIActionDescriptor DescriptorWithCaches(PIActionParameters& parameters, const KV
         return nullptr;
     sPSActionDescriptor->PutInteger64(descriptor, kKeyAbove, AddressOf(caches.above));
     sPSActionDescriptor->PutInteger64(descriptor, kKeyBelow, AddressOf(caches.below));
-    sPSActionDescriptor->PutInteger64(descriptor, kKeyMask, AddressOf(caches.mask));
+    sPSActionDescriptor->PutInteger64(descriptor, kKeyFocusMask, AddressOf(caches.mask));
     return descriptor;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "pluginapi/PIDescriptorCodes.h"
+
 namespace kveditor {
 namespace {
 
@@ -27,19 +29,19 @@ std::string ElementText(const ActionReferenceElement& element, const StringIDMap
 {
     std::string text = CodeText(element.desiredClass, strings);
     switch (element.form) {
-    case kReferenceFormClass:
+    case kFormClass:
         return text;
-    case kReferenceFormIndex:
+    case kFormIndex:
         return text + " #" + std::to_string(element.value);
-    case kReferenceFormIdentifier:
+    case kFormIdentifier:
         return text + " id " + std::to_string(element.value);
-    case kReferenceFormName:
+    case kFormName:
         return text + " \"" + element.name + "\"";
-    case kReferenceFormOffset:
+    case kFormOffset:
         return text + " offset " + std::to_string(static_cast<int32_t>(element.value));
-    case kReferenceFormEnumerated:
+    case kFormEnumerated:
         return text + " " + CodeText(element.enumType, strings) + " " + CodeText(element.value, strings);
-    case kReferenceFormProperty:
+    case kFormProperty:
         return text + " prop " + CodeText(element.value, strings);
     default:
         return text + " form " + CodeText(element.form, strings);

@@ -4,29 +4,27 @@
 #include <cstring>
 #include <filesystem>
 
-#include "EditorCodes.h"
 #include "EditorEvents.h"
 #include "EditorQueries.h"
 #include "platform/Alias.h"
 #include "platform/UnicodeText.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace kveditor {
 namespace {
 
-using namespace codes;
-
 bool IsTarget(const ActionReferenceElement& element)
 {
-    return element.form == kReferenceFormEnumerated && element.enumType == kOrdinal && element.value == kTarget;
+    return element.form == kFormEnumerated && element.enumType == kEnumTypeOrdinal && element.value == kEnumTarget;
 }
 
 // The layer below ('Bckw') or above ('Frwr') the target layer.
 EditorLayer* Neighbour(EditorDocument& document, uint32_t direction)
 {
     const EditorLayer* target = document.TargetLayer();
-    if (!target || (direction != Code("Bckw") && direction != Code("Frwr")))
+    if (!target || (direction != kEnumBackward && direction != kEnumForward))
         return nullptr;
-    const int64_t position = document.PositionOf(target->id) + (direction == Code("Bckw") ? -1 : 1);
+    const int64_t position = document.PositionOf(target->id) + (direction == kEnumBackward ? -1 : 1);
     if (position < 0 || position >= static_cast<int64_t>(document.layers.size()))
         return nullptr;
     return &document.layers[static_cast<size_t>(position)];
@@ -131,7 +129,7 @@ EditorDocument* EditorApplication::FindDocument(int32_t id)
 EditorDocument* EditorApplication::ContainerDocument(const PIActionReferenceRecord& reference, size_t at)
 {
     for (size_t i = at; i < reference.elements.size(); ++i) {
-        if (reference.elements[i].desiredClass == kDocument)
+        if (reference.elements[i].desiredClass == kClassDocument)
             return ResolveDocument(reference, i);
     }
     return TargetDocument();
@@ -142,15 +140,15 @@ EditorDocument* EditorApplication::ResolveDocument(const PIActionReferenceRecord
     if (at >= reference.elements.size())
         return nullptr;
     const ActionReferenceElement& element = reference.elements[at];
-    if (element.desiredClass != kDocument)
+    if (element.desiredClass != kClassDocument)
         return nullptr;
     if (IsTarget(element))
         return TargetDocument();
-    if (element.form == kReferenceFormIdentifier)
+    if (element.form == kFormIdentifier)
         return FindDocument(static_cast<int32_t>(element.value));
-    if (element.form == kReferenceFormIndex && element.value >= 1 && element.value <= documents.size())
+    if (element.form == kFormIndex && element.value >= 1 && element.value <= documents.size())
         return &documents[element.value - 1];
-    if (element.form == kReferenceFormName) {
+    if (element.form == kFormName) {
         auto found = std::ranges::find(documents, element.name, &EditorDocument::title);
         return found == documents.end() ? nullptr : &*found;
     }
@@ -163,27 +161,27 @@ EditorLayer* EditorApplication::ResolveLayer(const PIActionReferenceRecord& refe
     if (!document || at >= reference.elements.size())
         return nullptr;
     const ActionReferenceElement& element = reference.elements[at];
-    if (element.desiredClass != kLayer)
+    if (element.desiredClass != kClassLayer)
         return nullptr;
     switch (element.form) {
-    case kReferenceFormEnumerated:
+    case kFormEnumerated:
         if (IsTarget(element))
             return document->TargetLayer();
-        if (element.enumType == kOrdinal && element.value == kFront && !document->layers.empty())
+        if (element.enumType == kEnumTypeOrdinal && element.value == kEnumFront && !document->layers.empty())
             return &document->layers.back();
-        if (element.enumType == kOrdinal && element.value == kBack && !document->layers.empty())
+        if (element.enumType == kEnumTypeOrdinal && element.value == kEnumBack && !document->layers.empty())
             return &document->layers.front();
         return Neighbour(*document, element.value);
-    case kReferenceFormIdentifier:
+    case kFormIdentifier:
         return document->FindLayer(static_cast<int32_t>(element.value));
-    case kReferenceFormIndex:
+    case kFormIndex:
         return document->LayerAtIndex(element.value);
-    case kReferenceFormName: {
+    case kFormName: {
         auto found = std::ranges::find(document->layers, element.name, &EditorLayer::name);
         return found == document->layers.end() ? nullptr : &*found;
     }
-    case kReferenceFormProperty:
-        return element.value == kBackground ? document->Background() : nullptr;
+    case kFormProperty:
+        return element.value == kKeyBackground ? document->Background() : nullptr;
     default:
         return nullptr;
     }
@@ -193,13 +191,13 @@ std::vector<std::string> EditorApplication::ChannelNames(const EditorDocument& d
 {
     std::vector<std::string> names;
     switch (document.mode) {
-    case PI_FOURCC('G', 'r', 'y', 'c'):
+    case kEnumGrayscale:
         names = {"Gray"};
         break;
-    case PI_FOURCC('E', 'C', 'M', 'Y'):
+    case kEnumCMYKColor:
         names = {"Cyan", "Magenta", "Yellow", "Black"};
         break;
-    case PI_FOURCC('L', 'b', 'C', 'l'):
+    case kEnumLabColor:
         names = {"Lightness", "a", "b"};
         break;
     default:
@@ -213,23 +211,23 @@ std::vector<std::string> EditorApplication::ChannelNames(const EditorDocument& d
 std::optional<std::string> EditorApplication::ResolveChannel(const PIActionReferenceRecord& reference, size_t at)
 {
     EditorDocument* document = ContainerDocument(reference, at + 1);
-    if (!document || at >= reference.elements.size() || reference.elements[at].desiredClass != kChannel)
+    if (!document || at >= reference.elements.size() || reference.elements[at].desiredClass != kClassChannel)
         return std::nullopt;
     const ActionReferenceElement& element = reference.elements[at];
     const std::vector<std::string> names = ChannelNames(*document);
     switch (element.form) {
-    case kReferenceFormIndex:
+    case kFormIndex:
         if (element.value >= 1 && element.value <= names.size())
             return names[element.value - 1];
         return std::nullopt;
-    case kReferenceFormName:
+    case kFormName:
         if (std::ranges::find(names, element.name) != names.end())
             return element.name;
         return std::nullopt;
-    case kReferenceFormEnumerated:
+    case kFormEnumerated:
         if (IsTarget(element))
             return document->targetChannel.empty() ? std::string("RGB") : document->targetChannel;
-        if (element.value == kMask) {
+        if (element.value == kEnumMask) {
             const EditorLayer* layer = document->TargetLayer();
             return layer && layer->hasMask ? std::optional<std::string>("Mask") : std::nullopt;
         }

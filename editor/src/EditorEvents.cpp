@@ -4,41 +4,16 @@
 #include <cmath>
 #include <iterator>
 
-#include "EditorCodes.h"
 #include "editor/DescriptorText.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace kveditor {
 
-using namespace codes;
-
 namespace {
-
-constexpr DescriptorEventID kSelect = Code("slct");
-constexpr DescriptorEventID kMake = Code("Mk  ");
-constexpr DescriptorEventID kDelete = Code("Dlt ");
-constexpr DescriptorEventID kDuplicateEvent = Code("Dplc");
-constexpr DescriptorEventID kSet = Code("setd");
-constexpr DescriptorEventID kShow = Code("Shw ");
-constexpr DescriptorEventID kHide = Code("Hd  ");
-constexpr DescriptorEventID kMoveEvent = Code("move");
-constexpr DescriptorEventID kMergeLayers = Code("Mrg2");
-constexpr DescriptorEventID kMergeVisible = Code("MrgV");
-constexpr DescriptorEventID kFlatten = Code("FltI");
-constexpr DescriptorEventID kClose = Code("Cls ");
-constexpr DescriptorEventID kOpen = Code("Opn ");
-constexpr DescriptorEventID kSave = Code("save");
-constexpr DescriptorEventID kInvert = Code("Invs");
-constexpr DescriptorEventID kCopy = Code("copy");
-constexpr DescriptorEventID kPaste = Code("past");
-constexpr DescriptorEventID kConvertMode = Code("CnvM");
-constexpr DescriptorEventID kCanvasSize = Code("CnvS");
-constexpr DescriptorEventID kImageSize = Code("ImgS");
-constexpr DescriptorEventID kClear = Code("Cler");
-constexpr DescriptorEventID kClip = Code("GrpL");
 
 // Events that change pixels only; they are noted in the target document's edits.
 constexpr DescriptorEventID kPixelEvents[] = {
-    Code("Fl  "), Code("GsnB"), Code("MtnB"), Code("RdlB"), Code("Trnf"), Code("Flip"),
+    kEventFill, kEventGaussianBlur, kEventMotionBlur, kEventRadialBlur, kEventTransform, kEventFlip,
 };
 
 const char* const kPixelStringEvents[] = {"boxblur", "moveInTime", "moveOutTime", "nextFrame"};
@@ -66,9 +41,9 @@ std::optional<double> UnitValue(const ActionItemList& items, DescriptorKeyID key
 // A document's size: pixels, or points at its resolution.
 std::optional<int32_t> PixelSize(const ActionItemList& items, DescriptorKeyID key, double resolution)
 {
-    if (auto pixels = UnitValue(items, key, kUnitPixels))
+    if (auto pixels = UnitValue(items, key, unitPixels))
         return static_cast<int32_t>(std::lround(*pixels));
-    if (auto points = UnitValue(items, key, kUnitPoints))
+    if (auto points = UnitValue(items, key, unitDistance))
         return static_cast<int32_t>(std::lround(*points * resolution / 72.0));
     return std::nullopt;
 }
@@ -76,20 +51,20 @@ std::optional<int32_t> PixelSize(const ActionItemList& items, DescriptorKeyID ke
 DescriptorEnumID ModeOfClass(DescriptorClassID modeClass)
 {
     switch (modeClass) {
-    case Code("Grys"):
-        return Code("Gryc");
-    case Code("CMYM"):
-        return Code("ECMY");
-    case Code("LbCM"):
-        return Code("LbCl");
+    case kClassGrayscaleMode:
+        return kEnumGrayscale;
+    case kClassCMYKColorMode:
+        return kEnumCMYKColor;
+    case kClassLabColorMode:
+        return kEnumLabColor;
     default:
-        return Code("RGBC");
+        return kEnumRGBColor;
     }
 }
 
 bool IsSelection(const ActionReferenceElement& element)
 {
-    return element.desiredClass == kChannel && element.form == kReferenceFormProperty && element.value == kSelection;
+    return element.desiredClass == kClassChannel && element.form == kFormProperty && element.value == kKeySelection;
 }
 
 void RemoveLayer(EditorDocument& document, int32_t layerID)
@@ -136,35 +111,35 @@ EditorAnswer EditorEvents::Play(DescriptorEventID event, const ActionItemList* d
 
 OSErr EditorEvents::Dispatch(DescriptorEventID event, const ActionItemList& items)
 {
-    if (event != kOpen && event != kMake && !Document())
+    if (event != kEventOpen && event != kEventMake && !Document())
         return Refuse("no document for " + CodeText(event));
     switch (event) {
-    case kSelect:
+    case kEventSelect:
         return Select(items);
-    case kMake:
+    case kEventMake:
         return Make(items);
-    case kDelete:
+    case kEventDelete:
         return Delete(items, !items.empty());
-    case kDuplicateEvent:
+    case kEventDuplicate:
         return Duplicate(items);
-    case kSet:
+    case kEventSet:
         return Set(items);
-    case kShow:
-    case kHide:
-        return Show(items, event == kShow);
-    case kMoveEvent:
+    case kEventShow:
+    case kEventHide:
+        return Show(items, event == kEventShow);
+    case kEventMove:
         return Move(items);
-    case kMergeLayers:
+    case kEventMergeLayers:
         return MergeSelected();
-    case kMergeVisible:
+    case kEventMergeVisible:
         return MergeVisible(items);
-    case kFlatten:
+    case kEventFlattenImage:
         return Flatten();
-    case kClose:
+    case kEventClose:
         return Close();
-    case kOpen:
+    case kEventOpen:
         return Open(items);
-    case kSave:
+    case kEventSave:
         return Save(items);
     default:
         break;
@@ -176,28 +151,28 @@ OSErr EditorEvents::Edit(DescriptorEventID event, const ActionItemList& items)
 {
     EditorDocument& document = *Document();
     StringIDMap& strings = app_.strings_;
-    if (event == kInvert) {
+    if (event == kEventInverse) {
         document.selectionInverted = !document.selectionInverted;
         return noErr;
     }
-    if (event == kCopy) {
+    if (event == kEventCopy) {
         app_.clipboard = "image";
         return noErr;
     }
-    if (event == kPaste) {
+    if (event == kEventPaste) {
         if (app_.clipboard.empty())
             return Refuse("paste of an empty clipboard");
         app_.AddLayer(document, "Layer " + std::to_string(app_.nextLayerID_));
         return noErr;
     }
-    if (event == kClip) {
+    if (event == kEventClippingGroup) {
         EditorLayer* layer = document.TargetLayer();
         if (!layer)
             return Refuse("clipping mask without a target layer");
         layer->clipped = true;
         return noErr;
     }
-    if (event == kClear) {
+    if (event == kEventClear) {
         document.history.clear();
         document.currentHistory = -1;
         return noErr;
@@ -213,7 +188,7 @@ OSErr EditorEvents::Edit(DescriptorEventID event, const ActionItemList& items)
                             std::ranges::any_of(kPixelStringEvents, [&](const char* name) {
                                 return strings.StringID(event) == name;
                             });
-    if (!pixelEvent && event != kConvertMode && event != kCanvasSize && event != kImageSize &&
+    if (!pixelEvent && event != kEventConvertMode && event != kEventCanvasSize && event != kEventImageSize &&
         event != strings.TypeID("convertToProfile") && event != strings.TypeID("assignProfile"))
         return Refuse("event " + CodeText(event, &strings));
     ApplyDocumentChange(document, event, items);
@@ -225,16 +200,16 @@ OSErr EditorEvents::Edit(DescriptorEventID event, const ActionItemList& items)
 void EditorEvents::ApplyDocumentChange(EditorDocument& document, DescriptorEventID event, const ActionItemList& items)
 {
     StringIDMap& strings = app_.strings_;
-    if (event == kConvertMode) {
-        if (const _Descriptor* depth = FindItem(items, kDepth, typeInteger))
+    if (event == kEventConvertMode) {
+        if (const _Descriptor* depth = FindItem(items, kKeyDepth, typeInteger))
             document.depth = static_cast<int32_t>(depth->LowCode());
-    } else if (event == kCanvasSize || event == kImageSize) {
-        if (auto resolution = UnitValue(items, kResolution, kUnitResolution))
+    } else if (event == kEventCanvasSize || event == kEventImageSize) {
+        if (auto resolution = UnitValue(items, kKeyResolution, unitResolution))
             document.resolution = *resolution;
-        document.width = PixelSize(items, kWidth, document.resolution).value_or(document.width);
-        document.height = PixelSize(items, kHeight, document.resolution).value_or(document.height);
+        document.width = PixelSize(items, kKeyWidth, document.resolution).value_or(document.width);
+        document.height = PixelSize(items, kKeyHeight, document.resolution).value_or(document.height);
     } else if (event == strings.TypeID("convertToProfile")) {
-        document.profile = StringOf(items, kTo).value_or(document.profile);
+        document.profile = StringOf(items, kKeyTo).value_or(document.profile);
     } else if (event == strings.TypeID("assignProfile")) {
         document.profile = StringOf(items, strings.TypeID("profile")).value_or(document.profile);
     }
@@ -258,17 +233,17 @@ const PIActionReferenceRecord* EditorEvents::Reference(const ActionItemList& ite
 
 OSErr EditorEvents::Select(const ActionItemList& items)
 {
-    const PIActionReferenceRecord* reference = Reference(items, kNull);
+    const PIActionReferenceRecord* reference = Reference(items, kKeyNull);
     if (!reference)
         return Refuse("select without a reference");
     const ActionReferenceElement& first = reference->elements.front();
-    if (first.desiredClass == kLayer) {
+    if (first.desiredClass == kClassLayer) {
         EditorLayer* layer = app_.ResolveLayer(*reference, 0);
         if (!layer)
             return Refuse("select of an unknown layer " + ReferenceText(*reference));
         return SelectLayer(*app_.ContainerDocument(*reference, 1), *layer, items);
     }
-    if (first.desiredClass == kDocument) {
+    if (first.desiredClass == kClassDocument) {
         EditorDocument* document = app_.ResolveDocument(*reference, 0);
         if (!document)
             return Refuse("select of an unknown document " + ReferenceText(*reference));
@@ -276,8 +251,8 @@ OSErr EditorEvents::Select(const ActionItemList& items)
         return noErr;
     }
     EditorDocument& document = *Document();
-    if (first.desiredClass == kChannel) {
-        if (first.form == kReferenceFormEnumerated && first.value == kMask) {
+    if (first.desiredClass == kClassChannel) {
+        if (first.form == kFormEnumerated && first.value == kEnumMask) {
             const EditorLayer* layer = document.TargetLayer();
             if (!layer || !layer->hasMask)
                 return Refuse("select of a missing layer mask");
@@ -285,7 +260,7 @@ OSErr EditorEvents::Select(const ActionItemList& items)
             return noErr;
         }
         document.maskTargeted = false;
-        if (first.form == kReferenceFormEnumerated && first.value != kTarget) {
+        if (first.form == kFormEnumerated && first.value != kEnumTarget) {
             document.targetChannel.clear(); // the composite
             return noErr;
         }
@@ -295,12 +270,12 @@ OSErr EditorEvents::Select(const ActionItemList& items)
         document.targetChannel = *name;
         return noErr;
     }
-    if (first.desiredClass == kSnapshot && first.form == kReferenceFormName) {
+    if (first.desiredClass == kClassSnapshot && first.form == kFormName) {
         if (std::ranges::find(document.snapshots, first.name) == document.snapshots.end())
             return Refuse("select of an unknown snapshot " + first.name);
         return noErr;
     }
-    if (first.desiredClass == kHistoryState && first.form == kReferenceFormOffset) {
+    if (first.desiredClass == kClassHistoryState && first.form == kFormOffset) {
         const int64_t state = document.currentHistory + static_cast<int64_t>(static_cast<int32_t>(first.value));
         if (state < 0 || state >= static_cast<int64_t>(document.history.size()))
             return Refuse("select of a history state out of range");
@@ -335,24 +310,24 @@ OSErr EditorEvents::SelectLayer(EditorDocument& document, const EditorLayer& lay
 
 OSErr EditorEvents::Make(const ActionItemList& items)
 {
-    if (const _Descriptor* made = FindItem(items, kNew)) {
-        if (made->type == typeType && made->LowCode() == kChannel)
+    if (const _Descriptor* made = FindItem(items, kKeyNew)) {
+        if (made->type == typeType && made->LowCode() == kClassChannel)
             return MakeMask(items);
-        if (made->type == typeObject && made->LowCode() == kDocument) {
-            EditorDocument& document = app_.AddDocument(StringOf(made->object, kName).value_or("Untitled"), true);
-            if (auto resolution = UnitValue(made->object, kResolution, kUnitResolution))
+        if (made->type == typeObject && made->LowCode() == kClassDocument) {
+            EditorDocument& document = app_.AddDocument(StringOf(made->object, kKeyName).value_or("Untitled"), true);
+            if (auto resolution = UnitValue(made->object, kKeyResolution, unitResolution))
                 document.resolution = *resolution;
-            document.width = PixelSize(made->object, kWidth, document.resolution).value_or(document.width);
-            document.height = PixelSize(made->object, kHeight, document.resolution).value_or(document.height);
-            if (const _Descriptor* mode = FindItem(made->object, kMode, typeType))
+            document.width = PixelSize(made->object, kKeyWidth, document.resolution).value_or(document.width);
+            document.height = PixelSize(made->object, kKeyHeight, document.resolution).value_or(document.height);
+            if (const _Descriptor* mode = FindItem(made->object, kKeyMode, typeType))
                 document.mode = ModeOfClass(mode->LowCode());
-            if (const _Descriptor* depth = FindItem(made->object, kDepth, typeInteger))
+            if (const _Descriptor* depth = FindItem(made->object, kKeyDepth, typeInteger))
                 document.depth = static_cast<int32_t>(depth->LowCode());
             return noErr;
         }
-        if (made->type == typeObject && made->LowCode() == kChannel && Document()) {
+        if (made->type == typeObject && made->LowCode() == kClassChannel && Document()) {
             EditorDocument& document = *Document();
-            const std::string name = StringOf(made->object, kName)
+            const std::string name = StringOf(made->object, kKeyName)
                                          .value_or("Alpha " + std::to_string(document.channels.size() + 1));
             document.channels.push_back(name);
             document.targetChannel = name;
@@ -360,22 +335,22 @@ OSErr EditorEvents::Make(const ActionItemList& items)
         }
         return Refuse("make of " + ItemsText(items, &app_.strings_));
     }
-    const PIActionReferenceRecord* reference = Reference(items, kNull);
+    const PIActionReferenceRecord* reference = Reference(items, kKeyNull);
     if (!reference || !Document())
         return Refuse("make without a reference or a document");
     const DescriptorClassID made = reference->elements.front().desiredClass;
     EditorDocument& document = *Document();
-    if (made == kLayer)
+    if (made == kClassLayer)
         return MakeLayer(items);
     if (made == app_.strings_.TypeID("layerSection"))
         return MakeGroup(items);
-    if (made == kPath)
+    if (made == kClassPath)
         return MakeMask(items);
-    if (made == kSnapshot) {
-        document.snapshots.push_back(StringOf(items, kName).value_or("Snapshot " + std::to_string(document.snapshots.size() + 1)));
+    if (made == kClassSnapshot) {
+        document.snapshots.push_back(StringOf(items, kKeyName).value_or("Snapshot " + std::to_string(document.snapshots.size() + 1)));
         return noErr;
     }
-    if (made == kBackgroundLayer) {
+    if (made == kClassBackgroundLayer) {
         EditorLayer* layer = document.TargetLayer();
         if (!layer || document.Background())
             return Refuse("background from a layer when there is one");
@@ -394,8 +369,8 @@ OSErr EditorEvents::Make(const ActionItemList& items)
 OSErr EditorEvents::MakeLayer(const ActionItemList& items)
 {
     EditorDocument& document = *Document();
-    const ActionItemList* properties = ObjectOf(items, kUsing);
-    const std::string name = (properties ? StringOf(*properties, kName) : std::nullopt)
+    const ActionItemList* properties = ObjectOf(items, kKeyUsing);
+    const std::string name = (properties ? StringOf(*properties, kKeyName) : std::nullopt)
                                  .value_or("Layer " + std::to_string(app_.nextLayerID_));
     const EditorLayer* target = document.TargetLayer();
     const auto position = target ? document.PositionOf(target->id) + 1 : static_cast<int32_t>(document.layers.size());
@@ -412,8 +387,8 @@ OSErr EditorEvents::MakeLayer(const ActionItemList& items)
 OSErr EditorEvents::MakeGroup(const ActionItemList& items)
 {
     EditorDocument& document = *Document();
-    const ActionItemList* properties = ObjectOf(items, kUsing);
-    const std::optional<std::string> name = properties ? StringOf(*properties, kName) : std::nullopt;
+    const ActionItemList* properties = ObjectOf(items, kKeyUsing);
+    const std::optional<std::string> name = properties ? StringOf(*properties, kKeyName) : std::nullopt;
     const std::vector<int32_t> ids = TargetsInStackOrder(document);
     if (!name || ids.empty())
         return Refuse("group without a name or layers");
@@ -448,11 +423,11 @@ OSErr EditorEvents::MakeMask(const ActionItemList& items)
 {
     EditorDocument& document = *Document();
     EditorLayer* target = document.TargetLayer();
-    const bool vector = Reference(items, kNull) != nullptr;
-    if (!target || !Reference(items, kAt))
+    const bool vector = Reference(items, kKeyNull) != nullptr;
+    if (!target || !Reference(items, kKeyAt))
         return Refuse("mask without a target layer or 'At  '");
     bool& hasMask = vector ? target->hasVectorMask : target->hasMask;
-    if (const PIActionReferenceRecord* source = Reference(items, kUsing)) {
+    if (const PIActionReferenceRecord* source = Reference(items, kKeyUsing)) {
         const EditorLayer* from = app_.ResolveLayer(*source, 1);
         if (!from || !(vector ? from->hasVectorMask : from->hasMask))
             return Refuse("copy of a missing mask " + ReferenceText(*source));
@@ -472,22 +447,22 @@ OSErr EditorEvents::Delete(const ActionItemList& items, bool hasDescriptor)
 {
     EditorDocument& document = *Document();
     if (!hasDescriptor) {
-        document.edits.push_back(CodeText(Code("Dlt ")));
+        document.edits.push_back(CodeText(kEventDelete));
         document.dirty = true;
         return noErr;
     }
-    const PIActionReferenceRecord* reference = Reference(items, kNull);
+    const PIActionReferenceRecord* reference = Reference(items, kKeyNull);
     if (!reference)
         return Refuse("delete without a reference");
     const ActionReferenceElement& first = reference->elements.front();
-    if (first.desiredClass == kLayer) {
+    if (first.desiredClass == kClassLayer) {
         EditorLayer* layer = app_.ResolveLayer(*reference, 0);
         if (!layer || document.layers.size() < 2)
             return Refuse("delete of an unknown or the last layer " + ReferenceText(*reference));
         RemoveLayer(*app_.ContainerDocument(*reference, 1), layer->id);
         return noErr;
     }
-    if (first.desiredClass == kChannel && first.form == kReferenceFormEnumerated && first.value == kMask) {
+    if (first.desiredClass == kClassChannel && first.form == kFormEnumerated && first.value == kEnumMask) {
         EditorLayer* layer = reference->elements.size() > 1 ? app_.ResolveLayer(*reference, 1) : document.TargetLayer();
         if (!layer || !layer->hasMask)
             return Refuse("delete of a missing layer mask");
@@ -495,7 +470,7 @@ OSErr EditorEvents::Delete(const ActionItemList& items, bool hasDescriptor)
         document.maskTargeted = false;
         return noErr;
     }
-    if (first.desiredClass == kChannel && (first.form == kReferenceFormIndex || first.form == kReferenceFormName)) {
+    if (first.desiredClass == kClassChannel && (first.form == kFormIndex || first.form == kFormName)) {
         std::optional<std::string> name = app_.ResolveChannel(*reference, 0);
         auto found = name ? std::ranges::find(document.channels, *name) : document.channels.end();
         if (found == document.channels.end())
@@ -504,23 +479,23 @@ OSErr EditorEvents::Delete(const ActionItemList& items, bool hasDescriptor)
         document.channels.erase(found);
         return noErr;
     }
-    if (first.desiredClass == kPath) {
+    if (first.desiredClass == kClassPath) {
         EditorLayer* layer = reference->elements.size() > 1 ? app_.ResolveLayer(*reference, 1) : document.TargetLayer();
         if (!layer || !layer->hasVectorMask)
             return Refuse("delete of a missing vector mask");
         layer->hasVectorMask = false;
         return noErr;
     }
-    if (first.desiredClass == kSnapshot && first.form == kReferenceFormName) {
+    if (first.desiredClass == kClassSnapshot && first.form == kFormName) {
         if (std::erase(document.snapshots, first.name) == 0)
             return Refuse("delete of an unknown snapshot " + first.name);
         return noErr;
     }
-    if (first.desiredClass == kHistoryState) {
+    if (first.desiredClass == kClassHistoryState) {
         // The current state ('CrnH') or the one before it ('Ordn' 'Prvs').
-        const bool previous = first.form == kReferenceFormEnumerated && first.value == Code("Prvs");
+        const bool previous = first.form == kFormEnumerated && first.value == kEnumPrevious;
         const int32_t state = document.currentHistory - (previous ? 1 : 0);
-        if (state < 0 || (!previous && first.form != kReferenceFormProperty))
+        if (state < 0 || (!previous && first.form != kFormProperty))
             return Refuse("delete of history state " + ReferenceText(*reference));
         document.history.erase(document.history.begin() + state);
         --document.currentHistory;
@@ -531,11 +506,11 @@ OSErr EditorEvents::Delete(const ActionItemList& items, bool hasDescriptor)
 
 OSErr EditorEvents::Duplicate(const ActionItemList& items)
 {
-    const PIActionReferenceRecord* reference = Reference(items, kNull);
+    const PIActionReferenceRecord* reference = Reference(items, kKeyNull);
     if (reference && IsSelection(reference->elements.front()))
         return SaveSelection(items);
-    const std::optional<std::string> name = StringOf(items, kName);
-    if (reference && reference->elements.front().desiredClass == kLayer) {
+    const std::optional<std::string> name = StringOf(items, kKeyName);
+    if (reference && reference->elements.front().desiredClass == kClassLayer) {
         EditorDocument& document = *app_.ContainerDocument(*reference, 1);
         const EditorLayer* source = app_.ResolveLayer(*reference, 0);
         if (!source)
@@ -566,11 +541,11 @@ OSErr EditorEvents::SaveSelection(const ActionItemList& items)
     const EditorDocument& source = *Document();
     if (!source.selection)
         return kEditorNoSelection;
-    const PIActionReferenceRecord* to = Reference(items, kTo);
+    const PIActionReferenceRecord* to = Reference(items, kKeyTo);
     EditorDocument* destination = to ? app_.ResolveDocument(*to, 0) : Document();
     if (!destination)
         return Refuse("selection saved into an unknown document " + ReferenceText(*to));
-    const std::string name = StringOf(items, kName).value_or("Alpha " + std::to_string(destination->channels.size() + 1));
+    const std::string name = StringOf(items, kKeyName).value_or("Alpha " + std::to_string(destination->channels.size() + 1));
     destination->channels.push_back(name);
     destination->savedSelections[name] = *source.selection;
     return noErr;
@@ -580,40 +555,40 @@ OSErr EditorEvents::SaveSelection(const ActionItemList& items)
 
 OSErr EditorEvents::Set(const ActionItemList& items)
 {
-    const PIActionReferenceRecord* reference = Reference(items, kNull);
+    const PIActionReferenceRecord* reference = Reference(items, kKeyNull);
     if (!reference)
         return Refuse("set without a reference");
     const ActionReferenceElement& first = reference->elements.front();
     EditorDocument& document = *Document();
     if (IsSelection(first)) {
-        const _Descriptor* to = FindItem(items, kTo);
+        const _Descriptor* to = FindItem(items, kKeyTo);
         if (!to)
             return Refuse("selection set without 'T   '");
-        const bool none = to->type == typeEnumerated && to->HighCode() == kNone;
+        const bool none = to->type == typeEnumerated && to->HighCode() == kEnumNone;
         document.selection = none ? std::nullopt : std::optional(*to);
-        if (const PIActionReferenceRecord* channel = Reference(items, kTo)) {
+        if (const PIActionReferenceRecord* channel = Reference(items, kKeyTo)) {
             const ActionReferenceElement& named = channel->elements.front();
             auto saved = document.savedSelections.find(named.name);
-            if (named.form == kReferenceFormName && saved != document.savedSelections.end())
+            if (named.form == kFormName && saved != document.savedSelections.end())
                 document.selection = saved->second;
         }
         document.selectionInverted = false;
         return noErr;
     }
-    if (first.desiredClass == kLayer) {
+    if (first.desiredClass == kClassLayer) {
         EditorLayer* layer = app_.ResolveLayer(*reference, 0);
-        const ActionItemList* properties = ObjectOf(items, kTo);
+        const ActionItemList* properties = ObjectOf(items, kKeyTo);
         if (!layer || !properties)
             return Refuse("set of an unknown layer or without 'T   ' " + ReferenceText(*reference));
         return SetLayer(*layer, *properties);
     }
-    if (first.desiredClass == kProperty && first.value == kHistoryPreferences) {
-        const ActionItemList* properties = ObjectOf(items, kTo);
+    if (first.desiredClass == kClassProperty && first.value == kKeyHistoryPreferences) {
+        const ActionItemList* properties = ObjectOf(items, kKeyTo);
         if (!properties)
             return Refuse("history preferences without 'T   '");
-        if (const _Descriptor* count = FindItem(*properties, kMaximumStates, typeInteger))
+        if (const _Descriptor* count = FindItem(*properties, kKeyMaximumStates, typeInteger))
             app_.maxHistory = static_cast<int32_t>(count->LowCode());
-        if (const _Descriptor* nonLinear = FindItem(*properties, kNonLinear, typeBoolean))
+        if (const _Descriptor* nonLinear = FindItem(*properties, kKeyNonLinear, typeBoolean))
             app_.nonLinearHistory = nonLinear->value != 0;
         return noErr;
     }
@@ -623,11 +598,11 @@ OSErr EditorEvents::Set(const ActionItemList& items)
 // A background layer given properties becomes an ordinary layer.
 OSErr EditorEvents::SetLayer(EditorLayer& layer, const ActionItemList& properties)
 {
-    if (auto name = StringOf(properties, kName))
+    if (auto name = StringOf(properties, kKeyName))
         layer.name = *name;
-    if (auto percent = UnitValue(properties, kOpacity, kUnitPercent))
+    if (auto percent = UnitValue(properties, kKeyOpacity, unitPercent))
         layer.opacity = static_cast<int32_t>(std::lround(std::clamp(*percent, 0.0, 100.0) * 255.0 / 100.0));
-    if (const _Descriptor* visible = FindItem(properties, kVisible, typeBoolean))
+    if (const _Descriptor* visible = FindItem(properties, kKeyVisible, typeBoolean))
         layer.visible = visible->value != 0;
     layer.background = false;
     return noErr;
@@ -635,7 +610,7 @@ OSErr EditorEvents::SetLayer(EditorLayer& layer, const ActionItemList& propertie
 
 OSErr EditorEvents::Show(const ActionItemList& items, bool visible)
 {
-    const PIActionReferenceRecord* reference = Reference(items, kNull);
+    const PIActionReferenceRecord* reference = Reference(items, kKeyNull);
     EditorLayer* layer = reference ? app_.ResolveLayer(*reference, 0) : nullptr;
     if (!layer)
         return Refuse("show or hide of an unknown layer");
@@ -645,25 +620,25 @@ OSErr EditorEvents::Show(const ActionItemList& items, bool visible)
 
 OSErr EditorEvents::Move(const ActionItemList& items)
 {
-    const PIActionReferenceRecord* reference = Reference(items, kNull);
+    const PIActionReferenceRecord* reference = Reference(items, kKeyNull);
     EditorLayer* layer = reference ? app_.ResolveLayer(*reference, 0) : nullptr;
     if (!layer)
         return Refuse("move of an unknown layer");
     EditorDocument& document = *app_.ContainerDocument(*reference, 1);
-    if (ObjectOf(items, kTo)) {
-        document.edits.push_back(CodeText(kMoveEvent));
+    if (ObjectOf(items, kKeyTo)) {
+        document.edits.push_back(CodeText(kEventMove));
         document.dirty = true;
         return noErr;
     }
-    const PIActionReferenceRecord* to = Reference(items, kTo);
+    const PIActionReferenceRecord* to = Reference(items, kKeyTo);
     if (!to)
         return Refuse("move without 'T   '");
     const ActionReferenceElement& where = to->elements.front();
     const auto size = static_cast<int64_t>(document.layers.size());
     int64_t position = -1;
-    if (where.form == kReferenceFormEnumerated && where.value == kFront)
+    if (where.form == kFormEnumerated && where.value == kEnumFront)
         position = size - 1;
-    else if (where.form == kReferenceFormIndex)
+    else if (where.form == kFormIndex)
         position = document.Background() ? where.value : int64_t{where.value} - 1;
     if (position < 0 || position >= size || layer->background)
         return Refuse("move to " + ReferenceText(*to));
@@ -701,7 +676,7 @@ OSErr EditorEvents::MergeVisible(const ActionItemList& items)
         if (layer.visible)
             visible.push_back(layer.id);
     }
-    const _Descriptor* stamp = FindItem(items, kDuplicate, typeBoolean);
+    const _Descriptor* stamp = FindItem(items, kKeyDuplicate, typeBoolean);
     if (stamp && stamp->value != 0) {
         EditorLayer* target = document.TargetLayer();
         if (!target)
@@ -747,7 +722,7 @@ OSErr EditorEvents::Close()
 // An open file is made the target again; no second document is made for it.
 OSErr EditorEvents::Open(const ActionItemList& items)
 {
-    const _Descriptor* alias = FindItem(items, kNull, typeAlias);
+    const _Descriptor* alias = FindItem(items, kKeyNull, typeAlias);
     const std::optional<std::string> path = alias && app_.aliasPath ? app_.aliasPath(alias->data) : std::nullopt;
     if (!path)
         return Refuse("open without a readable alias");
@@ -765,7 +740,7 @@ OSErr EditorEvents::Open(const ActionItemList& items)
 OSErr EditorEvents::Save(const ActionItemList& items)
 {
     EditorDocument& document = *Document();
-    if (const _Descriptor* alias = FindItem(items, kIn, typeAlias)) {
+    if (const _Descriptor* alias = FindItem(items, kKeyIn, typeAlias)) {
         const auto& resolve = app_.saveAliasPath ? app_.saveAliasPath : app_.aliasPath;
         const std::optional<std::string> path = resolve ? resolve(alias->data) : std::nullopt;
         if (!path)
@@ -773,11 +748,11 @@ OSErr EditorEvents::Save(const ActionItemList& items)
         document.path = *path;
     }
     document.saveOptions = {};
-    if (const _Descriptor* format = FindItem(items, kAs, typeObject)) {
+    if (const _Descriptor* format = FindItem(items, kKeyAs, typeObject)) {
         document.format = CodeText(format->LowCode(), &app_.strings_);
-        if (const _Descriptor* quality = FindItem(format->object, kJpegQuality, typeInteger))
+        if (const _Descriptor* quality = FindItem(format->object, kKeyQuality, typeInteger))
             document.saveOptions.jpegQuality = static_cast<int32_t>(quality->LowCode());
-        if (const _Descriptor* lzw = FindItem(format->object, kLZWCompression, typeBoolean))
+        if (const _Descriptor* lzw = FindItem(format->object, kKeyLZWCompression, typeBoolean))
             document.saveOptions.lzw = lzw->value != 0;
     }
     document.dirty = false;

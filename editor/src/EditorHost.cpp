@@ -13,6 +13,7 @@
 #include "shared/LumakErrors.h"
 #include "platform/Handle.h"
 #include "pluginapi/PIActions.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIResultCodes.h"
 
 namespace kveditor {
@@ -22,11 +23,6 @@ EditorHost* EditorHost::sCurrent = nullptr;
 namespace {
 
 constexpr OSErr kNoHost = -1;
-constexpr DescriptorEventID kEventMergeSelected = PI_FOURCC('M', 'r', 'g', '2');
-constexpr DescriptorEventID kEventMergeVisible = PI_FOURCC('M', 'r', 'g', 'V');
-constexpr DescriptorEventID kEventFlatten = PI_FOURCC('F', 'l', 't', 'I');
-constexpr DescriptorEventID kEventSave = PI_FOURCC('s', 'a', 'v', 'e');
-constexpr DescriptorEventID kEventDuplicate = PI_FOURCC('D', 'p', 'l', 'c');
 
 template <typename Body>
 OSErr WithHost(Body&& body)
@@ -100,23 +96,23 @@ const PSActionReferenceProcs kBridgeReferenceSuite = {
         return noErr;
     },
     .PutIndex = [](PIActionReference reference, DescriptorClassID desiredClass, uint32_t index) {
-        return AppendElement(reference, {desiredClass, kReferenceFormIndex, index, 0, {}});
+        return AppendElement(reference, {desiredClass, kFormIndex, index, 0, {}});
     },
     .PutIdentifier = [](PIActionReference reference, DescriptorClassID desiredClass, uint32_t identifier) {
-        return AppendElement(reference, {desiredClass, kReferenceFormIdentifier, identifier, 0, {}});
+        return AppendElement(reference, {desiredClass, kFormIdentifier, identifier, 0, {}});
     },
     .PutOffset = [](PIActionReference reference, DescriptorClassID desiredClass, int32_t offset) {
-        return AppendElement(reference, {desiredClass, kReferenceFormOffset, static_cast<uint32_t>(offset), 0, {}});
+        return AppendElement(reference, {desiredClass, kFormOffset, static_cast<uint32_t>(offset), 0, {}});
     },
     .PutProperty = [](PIActionReference reference, DescriptorClassID desiredClass, DescriptorKeyID key) {
-        return AppendElement(reference, {desiredClass, kReferenceFormProperty, key, 0, {}});
+        return AppendElement(reference, {desiredClass, kFormProperty, key, 0, {}});
     },
     .PutEnumerated = [](PIActionReference reference, DescriptorClassID desiredClass, DescriptorEnumTypeID type,
                         DescriptorEnumID value) {
-        return AppendElement(reference, {desiredClass, kReferenceFormEnumerated, value, type, {}});
+        return AppendElement(reference, {desiredClass, kFormEnumerated, value, type, {}});
     },
     .PutClass = [](PIActionReference reference, DescriptorClassID desiredClass) {
-        return AppendElement(reference, {desiredClass, kReferenceFormClass, 0, 0, {}});
+        return AppendElement(reference, {desiredClass, kFormClass, 0, 0, {}});
     },
     .GetIndex = Unoffered<PIRefGetIndexProc>::Call,
     .GetIdentifier = Unoffered<PIRefGetIdentifierProc>::Call,
@@ -129,7 +125,7 @@ const PSActionReferenceProcs kBridgeReferenceSuite = {
     .GetName = Unoffered<PIRefGetNameProc>::Call,
     .GetNameLength = Unoffered<PIRefGetNameLengthProc>::Call,
     .PutName = [](PIActionReference reference, DescriptorClassID desiredClass, const char* name) {
-        return name ? AppendElement(reference, {desiredClass, kReferenceFormName, 0, 0, name}) : kNoHost;
+        return name ? AppendElement(reference, {desiredClass, kFormName, 0, 0, name}) : kNoHost;
     },
 };
 
@@ -437,7 +433,7 @@ OSErr EditorHost::Play(PIActionDescriptor* result, DescriptorEventID event, PIAc
         *result = nullptr;
     if (PSEntryPoint::GetEntryPointFromTypeID(event))
         return PlayOnTargetLayer(result, event, descriptor, mode);
-    if (event == kEventMergeSelected || event == kEventMergeVisible || event == kEventFlatten)
+    if (event == kEventMergeLayers || event == kEventMergeVisible || event == kEventFlattenImage)
         KeepPixelsOfTarget();
     const Target before = CurrentTarget();
     const EditorDocument* target = app_.TargetDocument();

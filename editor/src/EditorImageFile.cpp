@@ -9,6 +9,7 @@
 #include "platform/ImageSource.h"
 #include "platform/RasterImage.h"
 #include "editor/SampleDepth.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace kveditor {
 
@@ -20,13 +21,13 @@ DescriptorEnumID ModeOf(int colourMode)
 {
     switch (colourMode) {
     case plat::kColourModeGray:
-        return PI_FOURCC('G', 'r', 'y', 'c');
+        return kEnumGrayscale;
     case plat::kColourModeCMYK:
-        return PI_FOURCC('E', 'C', 'M', 'Y');
+        return kEnumCMYKColor;
     case plat::kColourModeLab:
-        return PI_FOURCC('L', 'b', 'C', 'l');
+        return kEnumLabColor;
     default:
-        return PI_FOURCC('R', 'G', 'B', 'C');
+        return kEnumRGBColor;
     }
 }
 

@@ -8,12 +8,11 @@
 #include "aperture/PSPlugin.h"
 #include "editor/EditorHost.h"
 #include "editor/EditorRun.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace kveditor {
 
 namespace {
-
-constexpr DescriptorKeyID kKeyPath = PI_FOURCC('P', 'a', 't', 'h');
 
 } // namespace
 

@@ -1,10 +1,8 @@
 #include "EditorQueries.h"
 
-#include "EditorCodes.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace kveditor {
-
-using namespace codes;
 
 namespace {
 
@@ -14,8 +12,8 @@ _Descriptor IntegerItem(DescriptorKeyID key, int32_t value) { return MakeInteger
 
 EditorAnswer EditorQueries::Get(const PIActionReferenceRecord& reference)
 {
-    const bool property = !reference.elements.empty() && reference.elements.front().desiredClass == kProperty &&
-                          reference.elements.front().form == kReferenceFormProperty;
+    const bool property = !reference.elements.empty() && reference.elements.front().desiredClass == kClassProperty &&
+                          reference.elements.front().form == kFormProperty;
     std::optional<ActionItemList> items = ObjectAt(reference, property ? 1 : 0);
     if (!items) {
         app_.unhandled.push_back("Get of an unknown object");
@@ -34,59 +32,59 @@ std::optional<ActionItemList> EditorQueries::ObjectAt(const PIActionReferenceRec
     if (at >= reference.elements.size())
         return std::nullopt;
     const DescriptorClassID desiredClass = reference.elements[at].desiredClass;
-    if (desiredClass == kApplication)
+    if (desiredClass == kClassApplication)
         return ApplicationItems();
-    if (desiredClass == kDocument) {
+    if (desiredClass == kClassDocument) {
         EditorDocument* document = app_.ResolveDocument(reference, at);
         return document ? std::optional(DocumentItems(*document)) : std::nullopt;
     }
-    if (desiredClass == kLayer) {
+    if (desiredClass == kClassLayer) {
         EditorLayer* layer = app_.ResolveLayer(reference, at);
         return layer ? std::optional(LayerItems(*app_.ContainerDocument(reference, at + 1), *layer)) : std::nullopt;
     }
-    if (desiredClass == kChannel) {
+    if (desiredClass == kClassChannel) {
         std::optional<std::string> name = app_.ResolveChannel(reference, at);
-        return name ? std::optional(ActionItemList{MakeStringItem(kChannelName, *name)}) : std::nullopt;
+        return name ? std::optional(ActionItemList{MakeStringItem(kKeyChannelName, *name)}) : std::nullopt;
     }
     return std::nullopt;
 }
 
 ActionItemList EditorQueries::ApplicationItems()
 {
-    ActionItemList version{IntegerItem(Code("VrsM"), app_.versionMajor), IntegerItem(Code("VrsN"), app_.versionMinor),
-                           IntegerItem(Code("VrsF"), app_.versionFix)};
-    ActionItemList history{IntegerItem(kMaximumStates, app_.maxHistory), MakeBooleanItem(kNonLinear, app_.nonLinearHistory)};
+    ActionItemList version{IntegerItem(kKeyVersionMajor, app_.versionMajor), IntegerItem(kKeyVersionMinor, app_.versionMinor),
+                           IntegerItem(kKeyVersionFix, app_.versionFix)};
+    ActionItemList history{IntegerItem(kKeyMaximumStates, app_.maxHistory), MakeBooleanItem(kKeyNonLinear, app_.nonLinearHistory)};
     return {
-        MakeStringItem(kHostName, app_.hostName),
+        MakeStringItem(kKeyHostName, app_.hostName),
         MakeObjectItem(app_.strings_.TypeID("hostVersion"), typeObject, app_.strings_.TypeID("version"), version),
-        IntegerItem(kDocumentCount, static_cast<int32_t>(app_.documents.size())),
-        MakeObjectItem(kHistoryPreferences, typeObject, Code("CHsP"), history),
+        IntegerItem(kKeyNumberOfDocuments, static_cast<int32_t>(app_.documents.size())),
+        MakeObjectItem(kKeyHistoryPreferences, typeObject, kClassHistoryPreferences, history),
     };
 }
 
 ActionItemList EditorQueries::DocumentItems(const EditorDocument& document)
 {
     ActionItemList items{
-        MakeStringItem(kTitle, document.title),
-        IntegerItem(kDepth, document.depth),
-        MakeBooleanItem(kDirty, document.dirty),
-        MakeStringItem(kFormat, document.format),
-        IntegerItem(kDocumentID, document.id),
-        MakeEnumeratedItem(kMode, kMode, document.mode),
-        MakeUnitFloatItem(kResolution, kUnitResolution, document.resolution),
-        MakeUnitFloatItem(kWidth, kUnitPoints, document.width * 72.0 / document.resolution),
-        MakeUnitFloatItem(kHeight, kUnitPoints, document.height * 72.0 / document.resolution),
-        IntegerItem(kLayerCount, document.LayerCount()),
-        IntegerItem(kChannelCount, static_cast<int32_t>(app_.ChannelNames(document).size())),
+        MakeStringItem(kKeyTitle, document.title),
+        IntegerItem(kKeyDepth, document.depth),
+        MakeBooleanItem(kKeyIsDirty, document.dirty),
+        MakeStringItem(kKeyFormat, document.format),
+        IntegerItem(kKeyDocumentID, document.id),
+        MakeEnumeratedItem(kKeyMode, kEnumTypeMode, document.mode),
+        MakeUnitFloatItem(kKeyResolution, unitResolution, document.resolution),
+        MakeUnitFloatItem(kKeyWidth, unitDistance, document.width * 72.0 / document.resolution),
+        MakeUnitFloatItem(kKeyHeight, unitDistance, document.height * 72.0 / document.resolution),
+        IntegerItem(kKeyNumberOfLayers, document.LayerCount()),
+        IntegerItem(kKeyNumberOfChannels, static_cast<int32_t>(app_.ChannelNames(document).size())),
     };
     if (document.selection) {
         _Descriptor selection = *document.selection;
-        selection.key = kSelection;
+        selection.key = kKeySelection;
         items.push_back(selection);
     }
     if (!document.path.empty() && app_.pathAlias) {
         if (std::vector<uint8_t> alias = app_.pathAlias(document.path); !alias.empty())
-            items.push_back(MakeAliasItem(kFileReference, std::move(alias)));
+            items.push_back(MakeAliasItem(kKeyFileReference, std::move(alias)));
     }
     return items;
 }
@@ -98,17 +96,17 @@ ActionItemList EditorQueries::LayerItems(EditorDocument& document, const EditorL
                           : layer.kind == EditorLayer::Kind::GroupEnd ? "layerSectionEnd"
                                                                     : "layerSectionContent";
     ActionItemList items{
-        MakeStringItem(kName, layer.name),
-        MakeBooleanItem(kVisible, layer.visible),
-        MakeBooleanItem(kBackground, layer.background),
-        IntegerItem(kOpacity, layer.opacity),
+        MakeStringItem(kKeyName, layer.name),
+        MakeBooleanItem(kKeyVisible, layer.visible),
+        MakeBooleanItem(kKeyBackground, layer.background),
+        IntegerItem(kKeyOpacity, layer.opacity),
         MakeEnumeratedItem(strings.TypeID("layerSection"), strings.TypeID("layerSectionType"), strings.TypeID(section)),
-        MakeBooleanItem(kProtectTransparency, layer.transparencyProtected),
-        IntegerItem(kLayerID, layer.id),
-        IntegerItem(Code("ItmI"), document.PositionOf(layer.id) + (document.Background() ? 0 : 1)),
+        MakeBooleanItem(kKeyPreserveTransparency, layer.transparencyProtected),
+        IntegerItem(kKeyLayerID, layer.id),
+        IntegerItem(kKeyItemIndex, document.PositionOf(layer.id) + (document.Background() ? 0 : 1)),
     };
     if (layer.hasMask)
-        items.push_back(MakeBooleanItem(kUserMask, layer.maskEnabled));
+        items.push_back(MakeBooleanItem(kKeyUserMask, layer.maskEnabled));
     if (layer.kind == EditorLayer::Kind::Smart)
         items.push_back(MakeObjectItem(strings.TypeID("smartObject"), typeObject, strings.TypeID("smartObject"), {}));
     if (layer.kind == EditorLayer::Kind::Video)

@@ -12,6 +12,7 @@
 #include "editor/EditorRunOptions.h"
 #include "editor/EditorTestSwitches.h"
 #include "pluginapi/PIActions.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIResultCodes.h"
 #include "shared/KVSessionPrefs.h"
 
@@ -65,9 +66,6 @@ constexpr const char* kBindings = R"JS(
     };
 })
 )JS";
-
-constexpr DescriptorEventID kOpenEvent = PI_FOURCC('O', 'p', 'n', ' ');
-constexpr DescriptorKeyID kNullKey = PI_FOURCC('n', 'u', 'l', 'l');
 
 // The item of that key and type in a descriptor's items; undefined when there is none.
 QJSValue FindItem(const QJSValue& items, uint32_t key, const QString& type)
@@ -155,8 +153,8 @@ void EditorScriptEngine::executeAction(double event, const QJSValue& items, cons
         return Throw("executeAction takes a DialogModes value, not \"" + mode.toStdString() + "\"");
     const auto id = static_cast<uint32_t>(event);
     const PSEntryPoint* automation = EditorPlugins::AutomationEntry();
-    if (id == kOpenEvent) {
-        const QJSValue path = FindItem(items, kNullKey, "path");
+    if (id == kEventOpen) {
+        const QJSValue path = FindItem(items, kKeyNull, "path");
         if (!path.isString())
             return Throw("'Opn ' needs a path");
         return Open(path.toString().toStdString(), FindItem(items, host_.TypeID("smartObject"), "boolean").toBool());

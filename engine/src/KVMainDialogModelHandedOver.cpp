@@ -1,15 +1,12 @@
 #include "engine/KVMainDialogModel.h"
 
 #include "hostbridge/PIUSuites.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIResultCodes.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakPSImageCache.h"
 
 namespace {
-
-constexpr DescriptorKeyID kAboveKey = PI_FOURCC('A', 'b', 'o', 'v');
-constexpr DescriptorKeyID kBelowKey = PI_FOURCC('B', 'l', 'o', 'w');
-constexpr DescriptorKeyID kFocusMaskKey = PI_FOURCC('F', 'M', 's', 'k');
 
 // The live cache whose address the descriptor holds under `key`; null when the key is missing or
 // the address names no cache of this process.
@@ -36,9 +33,9 @@ void KVMainDialogModel::ReadHandedOverCaches()
             LUMAK_LOG_ERROR(error);
             return;
         }
-        aboveImage_ = ReadCacheAddress(descriptor, kAboveKey);
-        belowImage_ = ReadCacheAddress(descriptor, kBelowKey);
-        focusMaskImage_ = ReadCacheAddress(descriptor, kFocusMaskKey);
+        aboveImage_ = ReadCacheAddress(descriptor, kKeyAbove);
+        belowImage_ = ReadCacheAddress(descriptor, kKeyBelow);
+        focusMaskImage_ = ReadCacheAddress(descriptor, kKeyFocusMask);
         sPSActionDescriptor->Free(descriptor);
     } catch (unsigned int hostError) {
         LUMAK_LOG_ERROR(static_cast<int>(hostError));

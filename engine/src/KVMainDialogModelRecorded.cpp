@@ -8,6 +8,7 @@
 #include "engine/KVMainDialogModel.h"
 #include "engine/KVParameterUnits.h"
 #include "hostbridge/PSActionsShared.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIDescriptorParameters.h"
 
 namespace {
@@ -19,43 +20,6 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kPercent = 0.01;
 // A lens preset name is a file name; anything longer is not one of ours.
 constexpr uint32_t kMaxNameLength = 1024;
-
-constexpr DescriptorClassID kClassFocusBug = PIFourCC("FBug");
-constexpr DescriptorKeyID kKeyBugs = PIFourCC("Bugs");
-constexpr DescriptorKeyID kKeyName = PIFourCC("Nm  ");
-constexpr DescriptorKeyID kKeyShape = PIFourCC("Shp ");
-constexpr DescriptorKeyID kKeyFeather = PIFourCC("Fthr");
-constexpr DescriptorKeyID kKeyOpacity = PIFourCC("Opct");
-constexpr DescriptorKeyID kKeyCenterX = PIFourCC("X   ");
-constexpr DescriptorKeyID kKeyCenterY = PIFourCC("Y   ");
-constexpr DescriptorKeyID kKeyWidth = PIFourCC("Wdth");
-constexpr DescriptorKeyID kKeyHeight = PIFourCC("Hght");
-constexpr DescriptorKeyID kKeyAngle = PIFourCC("Angl");
-constexpr DescriptorKeyID kKeyTiltX = PIFourCC("TltX");
-constexpr DescriptorKeyID kKeyTiltY = PIFourCC("TltY");
-constexpr DescriptorKeyID kKeyEnabled = PIFourCC("enab");
-constexpr DescriptorKeyID kKeyVersion = PIFourCC("Vers");
-constexpr DescriptorKeyID kKeyAmount = PIFourCC("Amnt");
-constexpr DescriptorKeyID kKeyMotion = PIFourCC("Mtin");
-constexpr DescriptorKeyID kKeyLensName = PIFourCC("LenZ");
-constexpr DescriptorKeyID kKeyOpticQuality = PIFourCC("OptQ");
-constexpr DescriptorKeyID kKeyAmount2 = PIFourCC("Amt2");
-constexpr DescriptorKeyID kKeyIris = PIFourCC("Iris");
-constexpr DescriptorKeyID kKeyCurvature = PIFourCC("Curv");
-constexpr DescriptorKeyID kKeyRotation = PIFourCC("Rot ");
-constexpr DescriptorKeyID kKeyHilite = PIFourCC("HiLt");
-constexpr DescriptorKeyID kKeyBoost = PIFourCC("Bost");
-constexpr DescriptorKeyID kKeyAdjustments = PIFourCC("Adjs");
-constexpr DescriptorKeyID kKeyBrightness = PIFourCC("Brgh");
-constexpr DescriptorKeyID kKeyContrast = PIFourCC("Cntr");
-constexpr DescriptorKeyID kKeyGrain = PIFourCC("Grn ");
-constexpr DescriptorKeyID kKeyGrainEnabled = PIFourCC("EGrn");
-constexpr DescriptorKeyID kKeyLightness = PIFourCC("Lght");
-constexpr DescriptorKeyID kKeyMidpoint = PIFourCC("Mdpn");
-constexpr DescriptorKeyID kKeyBlendMode = PIFourCC("VBld");
-constexpr DescriptorKeyID kKeyFollowsBug = PIFourCC("VFFB");
-constexpr DescriptorKeyID kKeySelectionMask = PIFourCC("SDOF");
-constexpr DescriptorKeyID kKeyInvertMask = PIFourCC("InvM");
 
 // ---- Typed reads: the host's result; the destination written only when the value is usable. ----
 
@@ -149,8 +113,8 @@ void ForEachBugField(KVMainDialogModel& model, int slot, Visit visit)
     visit(kKeyShape, model.ApertureShape[slot]);
     visit(kKeyFeather, model.ApertureFeather[slot]);
     visit(kKeyOpacity, model.ApertureOpacity[slot]);
-    visit(kKeyCenterX, model.FocusBugCenter[slot].x);
-    visit(kKeyCenterY, model.FocusBugCenter[slot].y);
+    visit(kKeyX, model.FocusBugCenter[slot].x);
+    visit(kKeyY, model.FocusBugCenter[slot].y);
     visit(kKeyWidth, model.ApertureWidth[slot]);
     visit(kKeyHeight, model.ApertureHeight[slot]);
     visit(kKeyAngle, model.ApertureAngle[slot]);
@@ -182,7 +146,7 @@ int KVMainDialogModel::WriteDescriptorParameters()
         }
         Auto_Desc descriptor;
         PSCheck(sPSActionDescriptor->PutList(descriptor, kKeyBugs, bugs));
-        PutValue(descriptor, kKeyVersion, BlurVersion);
+        PutValue(descriptor, kKeyParametersVersion, BlurVersion);
         PutValue(descriptor, kKeyAmount, BlurAmount);
         PutValue(descriptor, kKeyMotion, BlurMotionBlend);
         if (lensPresetName_)
@@ -193,7 +157,7 @@ int KVMainDialogModel::WriteDescriptorParameters()
         PutValue(descriptor, kKeyIris, BlurShape2);
         PutValue(descriptor, kKeyCurvature, BlurCurvature * kPercent);
         PutValue(descriptor, kKeyRotation, BlurRotation * kPi / 180.0);
-        PutValue(descriptor, kKeyHilite, HiliteEnabled);
+        PutValue(descriptor, kKeyHighlight, HiliteEnabled);
         PutValue(descriptor, kKeyBoost, HiliteBoost * kPercent);
         PutValue(descriptor, kKeyAdjustments, ImageAdjustmentsEnabled);
         PutValue(descriptor, kKeyBrightness, ImageBrightness * kPercent);
@@ -202,8 +166,8 @@ int KVMainDialogModel::WriteDescriptorParameters()
         PutValue(descriptor, kKeyGrainEnabled, GrainNoiseEnabled);
         PutValue(descriptor, kKeyLightness, VignetteLightness);
         PutValue(descriptor, kKeyMidpoint, VignetteMidpoint);
-        PutValue(descriptor, kKeyBlendMode, VignetteBlendMode);
-        PutValue(descriptor, kKeyFollowsBug, VignetteFollowsFocusBug);
+        PutValue(descriptor, kKeyVignetteBlend, VignetteBlendMode);
+        PutValue(descriptor, kKeyVignetteFollowsBug, VignetteFollowsFocusBug);
         PutValue(descriptor, kKeySelectionMask, SelectionMaskAsDofMask);
         PutValue(descriptor, kKeyInvertMask, InvertSelectionMask);
         // The new handle first: a failure leaves the host's descriptor as it was.
@@ -245,20 +209,20 @@ int KVMainDialogModel::ReadDescriptorParameters()
         GetDescValue(descriptor, kKeyMotion, BlurMotionBlend);
         GetDescValue(descriptor, kKeyLightness, VignetteLightness);
         GetDescValue(descriptor, kKeyMidpoint, VignetteMidpoint);
-        GetDescValue(descriptor, kKeyBlendMode, VignetteBlendMode);
-        GetDescValue(descriptor, kKeyFollowsBug, VignetteFollowsFocusBug);
+        GetDescValue(descriptor, kKeyVignetteBlend, VignetteBlendMode);
+        GetDescValue(descriptor, kKeyVignetteFollowsBug, VignetteFollowsFocusBug);
         GetDescValue(descriptor, kKeyGrain, GrainNoiseAmount);
         GetDescValue(descriptor, kKeyGrainEnabled, GrainNoiseEnabled);
         GetDescValue(descriptor, kKeySelectionMask, SelectionMaskAsDofMask);
         GetDescValue(descriptor, kKeyInvertMask, InvertSelectionMask);
-        GetDescValue(descriptor, kKeyVersion, BlurVersion);
+        GetDescValue(descriptor, kKeyParametersVersion, BlurVersion);
         SetLensPresetName(GetDescString(descriptor, kKeyLensName));
         GetDescValue(descriptor, kKeyAmount2, BlurAmount2);
         GetDescValue(descriptor, kKeyIris, BlurShape2);
         GetDescPercent(descriptor, kKeyCurvature, BlurCurvature);
         GetDescDegrees(descriptor, kKeyRotation, BlurRotation);
         GetDescPercent(descriptor, kKeyOpticQuality, BlurOpticQuality);
-        GetDescValue(descriptor, kKeyHilite, HiliteEnabled);
+        GetDescValue(descriptor, kKeyHighlight, HiliteEnabled);
         GetDescPercent(descriptor, kKeyBoost, HiliteBoost);
         GetDescValue(descriptor, kKeyAdjustments, ImageAdjustmentsEnabled);
         GetDescPercent(descriptor, kKeyBrightness, ImageBrightness);

@@ -6,6 +6,7 @@
 #include "hostbridge/PSActionsLayerCreation.h"
 #include "hostbridge/PSActionsSelection.h"
 #include "hostbridge/PSActionsShared.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIResultCodes.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakPSImageCache.h"
@@ -43,7 +44,7 @@ int TransferStatus(const LumakPSImageCache& cache)
 int PutThroughEvent(const char* event, const LumakPSImageCache& cache)
 {
     MarkPending(cache);
-    const int32_t result = PlayTransferEvent(event, LumakPSImageIO::kKeySetImage, cache);
+    const int32_t result = PlayTransferEvent(event, kKeySetImage, cache);
     if (result != 0)
         return result;
     return TransferStatus(cache);
@@ -67,7 +68,7 @@ int GetThroughEvent(LumakPSImageCache& cache)
     cache.useLayerMask = hasMask && enabled;
 
     MarkPending(cache);
-    result = PlayTransferEvent(LumakPSImageIO::kHiddenFilterEvent, LumakPSImageIO::kKeyGetImage, cache);
+    result = PlayTransferEvent(LumakPSImageIO::kHiddenFilterEvent, kKeyGetImage, cache);
     if (result != 0 && result != errTransferEventAnswered) {
         result = result == kLumakErrFailed ? kLumakErrUnexpected : result;
         LUMAK_LOG_ERROR(result);

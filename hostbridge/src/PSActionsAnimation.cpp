@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "hostbridge/PSActionsRequests.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace {
 
@@ -96,8 +97,8 @@ int32_t PlayProfileEvent(const char* eventStringID, const char* profileName, Put
     const int32_t built = PSActionsRun([&] {
         PSRequire(profileName != nullptr);
         Auto_Desc descriptor;
-        PSPutReferenceKey(descriptor, kPSKeyNull,
-                          [](PIActionReference reference) { PSPutTarget(reference, kPSClassDocument); });
+        PSPutReferenceKey(descriptor, kKeyNull,
+                          [](PIActionReference reference) { PSPutTarget(reference, kClassDocument); });
         putKeys(descriptor.get());
         const DescriptorEventID event = PSStringID(eventStringID);
         played = PSActionsRun([&] { PSPlay(event, descriptor); });
@@ -130,7 +131,7 @@ int32_t GetIsVideoLayer(unsigned char& isVideo)
         const DescriptorKeyID videoLayer = PSStringID("videoLayer");
         Auto_Desc result(false);
         PSGetProperty(result, videoLayer,
-                      [](PIActionReference reference) { PSPutTarget(reference, kPSClassLayer); });
+                      [](PIActionReference reference) { PSPutTarget(reference, kClassLayer); });
         if (!PSHasKey(result, videoLayer)) {
             isVideo = 0;
             return;
@@ -151,7 +152,7 @@ int32_t GetWorkingProfile(std::string& name, int mode)
         const DescriptorKeyID colorSettings = PSStringID("colorSettings");
         Auto_Desc result(false);
         PSGetProperty(result, colorSettings,
-                      [](PIActionReference reference) { PSPutTarget(reference, kPSClassApplication); });
+                      [](PIActionReference reference) { PSPutTarget(reference, kClassApplication); });
         Auto_Desc settings(false);
         DescriptorClassID classID = 0;
         PSCheck(sPSActionDescriptor->GetObject(result, colorSettings, &classID, settings.receive()));
@@ -162,11 +163,11 @@ int32_t GetWorkingProfile(std::string& name, int mode)
 int32_t ConvertToICCProfile(const char* profileName)
 {
     return PlayProfileEvent("convertToProfile", profileName, [&](PIActionDescriptor descriptor) {
-        PSCheck(sPSActionDescriptor->PutString(descriptor, kPSKeyTo, profileName));
-        PSCheck(sPSActionDescriptor->PutEnumerated(descriptor, PIFourCC("Inte"), PIFourCC("Inte"),
-                                                   PIFourCC("Clrm")));
-        PSCheck(sPSActionDescriptor->PutBoolean(descriptor, PIFourCC("MpBl"), true));
-        PSCheck(sPSActionDescriptor->PutBoolean(descriptor, PIFourCC("Dthr"), true));
+        PSCheck(sPSActionDescriptor->PutString(descriptor, kKeyTo, profileName));
+        PSCheck(sPSActionDescriptor->PutEnumerated(descriptor, kKeyIntent, kEnumTypeIntent,
+                                                   kEnumColorimetric));
+        PSCheck(sPSActionDescriptor->PutBoolean(descriptor, kKeyMapBlack, true));
+        PSCheck(sPSActionDescriptor->PutBoolean(descriptor, kKeyDither, true));
     });
 }
 

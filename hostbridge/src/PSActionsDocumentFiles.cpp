@@ -5,13 +5,12 @@
 #include "hostbridge/PSActionsDocuments.h"
 #include "hostbridge/PSActionsSelection.h"
 #include "hostbridge/PSActionsRequests.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 const char* const kTempChannelName = "__Lumak_Temp__";
 
 namespace {
 
-constexpr DescriptorKeyID kKeyName = PIFourCC("Nm  ");
-constexpr DescriptorEventID kEventDuplicate = PIFourCC("Dplc");
 constexpr unsigned int kFormatBMP = PIFourCC("BMPF");
 // The host's answer when there is no selection to park.
 constexpr int32_t kResultNoSelection = -25920;
@@ -23,7 +22,7 @@ void PutBoolean(PIActionDescriptor descriptor, DescriptorKeyID key, bool value)
 
 void PutSelectionKey(PIActionDescriptor descriptor)
 {
-    PSPutReferenceKey(descriptor, kPSKeyNull, PSPutSelection);
+    PSPutReferenceKey(descriptor, kKeyNull, PSPutSelection);
 }
 
 void PutTempChannelKey(PIActionDescriptor descriptor, DescriptorKeyID key)
@@ -46,9 +45,9 @@ int32_t ParkSelection(const int* intoDocument)
     PutSelectionKey(descriptor);
     if (intoDocument) {
         Auto_Ref duplicate;
-        PSCheck(sPSActionReference->PutIdentifier(duplicate, kPSClassDocument,
+        PSCheck(sPSActionReference->PutIdentifier(duplicate, kClassDocument,
                                                   static_cast<uint32_t>(*intoDocument)));
-        PSCheck(sPSActionDescriptor->PutReference(descriptor, kPSKeyTo, duplicate));
+        PSCheck(sPSActionDescriptor->PutReference(descriptor, kKeyTo, duplicate));
     }
     PSCheck(sPSActionDescriptor->PutString(descriptor, kKeyName, kTempChannelName));
     const int32_t result = PlayForResult(kEventDuplicate, descriptor);
@@ -61,13 +60,13 @@ void LoadSelectionFromTempChannel()
 {
     Auto_Desc descriptor;
     PutSelectionKey(descriptor);
-    PutTempChannelKey(descriptor, kPSKeyTo);
-    PSPlay(PIFourCC("setd"), descriptor);
+    PutTempChannelKey(descriptor, kKeyTo);
+    PSPlay(kEventSet, descriptor);
 }
 
 void DeleteTempChannel()
 {
-    PSPlayOnReference(PIFourCC("Dlt "),
+    PSPlayOnReference(kEventDelete,
                       [](PIActionReference reference) { PSPutChannelByName(reference, kTempChannelName); });
 }
 
@@ -95,15 +94,15 @@ void PutFormatOptions(PIActionDescriptor options, unsigned int format, unsigned 
         PutBoolean(options, PSStringID("maximizeCompatibility"), true);
         break;
     case kSaveFormatTIFF:
-        PSCheck(sPSActionDescriptor->PutEnumerated(options, PIFourCC("BytO"), PIFourCC("Pltf"),
-                                                   PIFourCC("Mcnt")));
-        PutBoolean(options, PIFourCC("LZWC"), (option & 1u) != 0);
+        PSCheck(sPSActionDescriptor->PutEnumerated(options, kKeyByteOrder, kEnumTypePlatform,
+                                                   kEnumBigEndianPlatform));
+        PutBoolean(options, kKeyLZWCompression, (option & 1u) != 0);
         break;
     case kSaveFormatJPEG:
         PSCheckMember(SetImageDepth(8));
-        PSCheck(sPSActionDescriptor->PutInteger(options, PIFourCC("EQlt"), static_cast<int32_t>(option)));
-        PSCheck(sPSActionDescriptor->PutEnumerated(options, PIFourCC("MttC"), PIFourCC("MttC"),
-                                                   PIFourCC("None")));
+        PSCheck(sPSActionDescriptor->PutInteger(options, kKeyQuality, static_cast<int32_t>(option)));
+        PSCheck(sPSActionDescriptor->PutEnumerated(options, kKeyMatteColor, kEnumTypeMatteColor,
+                                                   kEnumNone));
         break;
     default:
         break;
@@ -120,17 +119,17 @@ int32_t SaveDocument(const char* path, unsigned int format, unsigned int option,
         const unsigned int saveFormat = ResolvedFormat(format);
         PutFormatOptions(options, saveFormat, option);
         if (saveFormat != 0)
-            PSCheck(sPSActionDescriptor->PutObject(descriptor, PIFourCC("As  "), saveFormat, options));
+            PSCheck(sPSActionDescriptor->PutObject(descriptor, kKeyAs, saveFormat, options));
         Auto_Alias alias;
         PSMakeAlias(alias, path);
-        PSCheck(sPSActionDescriptor->PutAlias(descriptor, PIFourCC("In  "), alias.get()));
-        PutBoolean(descriptor, PIFourCC("Cpy "), true);
-        PutBoolean(descriptor, PIFourCC("LwCs"), true);
+        PSCheck(sPSActionDescriptor->PutAlias(descriptor, kKeyIn, alias.get()));
+        PutBoolean(descriptor, kKeyCopy, true);
+        PutBoolean(descriptor, kKeyLowerCase, true);
         if (flags != kSaveFlagsHostDefault) {
-            PutBoolean(descriptor, PIFourCC("Lyrs"), (flags & 2u) != 0);
-            PutBoolean(descriptor, PIFourCC("EmbP"), (flags & 1u) != 0);
+            PutBoolean(descriptor, kKeyLayers, (flags & 2u) != 0);
+            PutBoolean(descriptor, kKeyEmbedProfiles, (flags & 1u) != 0);
         }
-        PSPlay(PIFourCC("save"), descriptor);
+        PSPlay(kEventSave, descriptor);
     });
 }
 
@@ -139,7 +138,7 @@ int32_t DuplicateDocument()
     return PSActionsRun([] {
         const int sourceID = CurrentDocumentID();
         PSPlayOnReference(kEventDuplicate,
-                          [](PIActionReference reference) { PSPutTarget(reference, kPSClassDocument); });
+                          [](PIActionReference reference) { PSPutTarget(reference, kClassDocument); });
         const int duplicateID = CurrentDocumentID();
         PSCheckMember(SetCurrentDocumentID(sourceID));
         const int32_t parked = ParkSelection(&duplicateID);
@@ -157,16 +156,15 @@ int32_t ResizeDocument(int width, int height, double resolution)
     return PSActionsRun([&] {
         const int32_t parked = ParkSelection(nullptr);
         {
-            constexpr DescriptorUnitID kUnitPixels = PIFourCC("#Pxl");
             Auto_Desc descriptor;
-            PSCheck(sPSActionDescriptor->PutUnitFloat(descriptor, PIFourCC("Wdth"), kUnitPixels, width));
-            PSCheck(sPSActionDescriptor->PutUnitFloat(descriptor, PIFourCC("Hght"), kUnitPixels, height));
-            PSCheck(sPSActionDescriptor->PutUnitFloat(descriptor, PIFourCC("Rslt"), PIFourCC("#Rsl"),
+            PSCheck(sPSActionDescriptor->PutUnitFloat(descriptor, kKeyWidth, unitPixels, width));
+            PSCheck(sPSActionDescriptor->PutUnitFloat(descriptor, kKeyHeight, unitPixels, height));
+            PSCheck(sPSActionDescriptor->PutUnitFloat(descriptor, kKeyResolution, unitResolution,
                                                       resolution));
             PutBoolean(descriptor, PSStringID("scaleStyles"), true);
-            PSCheck(sPSActionDescriptor->PutEnumerated(descriptor, PIFourCC("Intr"), PIFourCC("Intp"),
-                                                       PIFourCC("Bcbc")));
-            PSPlay(PIFourCC("ImgS"), descriptor);
+            PSCheck(sPSActionDescriptor->PutEnumerated(descriptor, kKeyInterpolation, kEnumTypeInterpolation,
+                                                       kEnumBicubic));
+            PSPlay(kEventImageSize, descriptor);
         }
         if (parked != 0)
             return;

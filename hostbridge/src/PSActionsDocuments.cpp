@@ -3,24 +3,15 @@
 #include <array>
 
 #include "hostbridge/PSActionsRequests.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace {
 
-constexpr DescriptorKeyID kKeyDepth = PIFourCC("Dpth");
-constexpr DescriptorKeyID kKeyMode = PIFourCC("Md  ");
-constexpr DescriptorKeyID kKeyDocumentID = PIFourCC("DocI");
-constexpr DescriptorKeyID kKeyWidth = PIFourCC("Wdth");
-constexpr DescriptorKeyID kKeyHeight = PIFourCC("Hght");
-constexpr DescriptorKeyID kKeyResolution = PIFourCC("Rslt");
-constexpr DescriptorKeyID kKeyNew = PIFourCC("Nw  ");
-constexpr DescriptorUnitID kUnitPixels = PIFourCC("#Pxl");
-constexpr DescriptorUnitID kUnitPoints = PIFourCC("#Rlt");
-constexpr DescriptorUnitID kUnitResolution = PIFourCC("#Rsl");
 constexpr double kPointsPerInch = 72.0;
 
 void PutTargetDocument(PIActionReference reference)
 {
-    PSPutTarget(reference, kPSClassDocument);
+    PSPutTarget(reference, kClassDocument);
 }
 
 void GetTargetDocumentProperty(Auto_Desc& result, DescriptorKeyID key)
@@ -59,9 +50,9 @@ UnitValue ReadTargetDocumentUnitFloat(DescriptorKeyID key)
 // A length in pixels or points, in whole pixels (half away from zero for positive lengths).
 int PixelsOf(const UnitValue& length, double resolution)
 {
-    if (length.unit == kUnitPixels)
+    if (length.unit == unitPixels)
         return static_cast<int>(length.value + 0.5);
-    PSRequire(length.unit == kUnitPoints);
+    PSRequire(length.unit == unitDistance);
     return static_cast<int>(resolution * length.value / kPointsPerInch + 0.5);
 }
 
@@ -71,11 +62,11 @@ struct ModeBits {
 };
 
 constexpr std::array<ModeBits, 5> kModeBits{{
-    {PIFourCC("Gryc"), {2u, 1024u, 131072u}},
-    {PIFourCC("RGBC"), {8u, 2048u, 65536u}},
-    {PIFourCC("ECMY"), {16u, 8192u, 0u}},
-    {PIFourCC("Dtn "), {256u, 32768u, 0u}},
-    {PIFourCC("LbCl"), {512u, 4096u, 0u}},
+    {kEnumGrayscale, {2u, 1024u, 131072u}},
+    {kEnumRGBColor, {8u, 2048u, 65536u}},
+    {kEnumCMYKColor, {16u, 8192u, 0u}},
+    {kEnumDuotone, {256u, 32768u, 0u}},
+    {kEnumLabColor, {512u, 4096u, 0u}},
 }};
 constexpr std::array<uint32_t, 3> kDepthFactors{1u, 2u, 4u};
 
@@ -99,18 +90,17 @@ int32_t GetImageDepth(int& depth)
 
 int32_t GetIsDirty(unsigned char& dirty)
 {
-    return PSActionsRun([&] { dirty = ReadTargetDocumentBoolean(PIFourCC("IsDr")); });
+    return PSActionsRun([&] { dirty = ReadTargetDocumentBoolean(kKeyIsDirty); });
 }
 
 int32_t GetDocumentHasSelection(unsigned char& hasSelection)
 {
-    return PSActionsRun([&] { hasSelection = ReadTargetDocumentBoolean(PIFourCC("fsel")); });
+    return PSActionsRun([&] { hasSelection = ReadTargetDocumentBoolean(kKeySelection); });
 }
 
 int32_t GetDocumentFormat(std::string& format)
 {
     return PSActionsRun([&] {
-        constexpr DescriptorKeyID kKeyFormat = PIFourCC("Fmt ");
         Auto_Desc result(false);
         GetTargetDocumentProperty(result, kKeyFormat);
         format = PSGetShortString(result, kKeyFormat);
@@ -129,7 +119,7 @@ int32_t GetDocumentID(int index, int& id)
     return PSActionsRun([&] {
         Auto_Desc result(false);
         PSGetProperty(result, kKeyDocumentID, [&](PIActionReference reference) {
-            PSCheck(sPSActionReference->PutIndex(reference, kPSClassDocument,
+            PSCheck(sPSActionReference->PutIndex(reference, kClassDocument,
                                                  static_cast<uint32_t>(index)));
         });
         id = PSGetInteger(result, kKeyDocumentID);
@@ -140,23 +130,21 @@ int32_t GetDocumentCount(int& count)
 {
     count = 0;
     return PSActionsRun([&] {
-        constexpr DescriptorKeyID kKeyDocumentCount = PIFourCC("NmbD");
         Auto_Desc result(false);
-        PSGetProperty(result, kKeyDocumentCount, [](PIActionReference reference) {
-            PSPutTarget(reference, kPSClassApplication);
+        PSGetProperty(result, kKeyNumberOfDocuments, [](PIActionReference reference) {
+            PSPutTarget(reference, kClassApplication);
         });
-        count = PSGetInteger(result, kKeyDocumentCount);
+        count = PSGetInteger(result, kKeyNumberOfDocuments);
     });
 }
 
 int32_t GetDocumentPath(std::string& path)
 {
     return PSActionsRun([&] {
-        constexpr DescriptorKeyID kKeyFile = PIFourCC("FilR");
         Auto_Desc result(false);
-        GetTargetDocumentProperty(result, kKeyFile);
+        GetTargetDocumentProperty(result, kKeyFileReference);
         Auto_Alias alias;
-        PSCheck(sPSActionDescriptor->GetAlias(result, kKeyFile, &alias.receive()));
+        PSCheck(sPSActionDescriptor->GetAlias(result, kKeyFileReference, &alias.receive()));
         std::string resolved;
         PSCheckMember(GetPathFromAlias(alias.get(), resolved));
         path = resolved;
@@ -184,7 +172,7 @@ int32_t GetDocumentSize(int& width, int& height, double& resolution)
         resolution = resolutionRead.value;
         const UnitValue widthRead = ReadTargetDocumentUnitFloat(kKeyWidth);
         const UnitValue heightRead = ReadTargetDocumentUnitFloat(kKeyHeight);
-        PSRequire(resolutionRead.unit == kUnitResolution);
+        PSRequire(resolutionRead.unit == unitResolution);
         width = PixelsOf(widthRead, resolution);
         height = PixelsOf(heightRead, resolution);
     });
@@ -194,9 +182,9 @@ int32_t CloseDocument()
 {
     return PSActionsRun([] {
         Auto_Desc descriptor;
-        PSCheck(sPSActionDescriptor->PutEnumerated(descriptor, PIFourCC("Svng"), PIFourCC("YsN "),
-                                                   PIFourCC("N   ")));
-        PSPlay(PIFourCC("Cls "), descriptor);
+        PSCheck(sPSActionDescriptor->PutEnumerated(descriptor, kKeySaving, kEnumTypeYesNo,
+                                                   kEnumNo));
+        PSPlay(kEventClose, descriptor);
     });
 }
 
@@ -205,15 +193,15 @@ int32_t SetImageDepth(int depth)
     return PSActionsRun([&] {
         Auto_Desc descriptor;
         PSCheck(sPSActionDescriptor->PutInteger(descriptor, kKeyDepth, depth));
-        PSPlay(PIFourCC("CnvM"), descriptor);
+        PSPlay(kEventConvertMode, descriptor);
     });
 }
 
 int32_t SetCurrentDocumentID(int id)
 {
     return PSActionsRun([&] {
-        PSPlayOnReference(PIFourCC("slct"), [&](PIActionReference reference) {
-            PSCheck(sPSActionReference->PutIdentifier(reference, kPSClassDocument, static_cast<uint32_t>(id)));
+        PSPlayOnReference(kEventSelect, [&](PIActionReference reference) {
+            PSCheck(sPSActionReference->PutIdentifier(reference, kClassDocument, static_cast<uint32_t>(id)));
         });
     });
 }
@@ -221,18 +209,17 @@ int32_t SetCurrentDocumentID(int id)
 int32_t NewDocument(int width, int height, int depth, unsigned int modeClass, unsigned int fill)
 {
     return PSActionsRun([&] {
-        constexpr DescriptorKeyID kKeyFill = PIFourCC("Fl  ");
         Auto_Desc document;
         PSCheck(sPSActionDescriptor->PutClass(document, kKeyMode, modeClass));
-        PSCheck(sPSActionDescriptor->PutUnitFloat(document, kKeyWidth, kUnitPoints, width));
-        PSCheck(sPSActionDescriptor->PutUnitFloat(document, kKeyHeight, kUnitPoints, height));
-        PSCheck(sPSActionDescriptor->PutUnitFloat(document, kKeyResolution, kUnitResolution,
+        PSCheck(sPSActionDescriptor->PutUnitFloat(document, kKeyWidth, unitDistance, width));
+        PSCheck(sPSActionDescriptor->PutUnitFloat(document, kKeyHeight, unitDistance, height));
+        PSCheck(sPSActionDescriptor->PutUnitFloat(document, kKeyResolution, unitResolution,
                                                   kPointsPerInch));
-        PSCheck(sPSActionDescriptor->PutEnumerated(document, kKeyFill, kKeyFill, fill));
+        PSCheck(sPSActionDescriptor->PutEnumerated(document, kKeyFill, kEnumTypeFill, fill));
         PSCheck(sPSActionDescriptor->PutInteger(document, kKeyDepth, depth));
         Auto_Desc descriptor;
-        PSCheck(sPSActionDescriptor->PutObject(descriptor, kKeyNew, kPSClassDocument, document));
-        PSPlay(PIFourCC("Mk  "), descriptor);
+        PSCheck(sPSActionDescriptor->PutObject(descriptor, kKeyNew, kClassDocument, document));
+        PSPlay(kEventMake, descriptor);
     });
 }
 
@@ -248,8 +235,8 @@ int32_t OpenDocument(const char* path)
         Auto_Alias alias;
         PSMakeAlias(alias, path);
         Auto_Desc descriptor;
-        PSCheck(sPSActionDescriptor->PutAlias(descriptor, kPSKeyNull, alias.get()));
-        PSPlay(PIFourCC("Opn "), descriptor);
+        PSCheck(sPSActionDescriptor->PutAlias(descriptor, kKeyNull, alias.get()));
+        PSPlay(kEventOpen, descriptor);
         PSRequire(countDocuments() != countBefore);
     });
 }

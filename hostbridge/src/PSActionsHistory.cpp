@@ -2,26 +2,16 @@
 
 #include "hostbridge/PSActionsLayerProperties.h"
 #include "hostbridge/PSActionsRequests.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace {
-
-constexpr DescriptorClassID kClassSnapshot = PIFourCC("SnpS");
-constexpr DescriptorClassID kClassHistoryState = PIFourCC("HstS");
-constexpr DescriptorClassID kClassHistoryOptions = PIFourCC("CHsP");
-constexpr DescriptorKeyID kKeyHistoryOptions = PIFourCC("HstP");
-constexpr DescriptorKeyID kKeyCurrentState = PIFourCC("CrnH");
-constexpr DescriptorKeyID kKeyMaxStates = PIFourCC("MxmS");
-constexpr DescriptorKeyID kKeyNonLinear = PIFourCC("NnLn");
-constexpr DescriptorEventID kEventSelect = PIFourCC("slct");
-constexpr DescriptorEventID kEventDelete = PIFourCC("Dlt ");
-constexpr DescriptorEventID kEventSet = PIFourCC("setd");
 
 // Counts the generated snapshot names of this module; never reset.
 int32_t sSnapshotCounter = 0;
 
 void PutCurrentState(PIActionReference reference)
 {
-    PSCheck(sPSActionReference->PutProperty(reference, kClassHistoryState, kKeyCurrentState));
+    PSCheck(sPSActionReference->PutProperty(reference, kClassHistoryState, kKeyCurrentHistoryState));
 }
 
 void PutSnapshotByName(PIActionReference reference, const char* name)
@@ -32,8 +22,8 @@ void PutSnapshotByName(PIActionReference reference, const char* name)
 
 void PutHistoryOptions(PIActionReference reference)
 {
-    PSPutPropertyElement(reference, kKeyHistoryOptions);
-    PSPutTarget(reference, kPSClassApplication);
+    PSPutPropertyElement(reference, kKeyHistoryPreferences);
+    PSPutTarget(reference, kClassApplication);
 }
 
 // The keys of a full-document snapshot before its name.
@@ -41,17 +31,17 @@ void PutSnapshotSource(PIActionDescriptor descriptor)
 {
     Auto_Ref snapshot;
     PSCheck(sPSActionReference->PutClass(snapshot, kClassSnapshot));
-    PSCheck(sPSActionDescriptor->PutReference(descriptor, kPSKeyNull, snapshot));
+    PSCheck(sPSActionDescriptor->PutReference(descriptor, kKeyNull, snapshot));
     Auto_Ref from;
     PutCurrentState(from);
-    PSCheck(sPSActionDescriptor->PutReference(descriptor, PIFourCC("From"), from));
-    PSCheck(sPSActionDescriptor->PutEnumerated(descriptor, PIFourCC("Usng"), kClassHistoryState,
-                                               PIFourCC("FllD")));
+    PSCheck(sPSActionDescriptor->PutReference(descriptor, kKeyFrom, from));
+    PSCheck(sPSActionDescriptor->PutEnumerated(descriptor, kKeyUsing, kEnumTypeHistoryState,
+                                               kEnumFullDocument));
 }
 
 void PutSnapshotName(PIActionDescriptor descriptor, const char* name)
 {
-    PSCheck(sPSActionDescriptor->PutString(descriptor, PIFourCC("Nm  "), name));
+    PSCheck(sPSActionDescriptor->PutString(descriptor, kKeyName, name));
 }
 
 // Sets the one option that `putOption` puts into the application's history options.
@@ -62,11 +52,11 @@ void SetHistoryOption(PutOption&& putOption)
     {
         Auto_Ref reference;
         PutHistoryOptions(reference);
-        PSCheck(sPSActionDescriptor->PutReference(descriptor, kPSKeyNull, reference));
+        PSCheck(sPSActionDescriptor->PutReference(descriptor, kKeyNull, reference));
     }
     Auto_Desc options;
     putOption(options.get());
-    PSCheck(sPSActionDescriptor->PutObject(descriptor, kPSKeyTo, kClassHistoryOptions, options));
+    PSCheck(sPSActionDescriptor->PutObject(descriptor, kKeyTo, kClassHistoryPreferences, options));
     PSPlay(kEventSet, descriptor);
 }
 
@@ -78,7 +68,7 @@ void GetHistoryOptions(Auto_Desc& options)
     PutHistoryOptions(reference);
     PSGet(result, reference);
     DescriptorClassID classID = 0;
-    PSCheck(sPSActionDescriptor->GetObject(result, kKeyHistoryOptions, &classID, options.receive()));
+    PSCheck(sPSActionDescriptor->GetObject(result, kKeyHistoryPreferences, &classID, options.receive()));
 }
 
 } // namespace
@@ -90,7 +80,7 @@ int32_t CreateSnapshot(const char* name)
         Auto_Desc descriptor;
         PutSnapshotSource(descriptor);
         PutSnapshotName(descriptor, name);
-        PSPlay(PIFourCC("Mk  "), descriptor);
+        PSPlay(kEventMake, descriptor);
     });
 }
 
@@ -104,7 +94,7 @@ int32_t CreateSnapshot(std::string& name)
         sSnapshotCounter = static_cast<int32_t>(static_cast<uint32_t>(sSnapshotCounter) + 1u);
         PutSnapshotName(descriptor, generated.c_str());
         name = generated;
-        PSPlay(PIFourCC("Mk  "), descriptor);
+        PSPlay(kEventMake, descriptor);
     });
 }
 
@@ -125,9 +115,9 @@ int32_t DeleteSnapshot(const char* name)
 int32_t ClearHistory()
 {
     return PSActionsRun([] {
-        PSPlayOnReference(PIFourCC("Cler"), [](PIActionReference reference) {
-            PSPutPropertyElement(reference, PIFourCC("HsSt"));
-            PSPutTarget(reference, kPSClassDocument);
+        PSPlayOnReference(kEventClear, [](PIActionReference reference) {
+            PSPutPropertyElement(reference, kKeyHistoryStates);
+            PSPutTarget(reference, kClassDocument);
         });
     });
 }
@@ -153,7 +143,7 @@ int32_t SetMaxHistory(int count)
 {
     return PSActionsRun([&] {
         SetHistoryOption([&](PIActionDescriptor options) {
-            PSCheck(sPSActionDescriptor->PutInteger(options, kKeyMaxStates, count));
+            PSCheck(sPSActionDescriptor->PutInteger(options, kKeyMaximumStates, count));
         });
     });
 }
@@ -164,7 +154,7 @@ int32_t GetMaxHistory(int& count)
     return PSActionsRun([&] {
         Auto_Desc options(false);
         GetHistoryOptions(options);
-        count = PSGetInteger(options, kKeyMaxStates);
+        count = PSGetInteger(options, kKeyMaximumStates);
     });
 }
 
@@ -195,8 +185,8 @@ int32_t DeletePreviousHistory()
         if (!wasEnabled)
             PSCheckMember(SetNonLinearHistoryEnabled(1));
         PSPlayOnReference(kEventDelete, [](PIActionReference reference) {
-            PSCheck(sPSActionReference->PutEnumerated(reference, kClassHistoryState, kPSTypeOrdinal,
-                                                      PIFourCC("Prvs")));
+            PSCheck(sPSActionReference->PutEnumerated(reference, kClassHistoryState, kEnumTypeOrdinal,
+                                                      kEnumPrevious));
         });
     });
     if (!wasEnabled)

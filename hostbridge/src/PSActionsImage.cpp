@@ -2,13 +2,12 @@
 
 #include "hostbridge/PSActionsRequests.h"
 #include "hostbridge/PSActionsShared.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace {
 
 constexpr DescriptorUnitID kPixels = unitPixels;
 constexpr DescriptorUnitID kPercent = unitPercent;
-constexpr DescriptorEventID kEventSet = PIFourCC("setd");
-constexpr DescriptorKeyID kKeySelection = PIFourCC("fsel");
 
 int32_t PlayWithoutDescriptor(DescriptorEventID event)
 {
@@ -17,12 +16,12 @@ int32_t PlayWithoutDescriptor(DescriptorEventID event)
 
 void PutSelection(PIActionReference reference)
 {
-    PSCheck(sPSActionReference->PutProperty(reference, kPSClassChannel, kKeySelection));
+    PSCheck(sPSActionReference->PutProperty(reference, kClassChannel, kKeySelection));
 }
 
 void PutTargetDocument(PIActionReference reference)
 {
-    PSPutTarget(reference, kPSClassDocument);
+    PSPutTarget(reference, kClassDocument);
 }
 
 // 'setd' of the selection; `putValue(descriptor)` puts what follows the selection's reference.
@@ -31,7 +30,7 @@ int32_t SetSelection(PutValue&& putValue)
 {
     return PSActionsRun([&] {
         Auto_Desc descriptor;
-        PSPutReferenceKey(descriptor, kPSKeyNull, PutSelection);
+        PSPutReferenceKey(descriptor, kKeyNull, PutSelection);
         putValue(descriptor.get());
         PSPlay(kEventSet, descriptor);
     });
@@ -39,16 +38,16 @@ int32_t SetSelection(PutValue&& putValue)
 
 void PutRadius(PIActionDescriptor descriptor, float radius)
 {
-    PSPutUnitFloat(descriptor, PIFourCC("Rds "), kPixels, radius);
+    PSPutUnitFloat(descriptor, kKeyRadius, kPixels, radius);
 }
 
 int32_t FlipTargetLayer(DescriptorEnumID axis)
 {
     return PSActionsRun([&] {
         Auto_Desc descriptor;
-        PSPutReferenceKey(descriptor, kPSKeyNull, PSPutTargetLayer);
-        PSPutEnumerated(descriptor, PIFourCC("Axis"), PIFourCC("Ornt"), axis);
-        PSPlay(PIFourCC("Flip"), descriptor);
+        PSPutReferenceKey(descriptor, kKeyNull, PSPutTargetLayer);
+        PSPutEnumerated(descriptor, kKeyAxis, kEnumTypeOrientation, axis);
+        PSPlay(kEventFlip, descriptor);
     });
 }
 
@@ -56,37 +55,37 @@ int32_t FlipTargetLayer(DescriptorEnumID axis)
 
 int32_t InvertSelected()
 {
-    return PlayWithoutDescriptor(PIFourCC("Invs"));
+    return PlayWithoutDescriptor(kEventInverse);
 }
 
 int32_t PlayEventDelete()
 {
-    return PlayWithoutDescriptor(PIFourCC("Dlt "));
+    return PlayWithoutDescriptor(kEventDelete);
 }
 
 int32_t SaveDocument()
 {
-    return PlayWithoutDescriptor(PIFourCC("save"));
+    return PlayWithoutDescriptor(kEventSave);
 }
 
 int32_t CopyImage()
 {
-    return PlayWithoutDescriptor(PIFourCC("copy"));
+    return PlayWithoutDescriptor(kEventCopy);
 }
 
 int32_t FlattenImage()
 {
-    return PlayWithoutDescriptor(PIFourCC("FltI"));
+    return PlayWithoutDescriptor(kEventFlattenImage);
 }
 
 int32_t MergeVisibleLayer()
 {
-    return PlayWithoutDescriptor(PIFourCC("MrgV"));
+    return PlayWithoutDescriptor(kEventMergeVisible);
 }
 
 int32_t MergeLayers()
 {
-    return PlayWithoutDescriptor(PIFourCC("Mrg2"));
+    return PlayWithoutDescriptor(kEventMergeLayers);
 }
 
 int32_t Transform(float horizontal, float vertical, float width, float height)
@@ -94,16 +93,16 @@ int32_t Transform(float horizontal, float vertical, float width, float height)
     return PSActionsRun([&] {
         Auto_Desc descriptor;
         Auto_Desc offset;
-        PSPutReferenceKey(descriptor, kPSKeyNull, PSPutTargetLayer);
-        PSPutEnumerated(descriptor, PIFourCC("FTcs"), PIFourCC("QCSt"), PIFourCC("Qcsa"));
-        PSPutUnitFloat(offset, PIFourCC("Hrzn"), kPixels, horizontal);
-        PSPutUnitFloat(offset, PIFourCC("Vrtc"), kPixels, vertical);
-        PSPutObject(descriptor, PIFourCC("Ofst"), PIFourCC("Ofst"), offset);
+        PSPutReferenceKey(descriptor, kKeyNull, PSPutTargetLayer);
+        PSPutEnumerated(descriptor, kKeyTransformCenterState, kEnumTypeCenterState, kEnumCenterAverage);
+        PSPutUnitFloat(offset, kKeyHorizontal, kPixels, horizontal);
+        PSPutUnitFloat(offset, kKeyVertical, kPixels, vertical);
+        PSPutObject(descriptor, kKeyOffset, kClassOffset, offset);
         if (height != 0)
-            PSPutUnitFloat(descriptor, PIFourCC("Hght"), kPercent, height);
+            PSPutUnitFloat(descriptor, kKeyHeight, kPercent, height);
         if (width != 0)
-            PSPutUnitFloat(descriptor, PIFourCC("Wdth"), kPercent, width);
-        PSPlay(PIFourCC("Trnf"), descriptor);
+            PSPutUnitFloat(descriptor, kKeyWidth, kPercent, width);
+        PSPlay(kEventTransform, descriptor);
     });
 }
 
@@ -112,7 +111,7 @@ int32_t GaussianBlur(float radius)
     return PSActionsRun([&] {
         Auto_Desc descriptor;
         PutRadius(descriptor, radius);
-        PSPlay(PIFourCC("GsnB"), descriptor);
+        PSPlay(kEventGaussianBlur, descriptor);
     });
 }
 
@@ -134,9 +133,9 @@ int32_t DoMotionBlur(int angle, float distance)
 {
     return PSActionsRun([&] {
         Auto_Desc descriptor;
-        PSPutInteger(descriptor, PIFourCC("Angl"), angle);
-        PSPutUnitFloat(descriptor, PIFourCC("Dstn"), kPixels, distance);
-        PSPlay(PIFourCC("MtnB"), descriptor);
+        PSPutInteger(descriptor, kKeyAngle, angle);
+        PSPutUnitFloat(descriptor, kKeyDistance, kPixels, distance);
+        PSPlay(kEventMotionBlur, descriptor);
     });
 }
 
@@ -144,10 +143,10 @@ int32_t DoRadialBlur(int amount)
 {
     return PSActionsRun([&] {
         Auto_Desc descriptor;
-        PSPutInteger(descriptor, PIFourCC("Amnt"), amount);
-        PSPutEnumerated(descriptor, PIFourCC("BlrM"), PIFourCC("BlrM"), PIFourCC("Zm  "));
-        PSPutEnumerated(descriptor, PIFourCC("BlrQ"), PIFourCC("BlrQ"), PIFourCC("Drft"));
-        PSPlay(PIFourCC("RdlB"), descriptor);
+        PSPutInteger(descriptor, kKeyAmount, amount);
+        PSPutEnumerated(descriptor, kKeyBlurMethod, kEnumTypeBlurMethod, kEnumZoom);
+        PSPutEnumerated(descriptor, kKeyBlurQuality, kEnumTypeBlurQuality, kEnumDraft);
+        PSPlay(kEventRadialBlur, descriptor);
     });
 }
 
@@ -155,50 +154,50 @@ int32_t ResizeCanvas(int width, int height)
 {
     return PSActionsRun([&] {
         Auto_Desc descriptor;
-        PSPutUnitFloat(descriptor, PIFourCC("Wdth"), kPixels, width);
-        PSPutUnitFloat(descriptor, PIFourCC("Hght"), kPixels, height);
-        PSPutEnumerated(descriptor, PIFourCC("Hrzn"), PIFourCC("HrzL"), PIFourCC("Cntr"));
-        PSPutEnumerated(descriptor, PIFourCC("Vrtc"), PIFourCC("VrtL"), PIFourCC("Cntr"));
-        PSPlay(PIFourCC("CnvS"), descriptor);
+        PSPutUnitFloat(descriptor, kKeyWidth, kPixels, width);
+        PSPutUnitFloat(descriptor, kKeyHeight, kPixels, height);
+        PSPutEnumerated(descriptor, kKeyHorizontal, kEnumTypeHorizontalLocation, kEnumCenter);
+        PSPutEnumerated(descriptor, kKeyVertical, kEnumTypeVerticalLocation, kEnumCenter);
+        PSPlay(kEventCanvasSize, descriptor);
     });
 }
 
 int32_t FlipVertical()
 {
-    return FlipTargetLayer(PIFourCC("Vrtc"));
+    return FlipTargetLayer(kEnumVertical);
 }
 
 int32_t FlipHorizontal()
 {
-    return FlipTargetLayer(PIFourCC("Hrzn"));
+    return FlipTargetLayer(kEnumHorizontal);
 }
 
 int32_t SelectArea(Rect16 area)
 {
     return SetSelection([&](PIActionDescriptor descriptor) {
-        PSPutEnumerated(descriptor, PIFourCC("Axis"), PIFourCC("Ornt"), PIFourCC("Vrtc"));
+        PSPutEnumerated(descriptor, kKeyAxis, kEnumTypeOrientation, kEnumVertical);
         Auto_Desc rectangle;
-        PSPutUnitFloat(rectangle, PIFourCC("Top "), kPixels, area.top);
-        PSPutUnitFloat(rectangle, PIFourCC("Left"), kPixels, area.left);
-        PSPutUnitFloat(rectangle, PIFourCC("Btom"), kPixels, area.bottom);
-        PSPutUnitFloat(rectangle, PIFourCC("Rght"), kPixels, area.right);
-        PSPutObject(descriptor, kPSKeyTo, PIFourCC("Rctn"), rectangle);
+        PSPutUnitFloat(rectangle, kKeyTop, kPixels, area.top);
+        PSPutUnitFloat(rectangle, kKeyLeft, kPixels, area.left);
+        PSPutUnitFloat(rectangle, kKeyBottom, kPixels, area.bottom);
+        PSPutUnitFloat(rectangle, kKeyRight, kPixels, area.right);
+        PSPutObject(descriptor, kKeyTo, kClassRectangle, rectangle);
     });
 }
 
 int32_t Deselect()
 {
     return SetSelection([](PIActionDescriptor descriptor) {
-        PSPutEnumerated(descriptor, kPSKeyTo, kPSTypeOrdinal, PIFourCC("None"));
+        PSPutEnumerated(descriptor, kKeyTo, kEnumTypeOrdinal, kEnumNone);
     });
 }
 
 int32_t SelectLayerTransparency()
 {
     return SetSelection([](PIActionDescriptor descriptor) {
-        PSPutReferenceKey(descriptor, kPSKeyTo, [](PIActionReference reference) {
-            PSCheck(sPSActionReference->PutEnumerated(reference, kPSClassChannel, kPSClassChannel,
-                                                      PIFourCC("Trsp")));
+        PSPutReferenceKey(descriptor, kKeyTo, [](PIActionReference reference) {
+            PSCheck(sPSActionReference->PutEnumerated(reference, kClassChannel, kEnumTypeChannel,
+                                                      kEnumTransparency));
         });
     });
 }
@@ -207,10 +206,10 @@ int32_t FillWithBlack()
 {
     return PSActionsRun([&] {
         Auto_Desc descriptor;
-        PSPutEnumerated(descriptor, PIFourCC("Usng"), PIFourCC("FlCn"), PIFourCC("Blck"));
-        PSPutUnitFloat(descriptor, PIFourCC("Opct"), kPercent, 100.0);
-        PSPutEnumerated(descriptor, PIFourCC("Md  "), PIFourCC("BlnM"), PIFourCC("Nrml"));
-        PSPlay(PIFourCC("Fl  "), descriptor);
+        PSPutEnumerated(descriptor, kKeyUsing, kEnumTypeFillContents, kEnumBlack);
+        PSPutUnitFloat(descriptor, kKeyOpacity, kPercent, 100.0);
+        PSPutEnumerated(descriptor, kKeyMode, kEnumTypeBlendMode, kEnumNormal);
+        PSPlay(kEventFill, descriptor);
     });
 }
 
@@ -235,9 +234,8 @@ int32_t GetDocumentName(std::string& name)
 {
     name.clear();
     return PSActionsRun([&] {
-        constexpr DescriptorKeyID kTitle = PIFourCC("Ttl ");
         Auto_Desc result(false);
-        PSGetProperty(result, kTitle, PutTargetDocument);
-        PSGetUTF8String(result, kTitle, name);
+        PSGetProperty(result, kKeyTitle, PutTargetDocument);
+        PSGetUTF8String(result, kKeyTitle, name);
     });
 }

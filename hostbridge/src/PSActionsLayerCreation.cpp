@@ -2,12 +2,9 @@
 
 #include "hostbridge/PSActionsRequests.h"
 #include "hostbridge/PSActionsShared.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace {
-
-constexpr DescriptorEventID kEventMake = PIFourCC("Mk  ");
-constexpr DescriptorKeyID kKeyName = PIFourCC("Nm  ");
-constexpr DescriptorKeyID kKeyUsing = PIFourCC("Usng");
 
 // A reference of one element: the class alone, for making a new object of it.
 auto PutClass(DescriptorClassID classID)
@@ -43,11 +40,11 @@ int32_t NewLayer(const char* name)
 {
     return PSActionsRun([&] {
         Auto_Desc descriptor;
-        PSPutReferenceKey(descriptor, kPSKeyNull, PutClass(kPSClassLayer));
+        PSPutReferenceKey(descriptor, kKeyNull, PutClass(kClassLayer));
         if (name) {
             Auto_Desc layer;
             PSPutString(layer, kKeyName, name);
-            PSPutObject(descriptor, kKeyUsing, kPSClassLayer, layer);
+            PSPutObject(descriptor, kKeyUsing, kClassLayer, layer);
         }
         PSPlay(kEventMake, descriptor);
     });
@@ -57,31 +54,31 @@ int32_t DuplicateLayer(const char* name)
 {
     return PSActionsRun([&] {
         Auto_Desc descriptor;
-        PSPutReferenceKey(descriptor, kPSKeyNull, PSPutTargetLayer);
+        PSPutReferenceKey(descriptor, kKeyNull, PSPutTargetLayer);
         if (name)
             PSPutString(descriptor, kKeyName, name);
-        PSPutInteger(descriptor, PIFourCC("Vrsn"), 2);
-        PSPlay(PIFourCC("Dplc"), descriptor);
+        PSPutInteger(descriptor, kKeyVersion, 2);
+        PSPlay(kEventDuplicate, descriptor);
     });
 }
 
 int32_t DeleteLayer(int layer)
 {
-    return PSActionsRun([&] { PSPlayOnReference(PIFourCC("Dlt "), PutLayer(layer)); });
+    return PSActionsRun([&] { PSPlayOnReference(kEventDelete, PutLayer(layer)); });
 }
 
 int32_t DeleteCurrentLayer()
 {
-    return PSActionsRun([&] { PSPlayOnReference(PIFourCC("Dlt "), PSPutTargetLayer); });
+    return PSActionsRun([&] { PSPlayOnReference(kEventDelete, PSPutTargetLayer); });
 }
 
 int32_t SelectSingleLayer(int layer)
 {
     return PSActionsRun([&] {
         Auto_Desc descriptor;
-        PSPutReferenceKey(descriptor, kPSKeyNull, PutLayer(layer));
-        PSPutBoolean(descriptor, PIFourCC("MkVs"), false);
-        PSPlay(PIFourCC("slct"), descriptor);
+        PSPutReferenceKey(descriptor, kKeyNull, PutLayer(layer));
+        PSPutBoolean(descriptor, kKeyMakeVisible, false);
+        PSPlay(kEventSelect, descriptor);
     });
 }
 
@@ -89,12 +86,12 @@ int32_t BringToFront(int layer)
 {
     return PSActionsRun([&] {
         Auto_Desc descriptor;
-        PSPutReferenceKey(descriptor, kPSKeyNull, PutLayer(layer));
-        PSPutReferenceKey(descriptor, kPSKeyTo, [](PIActionReference reference) {
-            PSCheck(sPSActionReference->PutEnumerated(reference, kPSClassLayer, kPSTypeOrdinal,
-                                                      PIFourCC("Frnt")));
+        PSPutReferenceKey(descriptor, kKeyNull, PutLayer(layer));
+        PSPutReferenceKey(descriptor, kKeyTo, [](PIActionReference reference) {
+            PSCheck(sPSActionReference->PutEnumerated(reference, kClassLayer, kEnumTypeOrdinal,
+                                                      kEnumFront));
         });
-        PSPlay(PIFourCC("move"), descriptor);
+        PSPlay(kEventMove, descriptor);
     });
 }
 
@@ -102,9 +99,9 @@ int32_t StampVisible()
 {
     return PSActionsRun([&] {
         Auto_Desc descriptor;
-        PSPutBoolean(descriptor, PIFourCC("Dplc"), true);
+        PSPutBoolean(descriptor, kKeyDuplicate, true);
         PSPutString(descriptor, kKeyName, "jfdljaf");
-        PSPlay(PIFourCC("MrgV"), descriptor);
+        PSPlay(kEventMergeVisible, descriptor);
     });
 }
 
@@ -112,7 +109,7 @@ int32_t RasterizeLayer()
 {
     return PSActionsRun([&] {
         Auto_Desc descriptor;
-        PSPutReferenceKey(descriptor, kPSKeyNull, PSPutTargetLayer);
+        PSPutReferenceKey(descriptor, kKeyNull, PSPutTargetLayer);
         PSPlay(PSStringID("rasterizeLayer"), descriptor);
     });
 }
@@ -123,8 +120,8 @@ int32_t GroupLayers(const char* name)
         PSRequire(name != nullptr);
         const DescriptorClassID section = PSStringID("layerSection");
         Auto_Desc descriptor;
-        PSPutReferenceKey(descriptor, kPSKeyNull, PutClass(section));
-        PSPutReferenceKey(descriptor, PIFourCC("From"), PSPutTargetLayer);
+        PSPutReferenceKey(descriptor, kKeyNull, PutClass(section));
+        PSPutReferenceKey(descriptor, kKeyFrom, PSPutTargetLayer);
         Auto_Desc group;
         PSPutString(group, kKeyName, name);
         PSPutObject(descriptor, kKeyUsing, section, group);
@@ -136,7 +133,7 @@ int32_t BackgroundFromLayer()
 {
     return PSActionsRun([&] {
         Auto_Desc descriptor;
-        PSPutReferenceKey(descriptor, kPSKeyNull, PutClass(PIFourCC("BckL")));
+        PSPutReferenceKey(descriptor, kKeyNull, PutClass(kClassBackgroundLayer));
         PSPutReferenceKey(descriptor, kKeyUsing, PSPutTargetLayer);
         PSPlay(kEventMake, descriptor);
     });
@@ -150,13 +147,13 @@ int32_t LayerFromBackground()
         PSAutoZString name;
         PSCheck(sPSActionDescriptor->GetZString(background, kKeyName, name.receive()));
         Auto_Desc descriptor;
-        PSPutReferenceKey(descriptor, kPSKeyNull, PutBackground);
+        PSPutReferenceKey(descriptor, kKeyNull, PutBackground);
         Auto_Desc layer;
-        PSPutUnitFloat(layer, PIFourCC("Opct"), unitPercent, 100.0);
-        PSPutEnumerated(layer, PIFourCC("Md  "), PIFourCC("BlnM"), PIFourCC("Nrml"));
+        PSPutUnitFloat(layer, kKeyOpacity, unitPercent, 100.0);
+        PSPutEnumerated(layer, kKeyMode, kEnumTypeBlendMode, kEnumNormal);
         PSCheck(sPSActionDescriptor->PutZString(layer, kKeyName, name.get()));
-        PSPutObject(descriptor, kPSKeyTo, kPSClassLayer, layer);
-        PSPlay(PIFourCC("setd"), descriptor);
+        PSPutObject(descriptor, kKeyTo, kClassLayer, layer);
+        PSPlay(kEventSet, descriptor);
     });
 }
 
@@ -187,7 +184,7 @@ int32_t GetLayerName(std::string& name, int layer)
 
 int32_t GetChannelName(int index, std::string& name)
 {
-    return AppendStringProperty(name, PIFourCC("ChnN"), [index](PIActionReference reference) {
-        PSCheck(sPSActionReference->PutIndex(reference, kPSClassChannel, static_cast<uint32_t>(index)));
+    return AppendStringProperty(name, kKeyChannelName, [index](PIActionReference reference) {
+        PSCheck(sPSActionReference->PutIndex(reference, kClassChannel, static_cast<uint32_t>(index)));
     });
 }

@@ -6,14 +6,10 @@
 #include "hostbridge/PSActionsLayerCreation.h"
 #include "hostbridge/PSActionsRequests.h"
 #include "hostbridge/PSActionsShared.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace {
 
-constexpr DescriptorKeyID kKeyVisible = PIFourCC("Vsbl");
-constexpr DescriptorKeyID kKeyLayerID = PIFourCC("LyrI");
-constexpr DescriptorEventID kEventSelect = PIFourCC("slct");
-constexpr DescriptorEventID kEventShow = PIFourCC("Shw ");
-constexpr DescriptorEventID kEventMove = PIFourCC("move");
 constexpr double kHostOpacityScale = 255.0;
 
 auto PutLayer(int layer)
@@ -24,7 +20,7 @@ auto PutLayer(int layer)
 auto PutLayerAtIndex(uint32_t index)
 {
     return [index](PIActionReference reference) {
-        PSCheck(sPSActionReference->PutIndex(reference, kPSClassLayer, index));
+        PSCheck(sPSActionReference->PutIndex(reference, kClassLayer, index));
     };
 }
 
@@ -53,11 +49,11 @@ int32_t SetLayerObject(int layer, Fill&& fill)
 {
     return PSActionsRun([&] {
         Auto_Desc descriptor;
-        PSPutReferenceKey(descriptor, kPSKeyNull, PutLayer(layer));
+        PSPutReferenceKey(descriptor, kKeyNull, PutLayer(layer));
         Auto_Desc object;
         fill(object.get());
-        PSPutObject(descriptor, kPSKeyTo, kPSClassLayer, object);
-        PSPlay(PIFourCC("setd"), descriptor);
+        PSPutObject(descriptor, kKeyTo, kClassLayer, object);
+        PSPlay(kEventSet, descriptor);
     });
 }
 
@@ -70,12 +66,12 @@ int32_t GetLayerVisible(unsigned char& visible, int layer)
 
 int32_t GetLayerIsBackground(unsigned char& background, int layer)
 {
-    return PSActionsRun([&] { background = GetLayerBoolean(PIFourCC("Bckg"), layer); });
+    return PSActionsRun([&] { background = GetLayerBoolean(kKeyBackground, layer); });
 }
 
 int32_t GetLayerOpacity(double& opacity, int layer)
 {
-    return PSActionsRun([&] { opacity = GetInteger(PIFourCC("Opct"), PutLayer(layer)) / kHostOpacityScale; });
+    return PSActionsRun([&] { opacity = GetInteger(kKeyOpacity, PutLayer(layer)) / kHostOpacityScale; });
 }
 
 int32_t GetLayerIsGroup(unsigned char& isGroup, int layer)
@@ -101,7 +97,7 @@ int32_t GetLayerTransparencyProtected(unsigned char& isProtected, int layer)
     return PSActionsRun([&] {
         PSCheckMember(GetLayerIsBackground(isProtected, layer));
         if (!isProtected)
-            isProtected = GetLayerBoolean(PIFourCC("PrsT"), layer);
+            isProtected = GetLayerBoolean(kKeyPreserveTransparency, layer);
     });
 }
 
@@ -110,7 +106,7 @@ int32_t GetLayerID(const char* name, int& id)
     return PSActionsRun([&] {
         PSRequire(name != nullptr);
         id = GetInteger(kKeyLayerID, [name](PIActionReference reference) {
-            PSCheck(sPSActionReference->PutName(reference, kPSClassLayer, name));
+            PSCheck(sPSActionReference->PutName(reference, kClassLayer, name));
         });
     });
 }
@@ -124,8 +120,8 @@ int32_t GetLayerCount(int& count)
 {
     count = 0;
     return PSActionsRun([&] {
-        count = GetInteger(PIFourCC("NmbL"), [](PIActionReference reference) {
-            PSPutTarget(reference, kPSClassDocument);
+        count = GetInteger(kKeyNumberOfLayers, [](PIActionReference reference) {
+            PSPutTarget(reference, kClassDocument);
         });
     });
 }
@@ -139,28 +135,28 @@ int32_t GetTargetLayerID(int& id)
 int32_t SetLayerOpacity(double opacity, int layer)
 {
     return SetLayerObject(layer, [opacity](PIActionDescriptor object) {
-        PSPutUnitFloat(object, PIFourCC("Opct"), unitPercent, opacity * 100.0);
+        PSPutUnitFloat(object, kKeyOpacity, unitPercent, opacity * 100.0);
     });
 }
 
 int32_t SetLayerName(const char* name, int layer)
 {
     return SetLayerObject(layer, [name](PIActionDescriptor object) {
-        PSPutString(object, PIFourCC("Nm  "), name);
+        PSPutString(object, kKeyName, name);
     });
 }
 
 int32_t SetLayerVisible(unsigned char visible, int layer)
 {
     return PSActionsRun(
-        [&] { PSPlayOnReference(visible ? kEventShow : PIFourCC("Hd  "), PutLayer(layer)); });
+        [&] { PSPlayOnReference(visible ? kEventShow : kEventHide, PutLayer(layer)); });
 }
 
 int32_t SelectLayer(int layer, bool add)
 {
     return PSActionsRun([&] {
         Auto_Desc descriptor;
-        PSPutReferenceKey(descriptor, kPSKeyNull, PutLayer(layer));
+        PSPutReferenceKey(descriptor, kKeyNull, PutLayer(layer));
         const DescriptorKeyID modifier = PSStringID("selectionModifier");
         const DescriptorEnumID value = PSStringID(add ? "addToSelection" : "removeFromSelection");
         const DescriptorEnumTypeID type = PSStringID("selectionModifierType");
@@ -175,7 +171,7 @@ int32_t SetTargetLayerID(int layer, bool show)
         unsigned char visible = 1;
         PSCheckMember(GetLayerVisible(visible, layer));
         Auto_Desc descriptor;
-        PSPutReferenceKey(descriptor, kPSKeyNull, PutLayer(layer));
+        PSPutReferenceKey(descriptor, kKeyNull, PutLayer(layer));
         PSPlay(kEventSelect, descriptor);
         if (show && !visible)
             PSPlay(kEventShow, descriptor);
@@ -187,9 +183,9 @@ int32_t MoveLayerPosition(int layer, unsigned long index)
     return PSActionsRun([&] {
         PSCheckMember(SelectSingleLayer(layer));
         Auto_Desc descriptor;
-        PSPutReferenceKey(descriptor, kPSKeyNull, PutLayer(layer));
-        PSPutReferenceKey(descriptor, kPSKeyTo, PutLayerAtIndex(static_cast<uint32_t>(index)));
-        PSPutBoolean(descriptor, PIFourCC("Adjs"), false);
+        PSPutReferenceKey(descriptor, kKeyNull, PutLayer(layer));
+        PSPutReferenceKey(descriptor, kKeyTo, PutLayerAtIndex(static_cast<uint32_t>(index)));
+        PSPutBoolean(descriptor, kKeyAdjustments, false);
         PSPlay(kEventMove, descriptor);
     });
 }
@@ -198,11 +194,11 @@ int32_t MoveLayer(int dx, int dy)
 {
     return PSActionsRun([&] {
         Auto_Desc descriptor;
-        PSPutReferenceKey(descriptor, kPSKeyNull, PSPutTargetLayer);
+        PSPutReferenceKey(descriptor, kKeyNull, PSPutTargetLayer);
         Auto_Desc offset;
-        PSPutUnitFloat(offset, PIFourCC("Hrzn"), unitPixels, dx);
-        PSPutUnitFloat(offset, PIFourCC("Vrtc"), unitPixels, dy);
-        PSPutObject(descriptor, kPSKeyTo, PIFourCC("Ofst"), offset);
+        PSPutUnitFloat(offset, kKeyHorizontal, unitPixels, dx);
+        PSPutUnitFloat(offset, kKeyVertical, unitPixels, dy);
+        PSPutObject(descriptor, kKeyTo, kClassOffset, offset);
         PSPlay(kEventMove, descriptor);
     });
 }

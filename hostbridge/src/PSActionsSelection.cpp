@@ -5,33 +5,18 @@
 
 #include "hostbridge/PSActionsDocuments.h"
 #include "hostbridge/PSActionsRequests.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace {
 
-constexpr DescriptorKeyID kKeyAt = PIFourCC("At  ");
-constexpr DescriptorKeyID kKeyNew = PIFourCC("Nw  ");
-constexpr DescriptorKeyID kKeyUsing = PIFourCC("Usng");
-constexpr DescriptorKeyID kKeyDuplicate = PIFourCC("Dplc");
-constexpr DescriptorKeyID kKeyMakeVisible = PIFourCC("MkVs");
-// The key of the mask status, and the enumeration type of a new mask's fill.
-constexpr DescriptorKeyID kUserMask = PIFourCC("UsrM");
-constexpr DescriptorClassID kClassPath = PIFourCC("Path");
-constexpr DescriptorEnumID kEnumMask = PIFourCC("Msk ");
-constexpr DescriptorEnumID kEnumBackward = PIFourCC("Bckw");
-constexpr DescriptorEnumID kEnumCompositeRGB = PIFourCC("RGB ");
-constexpr DescriptorEventID kEventSet = PIFourCC("setd");
-constexpr DescriptorEventID kEventSelect = PIFourCC("slct");
-constexpr DescriptorEventID kEventMake = PIFourCC("Mk  ");
-constexpr DescriptorEventID kEventDelete = PIFourCC("Dlt ");
-
 void PutCompositeChannel(PIActionReference reference, DescriptorEnumID channel)
 {
-    PSCheck(sPSActionReference->PutEnumerated(reference, kPSClassChannel, kPSClassChannel, channel));
+    PSCheck(sPSActionReference->PutEnumerated(reference, kClassChannel, kEnumTypeChannel, channel));
 }
 
 void PutChannelByIndex(PIActionReference reference, int index)
 {
-    PSCheck(sPSActionReference->PutIndex(reference, kPSClassChannel, static_cast<uint32_t>(index)));
+    PSCheck(sPSActionReference->PutIndex(reference, kClassChannel, static_cast<uint32_t>(index)));
 }
 
 void PutMaskAlone(PIActionReference reference)
@@ -41,12 +26,12 @@ void PutMaskAlone(PIActionReference reference)
 
 void PutLayerBelow(PIActionReference reference)
 {
-    PSCheck(sPSActionReference->PutEnumerated(reference, kPSClassLayer, kPSTypeOrdinal, kEnumBackward));
+    PSCheck(sPSActionReference->PutEnumerated(reference, kClassLayer, kEnumTypeOrdinal, kEnumBackward));
 }
 
 void PutTargetLayer(PIActionReference reference)
 {
-    PSPutTarget(reference, kPSClassLayer);
+    PSPutTarget(reference, kClassLayer);
 }
 
 void PutTargetLayerMask(PIActionReference reference)
@@ -57,7 +42,7 @@ void PutTargetLayerMask(PIActionReference reference)
 
 void PutVectorMask(PIActionReference reference, DescriptorEnumID vectorMask)
 {
-    PSCheck(sPSActionReference->PutEnumerated(reference, kClassPath, kClassPath, vectorMask));
+    PSCheck(sPSActionReference->PutEnumerated(reference, kClassPath, kEnumTypePath, vectorMask));
 }
 
 void SetSelection(DescriptorEnumID to)
@@ -65,8 +50,8 @@ void SetSelection(DescriptorEnumID to)
     Auto_Ref reference;
     PSPutSelection(reference);
     Auto_Desc descriptor;
-    PSCheck(sPSActionDescriptor->PutReference(descriptor, kPSKeyNull, reference));
-    PSCheck(sPSActionDescriptor->PutEnumerated(descriptor, kPSKeyTo, kPSTypeOrdinal, to));
+    PSCheck(sPSActionDescriptor->PutReference(descriptor, kKeyNull, reference));
+    PSCheck(sPSActionDescriptor->PutEnumerated(descriptor, kKeyTo, kEnumTypeOrdinal, to));
     PSPlay(kEventSet, descriptor);
 }
 
@@ -76,10 +61,10 @@ struct CompositeOfMode {
 };
 
 constexpr std::array<CompositeOfMode, 10> kCompositeOfMode{{
-    {2u, PIFourCC("Blck")},     {1024u, PIFourCC("Blck")}, {131072u, PIFourCC("Blck")},
-    {8u, kEnumCompositeRGB},    {2048u, kEnumCompositeRGB}, {65536u, kEnumCompositeRGB},
-    {16u, PIFourCC("CMYK")},    {8192u, PIFourCC("CMYK")},
-    {512u, PIFourCC("Lab ")},   {4096u, PIFourCC("Lab ")},
+    {2u, kEnumBlack},     {1024u, kEnumBlack}, {131072u, kEnumBlack},
+    {8u, kEnumRGB},    {2048u, kEnumRGB}, {65536u, kEnumRGB},
+    {16u, kEnumCMYK},    {8192u, kEnumCMYK},
+    {512u, kEnumLab},   {4096u, kEnumLab},
 }};
 
 // The composite channel of a mode bit, or 0 when the mode has none.
@@ -96,7 +81,7 @@ template <typename PutFromLayer>
 void CopyLayerMask(PutFromLayer&& putFromLayer)
 {
     Auto_Desc descriptor;
-    PSCheck(sPSActionDescriptor->PutClass(descriptor, kKeyNew, kPSClassChannel));
+    PSCheck(sPSActionDescriptor->PutClass(descriptor, kKeyNew, kClassChannel));
     PSPutReferenceKey(descriptor, kKeyAt, PutTargetLayerMask);
     Auto_Ref from;
     PutMaskAlone(from);
@@ -110,32 +95,32 @@ void CopyLayerMask(PutFromLayer&& putFromLayer)
 
 void PSPutSelection(PIActionReference reference)
 {
-    PSCheck(sPSActionReference->PutProperty(reference, kPSClassChannel, PIFourCC("fsel")));
+    PSCheck(sPSActionReference->PutProperty(reference, kClassChannel, kKeySelection));
 }
 
 void PSPutChannelByName(PIActionReference reference, const char* name)
 {
     PSRequire(name != nullptr);
-    PSCheck(sPSActionReference->PutName(reference, kPSClassChannel, name));
+    PSCheck(sPSActionReference->PutName(reference, kClassChannel, name));
 }
 
 int32_t SelectAll()
 {
-    return PSActionsRun([] { SetSelection(PIFourCC("Al  ")); });
+    return PSActionsRun([] { SetSelection(kEnumAll); });
 }
 
 int32_t SelectNone()
 {
-    return PSActionsRun([] { SetSelection(PIFourCC("None")); });
+    return PSActionsRun([] { SetSelection(kEnumNone); });
 }
 
 int32_t PasteImage()
 {
     return PSActionsRun([] {
         Auto_Desc descriptor;
-        PSCheck(sPSActionDescriptor->PutEnumerated(descriptor, PIFourCC("AntA"), PIFourCC("Annt"),
-                                                   PIFourCC("Anno")));
-        PSPlay(PIFourCC("past"), descriptor);
+        PSCheck(sPSActionDescriptor->PutEnumerated(descriptor, kKeyAntiAlias, kEnumTypeAntiAlias,
+                                                   kEnumAntiAliasNone));
+        PSPlay(kEventPaste, descriptor);
     });
 }
 
@@ -144,9 +129,9 @@ int32_t NewChannel(const char* name)
     return PSActionsRun([&] {
         Auto_Desc channel;
         if (name)
-            PSCheck(sPSActionDescriptor->PutString(channel, PIFourCC("Nm  "), name));
+            PSCheck(sPSActionDescriptor->PutString(channel, kKeyName, name));
         Auto_Desc descriptor;
-        PSCheck(sPSActionDescriptor->PutObject(descriptor, kKeyNew, kPSClassChannel, channel));
+        PSCheck(sPSActionDescriptor->PutObject(descriptor, kKeyNew, kClassChannel, channel));
         PSPlay(kEventMake, descriptor);
     });
 }
@@ -165,7 +150,7 @@ int32_t SelectChannel(const char* name)
         const bool composite = std::string_view(name) == "RGB";
         PSPlayOnReference(kEventSelect, [&](PIActionReference reference) {
             if (composite)
-                PutCompositeChannel(reference, kEnumCompositeRGB);
+                PutCompositeChannel(reference, kEnumRGB);
             else
                 PSPutChannelByName(reference, name);
         });
@@ -191,7 +176,7 @@ int32_t SelectImageChannels()
         else
             PutChannelByIndex(reference, 0);
         Auto_Desc descriptor;
-        PSCheck(sPSActionDescriptor->PutReference(descriptor, kPSKeyNull, reference));
+        PSCheck(sPSActionDescriptor->PutReference(descriptor, kKeyNull, reference));
         PSCheck(sPSActionDescriptor->PutBoolean(descriptor, kKeyMakeVisible, true));
         PSPlay(kEventSelect, descriptor);
     });
@@ -217,7 +202,7 @@ int32_t SelectLayerMask()
 {
     return PSActionsRun([] {
         Auto_Desc descriptor;
-        PSPutReferenceKey(descriptor, kPSKeyNull, PutMaskAlone);
+        PSPutReferenceKey(descriptor, kKeyNull, PutMaskAlone);
         PSCheck(sPSActionDescriptor->PutBoolean(descriptor, kKeyMakeVisible, false));
         PSPlay(kEventSelect, descriptor);
     });
@@ -228,9 +213,9 @@ int32_t AddLayerMask(bool revealAll)
     return PSActionsRun([&] {
         Auto_Desc descriptor;
         PSPutReferenceKey(descriptor, kKeyAt, PutMaskAlone);
-        PSCheck(sPSActionDescriptor->PutClass(descriptor, kKeyNew, kPSClassChannel));
-        PSCheck(sPSActionDescriptor->PutEnumerated(descriptor, kKeyUsing, kUserMask,
-                                                   revealAll ? PIFourCC("RvlA") : PIFourCC("HdAl")));
+        PSCheck(sPSActionDescriptor->PutClass(descriptor, kKeyNew, kClassChannel));
+        PSCheck(sPSActionDescriptor->PutEnumerated(descriptor, kKeyUsing, kEnumTypeUserMask,
+                                                   revealAll ? kEnumRevealAll : kEnumHideAll));
         PSPlay(kEventMake, descriptor);
     });
 }
@@ -252,7 +237,7 @@ int32_t CopyVectorMaskBelow()
     return PSActionsRun([] {
         const DescriptorEnumID vectorMask = PSStringID("vectorMask");
         Auto_Desc descriptor;
-        PSPutReferenceKey(descriptor, kPSKeyNull, [](PIActionReference reference) {
+        PSPutReferenceKey(descriptor, kKeyNull, [](PIActionReference reference) {
             PSCheck(sPSActionReference->PutClass(reference, kClassPath));
         });
         Auto_Ref at;
@@ -270,16 +255,15 @@ int32_t CopyVectorMaskBelow()
 
 int32_t CreateClippingMask()
 {
-    return PSActionsRun([] { PSPlayOnReference(PIFourCC("GrpL"), PutTargetLayer); });
+    return PSActionsRun([] { PSPlayOnReference(kEventClippingGroup, PutTargetLayer); });
 }
 
 int32_t GetTargetChannel(std::string& name)
 {
     return PSActionsRun([&] {
-        constexpr DescriptorKeyID kKeyChannelName = PIFourCC("ChnN");
         Auto_Desc result(false);
         PSGetProperty(result, kKeyChannelName,
-                      [](PIActionReference reference) { PSPutTarget(reference, kPSClassChannel); });
+                      [](PIActionReference reference) { PSPutTarget(reference, kClassChannel); });
         name = PSGetShortString(result, kKeyChannelName);
     });
 }
@@ -288,11 +272,10 @@ int32_t GetChannelCount(int& count)
 {
     count = 0;
     return PSActionsRun([&] {
-        constexpr DescriptorKeyID kKeyCount = PIFourCC("NmbO");
         Auto_Desc result(false);
-        PSGetProperty(result, kKeyCount,
-                      [](PIActionReference reference) { PSPutTarget(reference, kPSClassDocument); });
-        count = PSGetInteger(result, kKeyCount);
+        PSGetProperty(result, kKeyNumberOfChannels,
+                      [](PIActionReference reference) { PSPutTarget(reference, kClassDocument); });
+        count = PSGetInteger(result, kKeyNumberOfChannels);
     });
 }
 
@@ -302,9 +285,9 @@ int32_t GetLayerMaskStatus(unsigned char& hasMask, unsigned char& enabled)
     hasMask = 0;
     return PSActionsRun([&] {
         Auto_Desc result(false);
-        PSGetProperty(result, kUserMask, PutTargetLayer);
+        PSGetProperty(result, kKeyUserMask, PutTargetLayer);
         PIBoolean value = 0;
-        if (sPSActionDescriptor->GetBoolean(result, kUserMask, &value) != 0)
+        if (sPSActionDescriptor->GetBoolean(result, kKeyUserMask, &value) != 0)
             return;
         enabled = value;
         hasMask = 1;

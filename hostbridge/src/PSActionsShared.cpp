@@ -9,6 +9,7 @@
 #include "platform/Alias.h"
 #include "platform/FileRef.h"
 #include "platform/UnicodeText.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "shared/LumakFileUtils.h"
 
 namespace {
@@ -41,7 +42,7 @@ PathParts SplitPath(std::string_view path)
 
 void PutApplication(PIActionReference reference)
 {
-    PSPutTarget(reference, kPSClassApplication);
+    PSPutTarget(reference, kClassApplication);
 }
 
 } // namespace
@@ -98,12 +99,12 @@ void PSAutoZString::reset() noexcept
 
 void PSPutTarget(PIActionReference reference, DescriptorClassID classID)
 {
-    PSCheck(sPSActionReference->PutEnumerated(reference, classID, kPSTypeOrdinal, kPSEnumTarget));
+    PSCheck(sPSActionReference->PutEnumerated(reference, classID, kEnumTypeOrdinal, kEnumTarget));
 }
 
 void PSPutPropertyElement(PIActionReference reference, DescriptorKeyID key)
 {
-    PSCheck(sPSActionReference->PutProperty(reference, kPSClassProperty, key));
+    PSCheck(sPSActionReference->PutProperty(reference, kClassProperty, key));
 }
 
 void PSPutLayer(PIActionReference reference, int32_t layer)
@@ -111,14 +112,14 @@ void PSPutLayer(PIActionReference reference, int32_t layer)
     if (layer < 0)
         PSPutTargetLayer(reference);
     else if (layer > 1)
-        PSCheck(sPSActionReference->PutIdentifier(reference, kPSClassLayer, static_cast<uint32_t>(layer)));
+        PSCheck(sPSActionReference->PutIdentifier(reference, kClassLayer, static_cast<uint32_t>(layer)));
     else
-        PSCheck(sPSActionReference->PutProperty(reference, kPSClassLayer, PIFourCC("Bckg")));
+        PSCheck(sPSActionReference->PutProperty(reference, kClassLayer, kKeyBackground));
 }
 
 void PSPutTargetLayer(PIActionReference reference)
 {
-    PSPutTarget(reference, kPSClassLayer);
+    PSPutTarget(reference, kClassLayer);
 }
 
 void PSPutInteger(PIActionDescriptor descriptor, DescriptorKeyID key, int32_t value)
@@ -271,8 +272,8 @@ int32_t GetHostName(std::string& name)
 {
     return PSActionsRun([&] {
         Auto_Desc result(false);
-        PSGetProperty(result, PIFourCC("HstN"), PutApplication);
-        PSGetUTF8String(result, PIFourCC("HstN"), name);
+        PSGetProperty(result, kKeyHostName, PutApplication);
+        PSGetUTF8String(result, kKeyHostName, name);
     });
 }
 
@@ -293,9 +294,9 @@ int32_t GetHostVersion(uint32_t& version)
         Auto_Desc object;
         DescriptorClassID classID = 0;
         PSCheck(sPSActionDescriptor->GetObject(result, hostVersion, &classID, object.receive()));
-        const auto major = static_cast<uint32_t>(PSGetInteger(object, PIFourCC("VrsM")));
-        const auto minor = static_cast<uint32_t>(PSGetInteger(object, PIFourCC("VrsN")));
-        const auto fix = static_cast<uint32_t>(PSGetInteger(object, PIFourCC("VrsF")));
+        const auto major = static_cast<uint32_t>(PSGetInteger(object, kKeyVersionMajor));
+        const auto minor = static_cast<uint32_t>(PSGetInteger(object, kKeyVersionMinor));
+        const auto fix = static_cast<uint32_t>(PSGetInteger(object, kKeyVersionFix));
         version = (major << 8) + (minor << 4) + fix;
     });
 }
@@ -306,8 +307,8 @@ int32_t RunJavaScript(const char* path)
         Auto_Alias script;
         PSMakeAlias(script, path);
         Auto_Desc descriptor;
-        PSCheck(sPSActionDescriptor->PutAlias(descriptor, PIFourCC("jsCt"), script.get()));
-        PSPutString(descriptor, PIFourCC("jsMs"), "true");
+        PSCheck(sPSActionDescriptor->PutAlias(descriptor, kKeyScript, script.get()));
+        PSPutString(descriptor, kKeyScriptMessage, "true");
         PSPlay(PSStringID("AdobeScriptAutomation Scripts"), descriptor);
     });
 }

@@ -1,6 +1,7 @@
 #include "hostbridge/PSActionsTimeline.h"
 
 #include "hostbridge/PSActionsRequests.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ int32_t SetCurrentFrame(int seconds, int frame)
         PSCheck(sPSActionDescriptor->PutInteger(time, PSStringID("seconds"), seconds));
         PSCheck(sPSActionDescriptor->PutInteger(time, PSStringID("frame"), frame));
         Auto_Desc descriptor;
-        PSCheck(sPSActionDescriptor->PutReference(descriptor, kPSKeyNull, currentTime));
-        PSCheck(sPSActionDescriptor->PutObject(descriptor, kPSKeyTo, PSStringID("timecode"), time));
-        PSPlay(PIFourCC("setd"), descriptor);
+        PSCheck(sPSActionDescriptor->PutReference(descriptor, kKeyNull, currentTime));
+        PSCheck(sPSActionDescriptor->PutObject(descriptor, kKeyTo, PSStringID("timecode"), time));
+        PSPlay(kEventSet, descriptor);
     });
 }

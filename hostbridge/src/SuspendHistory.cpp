@@ -2,11 +2,9 @@
 
 #include "hostbridge/PIUSuites.h"
 #include "hostbridge/PSActionsShared.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace {
-
-constexpr DescriptorEnumTypeID kTypeOrdinal = PIFourCC("Ordn");
-constexpr DescriptorEnumID kEnumTarget = PIFourCC("Trgt");
 
 // Keeps the name and the reference only as long as the call needs them.
 struct HistoryCall {
@@ -31,7 +29,7 @@ struct HistoryCall {
             return error;
         if (OSErr error = sPSActionReference->Make(&document))
             return error;
-        if (OSErr error = sPSActionReference->PutEnumerated(document, kPSClassDocument, kTypeOrdinal,
+        if (OSErr error = sPSActionReference->PutEnumerated(document, kClassDocument, kEnumTypeOrdinal,
                                                             kEnumTarget))
             return error;
         return sPSActionControl->SuspendHistory(document, callback, data, name);

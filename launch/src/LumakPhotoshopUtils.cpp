@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "hostbridge/PIUSuites.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "shared/LumakErrors.h"
 
 std::list<plat::HostWindowID> LumakPhotoshopUtils::sClosedHostNSWindows;
@@ -157,12 +158,12 @@ LumakRecordedPath LumakPhotoshopUtils::GetPresetPath(PIActionDescriptor descript
         return LumakRecordedPath::None;
     try {
         PIBoolean hasKey = false;
-        if (sPSActionDescriptor->HasKey(descriptor, kLumakKeyPresetPath, &hasKey) != 0 || !hasKey)
+        if (sPSActionDescriptor->HasKey(descriptor, kKeyPath, &hasKey) != 0 || !hasKey)
             return LumakRecordedPath::None;
         // One byte more than the longest text taken: a text that fills it was cut by the host.
         char text[kLumakMaxPresetPath + 1] = {};
         const OSErr read =
-            sPSActionDescriptor->GetString(descriptor, kLumakKeyPresetPath, text, sizeof text);
+            sPSActionDescriptor->GetString(descriptor, kKeyPath, text, sizeof text);
         text[sizeof text - 1] = 0;
         if (read != 0 || std::strlen(text) >= kLumakMaxPresetPath) {
             LumakErrors::LogEntry("The recorded preset path is refused: %s\n",

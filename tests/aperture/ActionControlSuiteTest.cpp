@@ -9,6 +9,7 @@
 #include "aperture/ActionSuites.h"
 #include "aperture/PSEntryPoint.h"
 #include "aperture/PSEventHost.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ private:
 PIActionDescriptor GetTarget(const char (&desiredClass)[5], OSErr expectedAnswer = 0)
 {
     ScopedReference reference;
-    kRef.PutEnumerated(reference, PIFourCC(desiredClass), PIFourCC("Ordn"), PIFourCC("Trgt"));
+    kRef.PutEnumerated(reference, PIFourCC(desiredClass), kEnumTypeOrdinal, kEnumTarget);
     PIActionDescriptor result = reinterpret_cast<PIActionDescriptor>(0x1);
     EXPECT_EQ(kControl.Get(&result, reference), expectedAnswer);
     return result;
@@ -103,8 +104,8 @@ DescriptorEnumID ModeOf(PIActionDescriptor d)
 {
     DescriptorEnumTypeID type = 0;
     DescriptorEnumID value = 0;
-    EXPECT_EQ(kDesc.GetEnumerated(d, PIFourCC("Md  "), &type, &value), 0);
-    EXPECT_EQ(type, PIFourCC("Md  "));
+    EXPECT_EQ(kDesc.GetEnumerated(d, kKeyMode, &type, &value), 0);
+    EXPECT_EQ(type, kEnumTypeMode);
     return value;
 }
 
@@ -197,9 +198,9 @@ struct ChannelCase {
 TEST(ActionControlSuiteTest, TheTargetChannelAndDocumentFollowTheImageMode)
 {
     const ChannelCase cases[] = {
-        {3, 3, "RGB", 3, PIFourCC("RGBC"), 8},   {4, 4, "CMYK", 4, PIFourCC("ECMY"), 8},
-        {1, 1, "Gray", 1, PIFourCC("Gryc"), 8},  {11, 4, "RGB", 3, PIFourCC("RGBC"), 16},
-        {13, 4, "CMYK", 4, PIFourCC("ECMY"), 16}, {10, 1, "Gray", 1, PIFourCC("Gryc"), 16},
+        {3, 3, "RGB", 3, kEnumRGBColor, 8},   {4, 4, "CMYK", 4, kEnumCMYKColor, 8},
+        {1, 1, "Gray", 1, kEnumGrayscale, 8},  {11, 4, "RGB", 3, kEnumRGBColor, 16},
+        {13, 4, "CMYK", 4, kEnumCMYKColor, 16}, {10, 1, "Gray", 1, kEnumGrayscale, 16},
         {2, 1, "", 0, 0, 0},
     };
     FakeHost host;
@@ -235,7 +236,7 @@ TEST(ActionControlSuiteTest, TheDocumentGivesItsSizeInPointsAtItsResolution)
     EXPECT_EQ(IntegerOf(document, "NmbL"), 0);
     DescriptorKeyID firstKey = 0;
     kDesc.GetKey(document, 0, &firstKey);
-    EXPECT_EQ(firstKey, PIFourCC("Ttl "));
+    EXPECT_EQ(firstKey, kKeyTitle);
     kDesc.Free(document);
 
     // Without an image file there is no title; without a usable resolution the default 72.
@@ -245,7 +246,7 @@ TEST(ActionControlSuiteTest, TheDocumentGivesItsSizeInPointsAtItsResolution)
         host.info.hResolution = 0;
         document = GetTarget("Dcmn");
         PIBoolean hasTitle = 1;
-        kDesc.HasKey(document, PIFourCC("Ttl "), &hasTitle);
+        kDesc.HasKey(document, kKeyTitle, &hasTitle);
         EXPECT_FALSE(hasTitle);
         EXPECT_DOUBLE_EQ(UnitFloatOf(document, "Rslt", "#Rsl"), 72);
         EXPECT_DOUBLE_EQ(UnitFloatOf(document, "Wdth", "#Rlt"), 600);
@@ -258,7 +259,7 @@ TEST(ActionControlSuiteTest, TheBackgroundLayerAnswersByPropertyAndAsTheTargetLa
     FakeHost host;
     host.info = Image(4, 4, 8, 8);
     ScopedReference byProperty;
-    kRef.PutProperty(byProperty, PIFourCC("BckL"), PIFourCC("Bckg"));
+    kRef.PutProperty(byProperty, kClassBackgroundLayer, kKeyBackground);
     PIActionDescriptor layer = nullptr;
     ASSERT_EQ(kControl.Get(&layer, byProperty), 0);
     PIActionDescriptor targetLayer = GetTarget("Lyr ");
@@ -267,10 +268,10 @@ TEST(ActionControlSuiteTest, TheBackgroundLayerAnswersByPropertyAndAsTheTargetLa
     kDesc.IsEqual(layer, targetLayer, &equal);
     EXPECT_TRUE(equal);
     EXPECT_EQ(StringOf(layer, "Nm  "), "Background");
-    EXPECT_EQ(ModeOf(layer), PIFourCC("ECMY"));
+    EXPECT_EQ(ModeOf(layer), kEnumCMYKColor);
     EXPECT_EQ(IntegerOf(layer, "Opct"), 100);
     PIBoolean background = 0;
-    EXPECT_EQ(kDesc.GetBoolean(layer, PIFourCC("Bckg"), &background), 0);
+    EXPECT_EQ(kDesc.GetBoolean(layer, kKeyBackground, &background), 0);
     EXPECT_TRUE(background);
     kDesc.Free(layer);
     kDesc.Free(targetLayer);
@@ -303,29 +304,29 @@ TEST(ActionReferenceSuiteTest, PutsSetClassAndValueAndOnlyEnumeratedSetsTheForm)
     EXPECT_EQ(form, 0u) << "made zeroed";
     EXPECT_EQ(value, 0u);
 
-    kRef.PutEnumerated(reference, PIFourCC("Dcmn"), PIFourCC("Ordn"), PIFourCC("Trgt"));
-    kRef.PutIndex(reference, PIFourCC("Lyr "), 3);
+    kRef.PutEnumerated(reference, kClassDocument, kEnumTypeOrdinal, kEnumTarget);
+    kRef.PutIndex(reference, kClassLayer, 3);
     kRef.GetDesiredClass(reference, &desiredClass);
     kRef.GetEnumerated(reference, &form, &value);
-    EXPECT_EQ(desiredClass, PIFourCC("Lyr "));
-    EXPECT_EQ(form, PIFourCC("Ordn"));
+    EXPECT_EQ(desiredClass, kClassLayer);
+    EXPECT_EQ(form, kEnumTypeOrdinal);
     EXPECT_EQ(value, 3u);
 
     int32_t offset = 0;
-    kRef.PutOffset(reference, PIFourCC("Chnl"), -2);
+    kRef.PutOffset(reference, kClassChannel, -2);
     EXPECT_EQ(kRef.GetOffset(reference, &offset), 0);
     EXPECT_EQ(offset, -2);
-    kRef.PutClass(reference, PIFourCC("Dcmn"));
+    kRef.PutClass(reference, kClassDocument);
     EXPECT_EQ(kRef.GetIdentifier(reference, &value), 0);
     EXPECT_EQ(value, static_cast<uint32_t>(-2));
     kRef.GetDesiredClass(reference, &desiredClass);
-    EXPECT_EQ(desiredClass, PIFourCC("Dcmn"));
+    EXPECT_EQ(desiredClass, kClassDocument);
 
     DescriptorFormID formOut = 0;
     char name[8];
     EXPECT_EQ(kRef.GetForm(reference, &formOut), 1);
     EXPECT_EQ(kRef.GetName(reference, name, sizeof name), 1);
-    EXPECT_EQ(kRef.PutName(reference, PIFourCC("Lyr "), "x"), 1);
+    EXPECT_EQ(kRef.PutName(reference, kClassLayer, "x"), 1);
 }
 
 TEST(ActionReferenceSuiteTest, NullReferencesAnswerOne)

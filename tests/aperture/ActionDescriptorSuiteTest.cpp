@@ -7,6 +7,7 @@
 
 #include "aperture/ActionSuites.h"
 #include "aperture/ZStringSuite.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace {
 
@@ -44,18 +45,18 @@ uint32_t Count(PIActionDescriptor descriptor)
 TEST(ActionDescriptorSuiteTest, DuplicateKeysAreKeptInOrderAndTheFirstAnswers)
 {
     ScopedDescriptor d;
-    ASSERT_EQ(kDesc.PutInteger(d, PIFourCC("Abov"), 1), 0);
-    ASSERT_EQ(kDesc.PutInteger(d, PIFourCC("Abov"), 2), 0);
+    ASSERT_EQ(kDesc.PutInteger(d, kKeyAbove, 1), 0);
+    ASSERT_EQ(kDesc.PutInteger(d, kKeyAbove, 2), 0);
     int32_t value = 0;
-    EXPECT_EQ(kDesc.GetInteger(d, PIFourCC("Abov"), &value), 0);
+    EXPECT_EQ(kDesc.GetInteger(d, kKeyAbove, &value), 0);
     EXPECT_EQ(value, 1);
     EXPECT_EQ(Count(d), 2u);
 
-    EXPECT_EQ(kDesc.Erase(d, PIFourCC("Abov")), 0);
-    EXPECT_EQ(kDesc.GetInteger(d, PIFourCC("Abov"), &value), 0);
+    EXPECT_EQ(kDesc.Erase(d, kKeyAbove), 0);
+    EXPECT_EQ(kDesc.GetInteger(d, kKeyAbove, &value), 0);
     EXPECT_EQ(value, 2);
     EXPECT_EQ(Count(d), 1u);
-    EXPECT_EQ(kDesc.Erase(d, PIFourCC("Blow")), 1);
+    EXPECT_EQ(kDesc.Erase(d, kKeyBelow), 1);
     EXPECT_EQ(kDesc.Clear(d), 0);
     EXPECT_EQ(Count(d), 0u);
 }
@@ -63,18 +64,18 @@ TEST(ActionDescriptorSuiteTest, DuplicateKeysAreKeptInOrderAndTheFirstAnswers)
 TEST(ActionDescriptorSuiteTest, GetsMatchKeyAndTypeAndLeaveTheValueOnAMismatch)
 {
     ScopedDescriptor d;
-    kDesc.PutInteger64(d, PIFourCC("FMsk"), 0);
-    kDesc.PutFloat(d, PIFourCC("Amnt"), 2.5);
+    kDesc.PutInteger64(d, kKeyFocusMask, 0);
+    kDesc.PutFloat(d, kKeyAmount, 2.5);
     int32_t integer = 7;
-    EXPECT_EQ(kDesc.GetInteger(d, PIFourCC("FMsk"), &integer), 1);
+    EXPECT_EQ(kDesc.GetInteger(d, kKeyFocusMask, &integer), 1);
     EXPECT_EQ(integer, 7);
     double number = 0;
-    EXPECT_EQ(kDesc.GetUnitFloat(d, PIFourCC("Amnt"), nullptr, &number), 1);
-    EXPECT_EQ(kDesc.GetFloat(d, PIFourCC("Amnt"), &number), 0);
+    EXPECT_EQ(kDesc.GetUnitFloat(d, kKeyAmount, nullptr, &number), 1);
+    EXPECT_EQ(kDesc.GetFloat(d, kKeyAmount, &number), 0);
     EXPECT_EQ(number, 2.5);
 
     DescriptorTypeID type = 0;
-    EXPECT_EQ(kDesc.GetType(d, PIFourCC("Amnt"), &type), 0);
+    EXPECT_EQ(kDesc.GetType(d, kKeyAmount, &type), 0);
     EXPECT_EQ(type, static_cast<DescriptorTypeID>(typeFloat));
     EXPECT_EQ(kDesc.GetType(d, PIFourCC("None"), &type), 1);
 }
@@ -83,19 +84,19 @@ TEST(ActionDescriptorSuiteTest, EveryTypeReadsBackWhatWasPut)
 {
     ScopedDescriptor d;
     ScopedDescriptor inner;
-    kDesc.PutInteger(inner, PIFourCC("In  "), 5);
+    kDesc.PutInteger(inner, kKeyIn, 5);
     PIActionReference reference = nullptr;
     ASSERT_EQ(kRef.Make(&reference), 0);
-    kRef.PutEnumerated(reference, PIFourCC("Dcmn"), PIFourCC("Ordn"), PIFourCC("Trgt"));
+    kRef.PutEnumerated(reference, kClassDocument, kEnumTypeOrdinal, kEnumTarget);
 
     kDesc.PutInteger(d, PIFourCC("long"), -5);
     kDesc.PutInteger64(d, PIFourCC("comp"), -(int64_t{1} << 40));
     kDesc.PutUnitFloat(d, PIFourCC("UntF"), unitPixels, 12.25);
     kDesc.PutBoolean(d, PIFourCC("bool"), true);
-    kDesc.PutEnumerated(d, PIFourCC("enum"), PIFourCC("Md  "), PIFourCC("RGBC"));
-    kDesc.PutClass(d, PIFourCC("type"), PIFourCC("Lyr "));
-    kDesc.PutGlobalClass(d, PIFourCC("GlbC"), PIFourCC("Chnl"));
-    kDesc.PutObject(d, PIFourCC("Objc"), PIFourCC("Rctn"), inner);
+    kDesc.PutEnumerated(d, PIFourCC("enum"), kEnumTypeMode, kEnumRGBColor);
+    kDesc.PutClass(d, PIFourCC("type"), kClassLayer);
+    kDesc.PutGlobalClass(d, PIFourCC("GlbC"), kClassChannel);
+    kDesc.PutObject(d, PIFourCC("Objc"), kClassRectangle, inner);
     kDesc.PutReference(d, PIFourCC("#Act"), reference);
     kRef.Free(reference);
 
@@ -116,18 +117,18 @@ TEST(ActionDescriptorSuiteTest, EveryTypeReadsBackWhatWasPut)
     DescriptorEnumTypeID enumType = 0;
     DescriptorEnumID enumValue = 0;
     EXPECT_EQ(kDesc.GetEnumerated(d, PIFourCC("enum"), &enumType, &enumValue), 0);
-    EXPECT_EQ(enumType, PIFourCC("Md  "));
-    EXPECT_EQ(enumValue, PIFourCC("RGBC"));
+    EXPECT_EQ(enumType, kEnumTypeMode);
+    EXPECT_EQ(enumValue, kEnumRGBColor);
     DescriptorClassID classID = 0;
     EXPECT_EQ(kDesc.GetClass(d, PIFourCC("type"), &classID), 0);
-    EXPECT_EQ(classID, PIFourCC("Lyr "));
+    EXPECT_EQ(classID, kClassLayer);
     EXPECT_EQ(kDesc.GetGlobalClass(d, PIFourCC("GlbC"), &classID), 0);
-    EXPECT_EQ(classID, PIFourCC("Chnl"));
+    EXPECT_EQ(classID, kClassChannel);
 
     PIActionDescriptor object = nullptr;
     EXPECT_EQ(kDesc.GetObject(d, PIFourCC("Objc"), &classID, &object), 0);
     ScopedDescriptor objectCopy(object);
-    EXPECT_EQ(classID, PIFourCC("Rctn"));
+    EXPECT_EQ(classID, kClassRectangle);
     EXPECT_TRUE(Equal(objectCopy, inner));
     EXPECT_EQ(kDesc.GetGlobalObject(d, PIFourCC("Objc"), &classID, &object), 1);
 
@@ -136,9 +137,9 @@ TEST(ActionDescriptorSuiteTest, EveryTypeReadsBackWhatWasPut)
     DescriptorClassID desiredClass = 0;
     EXPECT_EQ(kRef.GetEnumerated(referenceCopy, &enumType, &enumValue), 0);
     EXPECT_EQ(kRef.GetDesiredClass(referenceCopy, &desiredClass), 0);
-    EXPECT_EQ(desiredClass, PIFourCC("Dcmn"));
-    EXPECT_EQ(enumType, PIFourCC("Ordn"));
-    EXPECT_EQ(enumValue, PIFourCC("Trgt"));
+    EXPECT_EQ(desiredClass, kClassDocument);
+    EXPECT_EQ(enumType, kEnumTypeOrdinal);
+    EXPECT_EQ(enumValue, kEnumTarget);
     kRef.Free(referenceCopy);
 }
 
@@ -148,7 +149,7 @@ TEST(ActionDescriptorSuiteTest, PutCopiesItsArgumentsAndGetHandsOutCopies)
     std::string text = "path";
     {
         ScopedDescriptor inner;
-        kDesc.PutString(inner, PIFourCC("Nm  "), text.c_str());
+        kDesc.PutString(inner, kKeyName, text.c_str());
         kDesc.PutObject(d, PIFourCC("Objc"), 0, inner);
         kDesc.PutInteger(inner, PIFourCC("More"), 1);
     }
@@ -159,7 +160,7 @@ TEST(ActionDescriptorSuiteTest, PutCopiesItsArgumentsAndGetHandsOutCopies)
     ScopedDescriptor copy(object);
     EXPECT_EQ(Count(copy), 1u);
     char buffer[16] = {};
-    EXPECT_EQ(kDesc.GetString(copy, PIFourCC("Nm  "), buffer, sizeof buffer), 0);
+    EXPECT_EQ(kDesc.GetString(copy, kKeyName, buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "path");
 
     // Changing the copy leaves the stored object alone.
@@ -239,36 +240,36 @@ TEST(ActionDescriptorSuiteTest, ObjectsCompareTheirItemsButNotTheirClass)
     kDesc.PutInteger(inner, 'v', 1);
     ScopedDescriptor a;
     ScopedDescriptor b;
-    kDesc.PutObject(a, 'o', PIFourCC("Rctn"), inner);
-    kDesc.PutObject(b, 'o', PIFourCC("Pnt "), inner);
+    kDesc.PutObject(a, 'o', kClassRectangle, inner);
+    kDesc.PutObject(b, 'o', kClassPoint, inner);
     EXPECT_TRUE(Equal(a, b));
 
     kDesc.PutInteger(inner, 'w', 2);
     ScopedDescriptor c;
-    kDesc.PutObject(c, 'o', PIFourCC("Rctn"), inner);
+    kDesc.PutObject(c, 'o', kClassRectangle, inner);
     EXPECT_FALSE(Equal(a, c));
     EXPECT_FALSE(Equal(a, nullptr));
 
     ScopedDescriptor differentKey;
-    kDesc.PutObject(differentKey, 'x', PIFourCC("Rctn"), inner);
+    kDesc.PutObject(differentKey, 'x', kClassRectangle, inner);
     EXPECT_FALSE(Equal(c, differentKey));
 }
 
 TEST(ActionDescriptorSuiteTest, GetStringTruncatesAndWritesNothingIntoAnEmptyBuffer)
 {
     ScopedDescriptor d;
-    kDesc.PutString(d, PIFourCC("Path"), "abcdef");
+    kDesc.PutString(d, kKeyPath, "abcdef");
     uint32_t length = 0;
-    EXPECT_EQ(kDesc.GetStringLength(d, PIFourCC("Path"), &length), 0);
+    EXPECT_EQ(kDesc.GetStringLength(d, kKeyPath, &length), 0);
     EXPECT_EQ(length, 6u);
 
     char buffer[8];
     std::memset(buffer, '#', sizeof buffer);
-    EXPECT_EQ(kDesc.GetString(d, PIFourCC("Path"), buffer, 3), 0);
+    EXPECT_EQ(kDesc.GetString(d, kKeyPath, buffer, 3), 0);
     EXPECT_EQ(std::string(buffer, 4), std::string("ab\0#", 4));
 
     std::memset(buffer, '#', sizeof buffer);
-    EXPECT_EQ(kDesc.GetString(d, PIFourCC("Path"), buffer, 0), 1);
+    EXPECT_EQ(kDesc.GetString(d, kKeyPath, buffer, 0), 1);
     EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, '#'));
 
     EXPECT_EQ(kDesc.PutString(d, PIFourCC("Null"), nullptr), 1);
@@ -336,9 +337,9 @@ TEST(ActionDescriptorSuiteTest, ListsAliasesAndTheOtherExtrasAreNotOffered)
 TEST(ActionDescriptorSuiteTest, GetZStringMakesAStringOfTheText)
 {
     ScopedDescriptor d;
-    kDesc.PutString(d, PIFourCC("Nm  "), "Kestrovane");
+    kDesc.PutString(d, kKeyName, "Kestrovane");
     ASZString text = nullptr;
-    ASSERT_EQ(kDesc.GetZString(d, PIFourCC("Nm  "), &text), 0);
+    ASSERT_EQ(kDesc.GetZString(d, kKeyName, &text), 0);
     char buffer[32] = {};
     EXPECT_EQ(gASZStringSuite.AsCString(text, buffer, sizeof buffer, true), 0);
     EXPECT_STREQ(buffer, "Kestrovane");

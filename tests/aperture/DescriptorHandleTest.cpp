@@ -8,6 +8,7 @@
 #include "aperture/DescriptorHandle.h"
 #include "platform/BigEndian.h"
 #include "platform/Handle.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace {
 
@@ -19,29 +20,29 @@ PIActionDescriptor MakeRichDescriptor()
 {
     PIActionDescriptor leaf = nullptr;
     kDesc.Make(&leaf);
-    kDesc.PutString(leaf, PIFourCC("Nm  "), "");
+    kDesc.PutString(leaf, kKeyName, "");
     kDesc.PutData(leaf, PIFourCC("Blob"), 3, "\0\1\2");
     PIActionDescriptor middle = nullptr;
     kDesc.Make(&middle);
-    kDesc.PutGlobalObject(middle, PIFourCC("Leaf"), PIFourCC("Pnt "), leaf);
-    kDesc.PutInteger64(middle, PIFourCC("FMsk"), int64_t{0x123456789A});
+    kDesc.PutGlobalObject(middle, PIFourCC("Leaf"), kClassPoint, leaf);
+    kDesc.PutInteger64(middle, kKeyFocusMask, int64_t{0x123456789A});
     PIActionReference reference = nullptr;
     kRef.Make(&reference);
-    kRef.PutEnumerated(reference, PIFourCC("Chnl"), PIFourCC("Ordn"), PIFourCC("Trgt"));
+    kRef.PutEnumerated(reference, kClassChannel, kEnumTypeOrdinal, kEnumTarget);
 
     PIActionDescriptor top = nullptr;
     kDesc.Make(&top);
-    kDesc.PutInteger(top, PIFourCC("Abov"), -1);
-    kDesc.PutInteger(top, PIFourCC("Abov"), 2);
-    kDesc.PutFloat(top, PIFourCC("Amnt"), -0.125);
-    kDesc.PutUnitFloat(top, PIFourCC("Wdth"), unitDistance, 720.5);
-    kDesc.PutBoolean(top, PIFourCC("Vsbl"), 7);
-    kDesc.PutString(top, PIFourCC("Path"), "/tmp/ünï code.kvp");
-    kDesc.PutEnumerated(top, PIFourCC("Md  "), PIFourCC("Md  "), PIFourCC("ECMY"));
-    kDesc.PutClass(top, PIFourCC("type"), PIFourCC("Lyr "));
-    kDesc.PutGlobalClass(top, PIFourCC("GlbC"), PIFourCC("Dcmn"));
-    kDesc.PutObject(top, PIFourCC("T   "), PIFourCC("Rctn"), middle);
-    kDesc.PutReference(top, PIFourCC("null"), reference);
+    kDesc.PutInteger(top, kKeyAbove, -1);
+    kDesc.PutInteger(top, kKeyAbove, 2);
+    kDesc.PutFloat(top, kKeyAmount, -0.125);
+    kDesc.PutUnitFloat(top, kKeyWidth, unitDistance, 720.5);
+    kDesc.PutBoolean(top, kKeyVisible, 7);
+    kDesc.PutString(top, kKeyPath, "/tmp/ünï code.kvp");
+    kDesc.PutEnumerated(top, kKeyMode, kEnumTypeMode, kEnumCMYKColor);
+    kDesc.PutClass(top, PIFourCC("type"), kClassLayer);
+    kDesc.PutGlobalClass(top, PIFourCC("GlbC"), kClassDocument);
+    kDesc.PutObject(top, kKeyTo, kClassRectangle, middle);
+    kDesc.PutReference(top, kKeyNull, reference);
     kDesc.PutData(top, PIFourCC("Data"), 4, "\xFF\x00\x7F\x80");
     top->items.push_back(MakeListItem(PIFourCC("Lst "), {MakeIntegerItem(0, 3), MakeStringItem(0, "x")}));
     kRef.Free(reference);
@@ -80,8 +81,8 @@ TEST(DescriptorHandleTest, AsHandleThenHandleToDescriptorGivesTheSameItems)
     int64_t integer64 = 0;
     PIActionDescriptor middle = nullptr;
     DescriptorClassID classID = 0;
-    ASSERT_EQ(kDesc.GetObject(copy, PIFourCC("T   "), &classID, &middle), 0);
-    EXPECT_EQ(kDesc.GetInteger64(middle, PIFourCC("FMsk"), &integer64), 0);
+    ASSERT_EQ(kDesc.GetObject(copy, kKeyTo, &classID, &middle), 0);
+    EXPECT_EQ(kDesc.GetInteger64(middle, kKeyFocusMask, &integer64), 0);
     EXPECT_EQ(integer64, 0x123456789A);
 
     // A plug-in disposes of the handle like any other.

@@ -16,6 +16,7 @@
 #include "platform/ImageDestination.h"
 #include "platform/ImageProperties.h"
 #include "platform/ImageSource.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIResultCodes.h"
 #include "shared/LumakErrors.h"
 #include "support/ImageFixtures.h"
@@ -208,9 +209,9 @@ TEST_F(EmulatorRunTest, ASelectionMaskLimitsTheFilter)
     EXPECT_EQ(selecting.DocumentPixels(), (std::vector<uint8_t>{245, 20, 225, 40, 205, 60}));
 
     // A crop keeps the mask over the same pixels.
-    PIActionDescriptorRecord crop{{MakeObjectItem(PIFourCC("T   "), typeObject, PIFourCC("Rctn"),
-                                                  {MakeUnitFloatItem(PIFourCC("Left"), unitPixels, 1)})}};
-    ASSERT_EQ(selecting.PlayEvent(nullptr, PIFourCC("Crop"), &crop, plugInDialogSilent), 0);
+    PIActionDescriptorRecord crop{{MakeObjectItem(kKeyTo, typeObject, kClassRectangle,
+                                                  {MakeUnitFloatItem(kKeyLeft, unitPixels, 1)})}};
+    ASSERT_EQ(selecting.PlayEvent(nullptr, kEventCrop, &crop, plugInDialogSilent), 0);
     ASSERT_EQ(selecting.CallFilterPlugin(EntryNamed(invert, "Invert"), nullptr, nullptr, plugInDialogSilent), 0);
     EXPECT_EQ(selecting.DocumentPixels(), (std::vector<uint8_t>{20, 225, 205, 60}));
 }

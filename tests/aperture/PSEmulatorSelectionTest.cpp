@@ -11,6 +11,7 @@
 #include "aperture/ActionSuites.h"
 #include "aperture/HostErrors.h"
 #include "aperture/PSEmulator.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIResultCodes.h"
 
 namespace {
@@ -116,9 +117,9 @@ TEST_F(SelectionModuleTest, ACropDropsTheSelection)
 {
     Load(emulator, plugInModeGrayScale, 1);
     ASSERT_EQ(Play(emulator, {}), 0);
-    PIActionDescriptorRecord crop{{MakeObjectItem(PIFourCC("T   "), typeObject, PIFourCC("Rctn"),
-                                                  {MakeUnitFloatItem(PIFourCC("Left"), unitPixels, 1)})}};
-    ASSERT_EQ(emulator.PlayEvent(nullptr, PIFourCC("Crop"), &crop, plugInDialogSilent), 0);
+    PIActionDescriptorRecord crop{{MakeObjectItem(kKeyTo, typeObject, kClassRectangle,
+                                                  {MakeUnitFloatItem(kKeyLeft, unitPixels, 1)})}};
+    ASSERT_EQ(emulator.PlayEvent(nullptr, kEventCrop, &crop, plugInDialogSilent), 0);
     EXPECT_TRUE(emulator.SelectionPlane().empty());
 }
 

@@ -11,6 +11,7 @@
 #include "aperture/HostErrors.h"
 #include "aperture/PSEmulator.h"
 #include "platform/Handle.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIResultCodes.h"
 
 namespace {
@@ -234,18 +235,18 @@ TEST_F(EmulatorTest, PaddingDecidesRequestsOutsideTheDocument)
 
 PIActionDescriptorRecord CropTo(double top, double left, double bottom, double right)
 {
-    ActionItemList rectangle{MakeUnitFloatItem(PIFourCC("Top "), unitPixels, top),
-                             MakeUnitFloatItem(PIFourCC("Left"), unitPixels, left),
-                             MakeUnitFloatItem(PIFourCC("Btom"), unitPixels, bottom),
-                             MakeUnitFloatItem(PIFourCC("Rght"), unitPixels, right)};
-    return {{MakeObjectItem(PIFourCC("T   "), typeObject, PIFourCC("Rctn"), rectangle)}};
+    ActionItemList rectangle{MakeUnitFloatItem(kKeyTop, unitPixels, top),
+                             MakeUnitFloatItem(kKeyLeft, unitPixels, left),
+                             MakeUnitFloatItem(kKeyBottom, unitPixels, bottom),
+                             MakeUnitFloatItem(kKeyRight, unitPixels, right)};
+    return {{MakeObjectItem(kKeyTo, typeObject, kClassRectangle, rectangle)}};
 }
 
 TEST_F(EmulatorTest, CropKeepsTheRectangleItNames)
 {
     LoadRGB(6, 8);
     PIActionDescriptorRecord crop = CropTo(1, 2, 4, 7);
-    ASSERT_EQ(emulator.PlayEvent(nullptr, PIFourCC("Crop"), &crop, plugInDialogSilent), 0);
+    ASSERT_EQ(emulator.PlayEvent(nullptr, kEventCrop, &crop, plugInDialogSilent), 0);
     EXPECT_EQ(emulator.imageInfo.bounds, (Rect16{0, 0, 3, 5}));
     EXPECT_EQ(emulator.imageInfo.rowBytes, 15);
     EXPECT_EQ(Record().imageSize, (PIPoint16{3, 5}));
@@ -265,21 +266,21 @@ TEST_F(EmulatorTest, CropOutsideOrEmptyAnswersParm)
 {
     LoadRGB(6, 8);
     for (auto crop : {CropTo(0, -2, 4, 4), CropTo(0, 0, 7, 4), CropTo(2, 2, 2, 4), CropTo(1e12, 0, 4, 4)}) {
-        EXPECT_EQ(emulator.PlayEvent(nullptr, PIFourCC("Crop"), &crop, plugInDialogSilent), 0x524D);
+        EXPECT_EQ(emulator.PlayEvent(nullptr, kEventCrop, &crop, plugInDialogSilent), 0x524D);
         EXPECT_EQ(emulator.imageInfo.bounds, (Rect16{0, 0, 6, 8}));
     }
     PIActionDescriptorRecord whole = CropTo(0, 0, 6, 8);
     PIActionDescriptorRecord none{};
-    EXPECT_EQ(emulator.PlayEvent(nullptr, PIFourCC("Crop"), &whole, plugInDialogSilent), 0);
-    EXPECT_EQ(emulator.PlayEvent(nullptr, PIFourCC("Crop"), &none, plugInDialogSilent), 0);
+    EXPECT_EQ(emulator.PlayEvent(nullptr, kEventCrop, &whole, plugInDialogSilent), 0);
+    EXPECT_EQ(emulator.PlayEvent(nullptr, kEventCrop, &none, plugInDialogSilent), 0);
     EXPECT_EQ(emulator.imageInfo.bounds, (Rect16{0, 0, 6, 8}));
 }
 
 PIActionDescriptorRecord SizeTo(DescriptorUnitID unit, double width, double height = -1)
 {
-    PIActionDescriptorRecord size{{MakeUnitFloatItem(PIFourCC("Wdth"), unit, width)}};
+    PIActionDescriptorRecord size{{MakeUnitFloatItem(kKeyWidth, unit, width)}};
     if (height >= 0)
-        size.items.push_back(MakeUnitFloatItem(PIFourCC("Hght"), unit, height));
+        size.items.push_back(MakeUnitFloatItem(kKeyHeight, unit, height));
     return size;
 }
 
@@ -287,7 +288,7 @@ TEST_F(EmulatorTest, ImageSizeResamplesToTheNewSize)
 {
     LoadRGB(4, 4);
     PIActionDescriptorRecord doubled = SizeTo(unitPercent, 200);
-    ASSERT_EQ(emulator.PlayEvent(nullptr, PIFourCC("ImgS"), &doubled, plugInDialogSilent), 0);
+    ASSERT_EQ(emulator.PlayEvent(nullptr, kEventImageSize, &doubled, plugInDialogSilent), 0);
     EXPECT_EQ(emulator.imageInfo.bounds, (Rect16{0, 0, 4, 8}));
     EXPECT_EQ(emulator.imageInfo.rowBytes, 24);
     EXPECT_EQ(Record().imageSize, (PIPoint16{4, 8}));
@@ -296,7 +297,7 @@ TEST_F(EmulatorTest, ImageSizeResamplesToTheNewSize)
         EXPECT_EQ(DocumentSample(3, c, 2), PatternAt(3, c / 2, 2)) << c;
 
     PIActionDescriptorRecord halved = SizeTo(unitPixels, 4, 2);
-    ASSERT_EQ(emulator.PlayEvent(nullptr, PIFourCC("ImgS"), &halved, plugInDialogSilent), 0);
+    ASSERT_EQ(emulator.PlayEvent(nullptr, kEventImageSize, &halved, plugInDialogSilent), 0);
     EXPECT_EQ(emulator.imageInfo.bounds, (Rect16{0, 0, 2, 4}));
     EXPECT_EQ(DocumentSample(1, 1, 0), PatternAt(3, 1, 0));
 }
@@ -306,7 +307,7 @@ TEST_F(EmulatorTest, ImageSizeOutOfRangeChangesNothing)
     LoadRGB(4, 4);
     for (auto size : {SizeTo(unitPixels, 30001), SizeTo(unitPixels, 0), SizeTo(unitPixels, 1e300),
                       SizeTo(unitDistance, 10)}) {
-        EXPECT_EQ(emulator.PlayEvent(nullptr, PIFourCC("ImgS"), &size, plugInDialogSilent), 0);
+        EXPECT_EQ(emulator.PlayEvent(nullptr, kEventImageSize, &size, plugInDialogSilent), 0);
         EXPECT_EQ(emulator.imageInfo.bounds, (Rect16{0, 0, 4, 4}));
     }
 }
@@ -315,8 +316,8 @@ TEST_F(EmulatorTest, ImageSizeTakesANewResolution)
 {
     LoadRGB(4, 4);
     PIActionDescriptorRecord size = SizeTo(unitDistance, 144);
-    size.items.push_back(MakeUnitFloatItem(PIFourCC("Rslt"), unitResolution, 3));
-    ASSERT_EQ(emulator.PlayEvent(nullptr, PIFourCC("ImgS"), &size, plugInDialogSilent), 0);
+    size.items.push_back(MakeUnitFloatItem(kKeyResolution, unitResolution, 3));
+    ASSERT_EQ(emulator.PlayEvent(nullptr, kEventImageSize, &size, plugInDialogSilent), 0);
     EXPECT_EQ(emulator.imageInfo.bounds.right, 6);
     EXPECT_EQ(Record().imageHRes, 3 * 0x10000);
 }
@@ -324,7 +325,7 @@ TEST_F(EmulatorTest, ImageSizeTakesANewResolution)
 TEST_F(EmulatorTest, SelectionRasterizingAndUnknownEventsAnswerZero)
 {
     LoadRGB();
-    for (DescriptorEventID id : {PIFourCC("slct"), kRasterizeLayerEventID, PIFourCC("Zzzz")})
+    for (DescriptorEventID id : {kEventSelect, kRasterizeLayerEventID, PIFourCC("Zzzz")})
         EXPECT_EQ(emulator.PlayEvent(nullptr, id, nullptr, plugInDialogSilent), 0);
     ASSERT_EQ(emulator.EventLog().size(), 3u);
     EXPECT_TRUE(emulator.EventLog()[1].answered);

@@ -22,6 +22,7 @@
 #include "platform/Handle.h"
 #include "platform/PreferencesDomain.h"
 #include "pluginapi/PIBufferSuite.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIHandleSuite.h"
 #include "pluginapi/PIResultCodes.h"
 #include "shared/LogExpectations.h"
@@ -111,11 +112,11 @@ TEST(TestHostSuitesTest, TheHostReportsTheNameAndVersionItIsGiven)
     // Asked about the application, the host gives the same name.
     PIActionReference application = nullptr;
     gPSActionReferenceSuite.Make(&application);
-    gPSActionReferenceSuite.PutEnumerated(application, PIFourCC("capp"), PIFourCC("Ordn"), PIFourCC("Trgt"));
+    gPSActionReferenceSuite.PutEnumerated(application, kClassApplication, kEnumTypeOrdinal, kEnumTarget);
     PIActionDescriptor answer = nullptr;
     ASSERT_EQ(gPSActionControlSuite.Get(&answer, application), 0);
     char text[32] = {};
-    EXPECT_EQ(gPSActionDescriptorSuite.GetString(answer, PIFourCC("HstN"), text, sizeof text), 0);
+    EXPECT_EQ(gPSActionDescriptorSuite.GetString(answer, kKeyHostName, text, sizeof text), 0);
     EXPECT_STREQ(text, "Test Host");
     gPSActionDescriptorSuite.Free(answer);
     gPSActionReferenceSuite.Free(application);
@@ -251,9 +252,9 @@ TEST(TestHostSuitesTest, TheDescriptorProceduresOpenAndCloseDescriptors)
     const WriteDescriptorProcs* write = testHost.GetFilterRecord().descriptorParameters->writeDescriptorProcs;
     ASSERT_TRUE(read && write);
 
-    PIDescriptorHandle handle = MakeDescriptorHandle({MakeIntegerItem(PIFourCC("Abov"), 1)});
-    const DescriptorKeyID present[] = {PIFourCC("Abov"), 0};
-    const DescriptorKeyID missing[] = {PIFourCC("Abov"), PIFourCC("Blow"), 0};
+    PIDescriptorHandle handle = MakeDescriptorHandle({MakeIntegerItem(kKeyAbove, 1)});
+    const DescriptorKeyID present[] = {kKeyAbove, 0};
+    const DescriptorKeyID missing[] = {kKeyAbove, kKeyBelow, 0};
     EXPECT_EQ(read->closeReadDescriptorProc(read->openReadDescriptorProc(handle, present)), noErr);
     EXPECT_EQ(read->closeReadDescriptorProc(read->openReadDescriptorProc(handle, missing)),
               kDescriptorParameterMissing);

@@ -18,6 +18,7 @@
 #include "editor/SampleDepth.h"
 #include "platform/LiveObjects.h"
 #include "platform/ModifierKeys.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIResultCodes.h"
 #include "pluginapi/PIUIHooksSuite.h"
 #include "platform/ImageProperties.h"
@@ -34,13 +35,6 @@ namespace {
 constexpr int kWidth = 4;
 constexpr int kHeight = 3;
 constexpr int32_t kNoPreference = -99;
-constexpr DescriptorEventID kEventMake = PI_FOURCC('M', 'k', ' ', ' ');
-constexpr DescriptorEventID kEventDuplicate = PI_FOURCC('D', 'p', 'l', 'c');
-constexpr DescriptorEventID kEventMergeVisible = PI_FOURCC('M', 'r', 'g', 'V');
-constexpr DescriptorEventID kEventMove = PI_FOURCC('m', 'o', 'v', 'e');
-constexpr DescriptorEventID kEventShow = PI_FOURCC('S', 'h', 'w', ' ');
-constexpr DescriptorEventID kEventMerge = PI_FOURCC('M', 'r', 'g', '2');
-constexpr DescriptorEventID kEventDelete = PI_FOURCC('D', 'l', 't', ' ');
 
 std::vector<uint8_t> Opaque(uint8_t colour)
 {
@@ -159,9 +153,9 @@ TEST_F(AutomationPluginTest, TheDocumentIsCheckedByModeFirstThenByTargetChannel)
         bool accepted;
     };
     const Mode modes[] = {
-        {"RGB 8", PI_FOURCC('R', 'G', 'B', 'C'), 8, true},    {"RGB 16", PI_FOURCC('R', 'G', 'B', 'C'), 16, true},
-        {"CMYK", PI_FOURCC('E', 'C', 'M', 'Y'), 8, false},    {"Lab", PI_FOURCC('L', 'b', 'C', 'l'), 8, false},
-        {"gray", PI_FOURCC('G', 'r', 'y', 'c'), 8, false},    {"RGB 32", PI_FOURCC('R', 'G', 'B', 'C'), 32, false},
+        {"RGB 8", kEnumRGBColor, 8, true},    {"RGB 16", kEnumRGBColor, 16, true},
+        {"CMYK", kEnumCMYKColor, 8, false},    {"Lab", kEnumLabColor, 8, false},
+        {"gray", kEnumGrayscale, 8, false},    {"RGB 32", kEnumRGBColor, 32, false},
     };
     for (const Mode& mode : modes) {
         for (const std::string channel : {"", "RVB", "Red"}) {
@@ -295,7 +289,7 @@ TEST_F(AutomationPluginTest, ASmartObjectIsEditedInPlaceAndAGroupDuplicateIsMerg
     host.refusedEvents[host.TypeID("rasterizeLayer")] = -25920;
     EXPECT_EQ(harness.DoIt(host), 0);
     host.refusedEvents.clear();
-    EXPECT_TRUE(Played(kEventMerge));
+    EXPECT_TRUE(Played(kEventMergeLayers));
 }
 
 TEST_F(AutomationPluginTest, ANewTopLayerTakesTheEffectOfTheMergedLayersBelowIt)
@@ -429,7 +423,6 @@ TEST_F(AutomationPluginTest, AHostRefusingEachSuiteGetsAnAnswerAndSurvives)
 
 TEST_F(AutomationPluginTest, TheDocumentGoesBackOnlyToAConduitWaitingForIt)
 {
-    constexpr DescriptorEventID kEventSave = PI_FOURCC('s', 'a', 'v', 'e');
     const std::optional<int32_t> states[] = {std::nullopt, 0, 1, 3};
     for (const bool registered : {false, true}) {
         std::unique_ptr<plat::ApplicationRegistration> conduit;

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "pluginapi/PIActions.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIFilter.h"
 #include "pluginapi/PIResultCodes.h"
 #include "pluginapi/SPBasic.h"
@@ -38,10 +39,6 @@ enum Value {
 };
 int64_t gValues[kCount] = {0, 0x5A, 0, 0, 0, 0, 0, 0, 0};
 
-constexpr DescriptorKeyID kKeyAbove = PI_FOURCC('A', 'b', 'o', 'v');
-constexpr DescriptorKeyID kKeyBelow = PI_FOURCC('B', 'l', 'o', 'w');
-constexpr DescriptorKeyID kKeyMask = PI_FOURCC('F', 'M', 's', 'k');
-constexpr DescriptorKeyID kKeyAmount = PI_FOURCC('A', 'm', 'n', 't');
 constexpr uint8_t kMaskValue = 77;
 
 const PSActionDescriptorProcs* DescriptorSuite(const FilterRecord* r)
@@ -72,7 +69,7 @@ void ReadGiven(const FilterRecord* r, const PSActionDescriptorProcs* d)
         return;
     gValues[kAbove] = Integer64(d, descriptor, kKeyAbove);
     gValues[kBelow] = Integer64(d, descriptor, kKeyBelow);
-    gValues[kMask] = Integer64(d, descriptor, kKeyMask);
+    gValues[kMask] = Integer64(d, descriptor, kKeyFocusMask);
     PIBoolean recorded = false;
     int32_t amount = 0;
     if (d->HasKey(descriptor, kKeyAmount, &recorded) == 0 && recorded && d->GetInteger(descriptor, kKeyAmount, &amount) == 0)

@@ -17,6 +17,7 @@
 #include "platform/ColorEngine.h"
 #include "platform/Handle.h"
 #include "platform/PreferencesDomain.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIResultCodes.h"
 #include "shared/LumakResultCodes.h"
 #include "support/ImageFixtures.h"
@@ -24,9 +25,6 @@
 
 namespace kvtest {
 namespace {
-
-constexpr DescriptorKeyID kGetI = LumakPSImageIO::kKeyGetImage;
-constexpr DescriptorKeyID kSetI = LumakPSImageIO::kKeySetImage;
 
 // The conversions of host samples to the cache's 8 bits and back, from their formulas.
 uint8_t Expected8(const uint8_t* sample, int bytes)
@@ -209,7 +207,7 @@ TEST_F(HiddenFilterTest, ReadsTheTargetLayerWithItsMasksTileByTileAtEveryDepth)
         OwnedCache cache;
         cache->useLayerMask = 1;
         cache->status = 99;
-        TransferDescriptor descriptor{{kGetI, cache.address()}};
+        TransferDescriptor descriptor{{kKeyGetImage, cache.address()}};
         ASSERT_EQ(Run(emulator, descriptor), 0);
         ASSERT_EQ(cache->status, 0);
         ExpectRectanglesCleared(emulator.GetFilterRecord());
@@ -247,7 +245,7 @@ TEST_F(HiddenFilterTest, AHiddenOrUnwantedLayerMaskGivesNoLayerMaskPlane)
         emulator.layerMaskDescription.shown = shown;
         OwnedCache cache;
         cache->useLayerMask = !shown;
-        TransferDescriptor descriptor{{kGetI, cache.address()}};
+        TransferDescriptor descriptor{{kKeyGetImage, cache.address()}};
         ASSERT_EQ(Run(emulator, descriptor), 0);
         EXPECT_EQ(cache->GetLayerMaskData(0), nullptr);
         EXPECT_EQ(cache->GetMask(0), nullptr);
@@ -262,7 +260,7 @@ TEST_F(HiddenFilterTest, TheSelectionOutsideTheFilterRectangleStaysUnselected)
     ASSERT_EQ(emulator.SetMaskPlane(std::vector<uint8_t>(30, 255)), 0);
     emulator.filterRecord.filterRect = PIRect16{1, 3, 3, 5};
     OwnedCache cache;
-    TransferDescriptor descriptor{{kGetI, cache.address()}};
+    TransferDescriptor descriptor{{kKeyGetImage, cache.address()}};
     ASSERT_EQ(Run(emulator, descriptor), 0);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x) {
@@ -281,7 +279,7 @@ TEST_F(HiddenFilterTest, SixteenBitSamplesMapOntoTheFullEightBitRange)
     const uint16_t samples[3] = {0, 32767, 65535}; // loaded at 0..65535, held at 0..32768
     ASSERT_EQ(emulator.LoadPixels(InfoOf({plugInModeGray16, 1, 2, 1, 3}), samples, sizeof samples), 0);
     OwnedCache cache;
-    TransferDescriptor descriptor{{kGetI, cache.address()}};
+    TransferDescriptor descriptor{{kKeyGetImage, cache.address()}};
     ASSERT_EQ(Run(emulator, descriptor), 0);
     EXPECT_EQ(cache->GetData(0)[0], 0);
     EXPECT_EQ(cache->GetData(0)[1], 127);
@@ -296,7 +294,7 @@ TEST_F(HiddenFilterTest, ALargeImageIsReadInTheDefaultTilesWhenTheHostOffersNone
         const Document document{plugInModeRGBColor, 3, 1, 700, 1000};
         Load(emulator, document);
         OwnedCache cache;
-        TransferDescriptor descriptor{{kGetI, cache.address()}};
+        TransferDescriptor descriptor{{kKeyGetImage, cache.address()}};
         ASSERT_EQ(Run(emulator, descriptor), 0);
         ASSERT_EQ(cache->status, 0);
         const auto host = HostSamples(emulator);
@@ -325,7 +323,7 @@ TEST_F(HiddenFilterTest, WritesTheCacheBackAtTheHostsDepth)
                 const auto sample = ExpectedHost(v, document.bytes);
                 expected.insert(expected.end(), sample.begin(), sample.end());
             }
-        TransferDescriptor descriptor{{kSetI, cache.address()}};
+        TransferDescriptor descriptor{{kKeySetImage, cache.address()}};
         ASSERT_EQ(Run(emulator, descriptor), 0);
         EXPECT_EQ(cache->status, 0);
         EXPECT_EQ(HostSamples(emulator), expected);
@@ -341,7 +339,7 @@ TEST_F(HiddenFilterTest, ADepthPairTheWriteCannotConvertIsRefusedAndWritesNothin
     const auto before = HostSamples(emulator);
     OwnedCache cache;
     ASSERT_EQ(cache->Create(plugInModeRGB48, 4, 4, 2, 3, 0, 0, 0), 0);
-    TransferDescriptor descriptor{{kSetI, cache.address()}};
+    TransferDescriptor descriptor{{kKeySetImage, cache.address()}};
     ASSERT_EQ(Run(emulator, descriptor), 0);
     EXPECT_EQ(cache->status, kLumakErrUnsupported);
     EXPECT_EQ(HostSamples(emulator), before);
@@ -353,7 +351,7 @@ TEST_F(HiddenFilterTest, AReadTheTransferRefusesLeavesItsFailureInTheStatus)
     PSEmulator emulator{nullptr, TestHost{.inMemoryDocuments = true, .transparencyPlane = true}};
     Load(emulator, {plugInModeCMYKColor, 4, 1, 3, 3});
     OwnedCache cache;
-    TransferDescriptor descriptor{{kGetI, cache.address()}};
+    TransferDescriptor descriptor{{kKeyGetImage, cache.address()}};
     EXPECT_EQ(Run(emulator, descriptor), 0);
     EXPECT_EQ(cache->status, kLumakErrFailed);
 }
@@ -368,7 +366,7 @@ TEST_F(HiddenFilterTest, BothKeysReadFirstAndWriteSecondEachWithItsOwnCache)
     ASSERT_EQ(written->Create(plugInModeGrayScale, 3, 2, 1, 1, 0, 0, 0), 0);
     for (int y = 0; y < 2; ++y)
         std::memset(written->GetData(y), 200, 3);
-    TransferDescriptor descriptor{{kGetI, read.address()}, {kSetI, written.address()}};
+    TransferDescriptor descriptor{{kKeyGetImage, read.address()}, {kKeySetImage, written.address()}};
     ASSERT_EQ(Run(emulator, descriptor), 0);
     EXPECT_EQ(std::vector<uint8_t>(read->GetData(0), read->GetData(0) + 3),
               std::vector<uint8_t>(before.begin(), before.begin() + 3));
@@ -386,10 +384,10 @@ TEST_F(HiddenFilterTest, AnEventWithoutAUsableCacheIsRefusedAndMovesNoPixels)
         std::vector<std::pair<DescriptorKeyID, uint64_t>> items;
     } cases[] = {
         {"no key", {{PIFourCC("Othr"), 1}}},
-        {"null read address", {{kGetI, 0}}},
-        {"null write address", {{kSetI, 0}}},
-        {"forged read address", {{kGetI, AddressOf(reinterpret_cast<LumakPSImageCache*>(&notACache))}}},
-        {"forged write address", {{kSetI, AddressOf(reinterpret_cast<LumakPSImageCache*>(&notACache))}}},
+        {"null read address", {{kKeyGetImage, 0}}},
+        {"null write address", {{kKeySetImage, 0}}},
+        {"forged read address", {{kKeyGetImage, AddressOf(reinterpret_cast<LumakPSImageCache*>(&notACache))}}},
+        {"forged write address", {{kKeySetImage, AddressOf(reinterpret_cast<LumakPSImageCache*>(&notACache))}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -441,7 +439,7 @@ TEST_F(HiddenFilterTest, TheDisplayTableIsFilledForRGBImagesOnly)
         PSEmulator emulator{nullptr, TestHost{.inMemoryDocuments = true, .moreSuites = true}};
         Load(emulator, c.document);
         OwnedCache cache;
-        TransferDescriptor descriptor{{kGetI, cache.address()}};
+        TransferDescriptor descriptor{{kKeyGetImage, cache.address()}};
         ASSERT_EQ(Run(emulator, descriptor), 0);
         int levels = 0;
         const uint8_t* table = cache->GetDisplayPixelsLUT(levels);
@@ -472,7 +470,7 @@ TEST_F(HiddenFilterTest, TheDisplayTableFollowsADisplayProfileThatIsNotSRGB)
     PSEmulator emulator{nullptr, TestHost{.inMemoryDocuments = true, .moreSuites = true}};
     Load(emulator, {plugInModeRGBColor, 3, 1, 2, 2});
     OwnedCache cache;
-    TransferDescriptor descriptor{{kGetI, cache.address()}};
+    TransferDescriptor descriptor{{kKeyGetImage, cache.address()}};
     ASSERT_EQ(Run(emulator, descriptor), 0);
     plat::prefs::SetAppValue(plat::kDisplayProfileKey, plat::Plist(), plat::kDisplayProfileDomain);
     int levels = 0;
@@ -505,7 +503,7 @@ TEST_F(HiddenSelectionTest, MakesTheSelectionFromTheCachesMask)
             cache->GetMask(y)[x] = static_cast<uint8_t>(y * 50 + x);
             expected.push_back(static_cast<uint8_t>(y * 50 + x));
         }
-    TransferDescriptor descriptor{{kSetI, cache.address()}};
+    TransferDescriptor descriptor{{kKeySetImage, cache.address()}};
     ASSERT_EQ(RunSelection(emulator, descriptor), 0);
     EXPECT_EQ(cache->status, 0);
     EXPECT_EQ(emulator.SelectionPlane(), expected);
@@ -519,7 +517,7 @@ TEST_F(HiddenSelectionTest, WithoutACacheNoSelectionIsMadeAndAForgedAddressIsRef
     EXPECT_EQ(RunSelection(emulator, none), 0);
     EXPECT_TRUE(emulator.SelectionPlane().empty());
     int notACache = 0;
-    TransferDescriptor forged{{kSetI, AddressOf(reinterpret_cast<LumakPSImageCache*>(&notACache))}};
+    TransferDescriptor forged{{kKeySetImage, AddressOf(reinterpret_cast<LumakPSImageCache*>(&notACache))}};
     EXPECT_EQ(RunSelection(emulator, forged), paramErr);
     EXPECT_TRUE(emulator.SelectionPlane().empty());
 }

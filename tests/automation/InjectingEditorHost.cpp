@@ -2,6 +2,7 @@
 
 #include "aperture/ActionDescriptor.h"
 #include "aperture/PSEntryPoint.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace kvtest {
 
@@ -21,7 +22,7 @@ OSErr InjectingEditorHost::Play(PIActionDescriptor* result, DescriptorEventID ev
 
 OSErr InjectingEditorHost::Get(PIActionDescriptor* result, PIActionReference reference)
 {
-    if (reference && !reference->elements.empty() && reference->elements.front().form == kReferenceFormProperty)
+    if (reference && !reference->elements.empty() && reference->elements.front().form == kFormProperty)
         if (auto refused = refusedProperties.find(reference->elements.front().value); refused != refusedProperties.end())
             return refused->second;
     return EditorHost::Get(result, reference);

@@ -23,6 +23,7 @@
 #include "launch/KVLaunchProgress.h"
 #include "platform/Handle.h"
 #include "platform/PreferencesDomain.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIDescriptorParameters.h"
 #include "shared/KVPreferences.h"
 #include "shared/LumakErrors.h"
@@ -404,7 +405,7 @@ protected:
     {
         PIActionDescriptor descriptor = nullptr;
         ASSERT_EQ(sPSActionDescriptor->Make(&descriptor), 0);
-        sPSActionDescriptor->PutInteger64(descriptor, PIFourCC("FMsk"),
+        sPSActionDescriptor->PutInteger64(descriptor, kKeyFocusMask,
                                           static_cast<int64_t>(reinterpret_cast<uintptr_t>(mask)));
         ASSERT_EQ(sPSActionDescriptor->AsHandle(descriptor, &parameters.descriptor), 0);
         sPSActionDescriptor->Free(descriptor);

@@ -15,6 +15,7 @@
 #include "editor/EditorRun.h"
 #include "shared/KVPreferences.h"
 #include "pluginapi/PIActions.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIResultCodes.h"
 #include "support/ConduitSession.h"
 #include "shared/LumakPSImageCache.h"
@@ -105,7 +106,7 @@ int32_t DoIt(EditorHost& host, PIActionDescriptor given, std::unique_ptr<PIActio
 
 PIActionDescriptor ShippedPreset()
 {
-    return new PIActionDescriptorRecord{{MakeStringItem(PI_FOURCC('P', 'a', 't', 'h'), kPreset)}};
+    return new PIActionDescriptorRecord{{MakeStringItem(kKeyPath, kPreset)}};
 }
 
 // The bundles as the editor loads them from its plug-in folder.
@@ -190,13 +191,13 @@ TEST(EditorFilterRunTest, AddressesThatNameNoLiveCacheAreNotRead)
     delete gone;
     const auto brightAddress = static_cast<int64_t>(reinterpret_cast<intptr_t>(bright.data()));
     const std::vector<std::pair<std::string, ActionItemList>> forgeries = {
-        {"bright bytes", {MakeInteger64Item(PI_FOURCC('A', 'b', 'o', 'v'), brightAddress),
-                          MakeInteger64Item(PI_FOURCC('B', 'l', 'o', 'w'), brightAddress),
-                          MakeInteger64Item(PI_FOURCC('F', 'M', 's', 'k'), brightAddress)}},
-        {"a released cache", {MakeInteger64Item(PI_FOURCC('A', 'b', 'o', 'v'), goneAddress),
-                              MakeInteger64Item(PI_FOURCC('B', 'l', 'o', 'w'), goneAddress),
-                              MakeInteger64Item(PI_FOURCC('F', 'M', 's', 'k'), goneAddress)}},
-        {"an odd number", {MakeInteger64Item(PI_FOURCC('B', 'l', 'o', 'w'), 0x1234567)}},
+        {"bright bytes", {MakeInteger64Item(kKeyAbove, brightAddress),
+                          MakeInteger64Item(kKeyBelow, brightAddress),
+                          MakeInteger64Item(kKeyFocusMask, brightAddress)}},
+        {"a released cache", {MakeInteger64Item(kKeyAbove, goneAddress),
+                              MakeInteger64Item(kKeyBelow, goneAddress),
+                              MakeInteger64Item(kKeyFocusMask, goneAddress)}},
+        {"an odd number", {MakeInteger64Item(kKeyBelow, 0x1234567)}},
     };
     for (const auto& [what, items] : forgeries) {
         SCOPED_TRACE(what);

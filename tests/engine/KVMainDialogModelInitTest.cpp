@@ -5,6 +5,7 @@
 #include "../hostbridge/FakeBasicSuite.h"
 #include "engine/KVMainDialogModel.h"
 #include "hostbridge/PIUSuites.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIResultCodes.h"
 #include "shared/LumakPSImageCache.h"
 
@@ -84,9 +85,9 @@ TEST(KVMainDialogModelInitTest, TakesOnlyLiveCachesFromTheDescriptor)
     LumakPSImageCache* focusMask = NewImage();
     int stackValue = 0;
     HandedOverDescriptor handedOver({
-        {PI_FOURCC('A', 'b', 'o', 'v'), static_cast<int64_t>(reinterpret_cast<uintptr_t>(above))},
-        {PI_FOURCC('B', 'l', 'o', 'w'), static_cast<int64_t>(reinterpret_cast<uintptr_t>(&stackValue))},
-        {PI_FOURCC('F', 'M', 's', 'k'), static_cast<int64_t>(reinterpret_cast<uintptr_t>(focusMask))}});
+        {kKeyAbove, static_cast<int64_t>(reinterpret_cast<uintptr_t>(above))},
+        {kKeyBelow, static_cast<int64_t>(reinterpret_cast<uintptr_t>(&stackValue))},
+        {kKeyFocusMask, static_cast<int64_t>(reinterpret_cast<uintptr_t>(focusMask))}});
 
     KVMainDialogModel model(&handedOver.record);
     model.originalImage = NewImage();

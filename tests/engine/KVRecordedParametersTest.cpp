@@ -14,13 +14,12 @@
 #include "hostbridge/PIUSuites.h"
 #include "hosttest/TestHostFixture.h"
 #include "platform/Handle.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIDescriptorParameters.h"
 #include "pluginapi/PIFilter.h"
 
 namespace kvtest {
 namespace {
-
-constexpr DescriptorClassID kFocusBug = PIFourCC("FBug");
 
 void DisposeHostHandle(Handle handle) { plat::DisposeHandle(handle); }
 
@@ -57,18 +56,18 @@ protected:
         sPSActionDescriptor->Free(descriptor);
     }
     // A 'Bugs' list of `count` objects of the class, each with a width of 0.25.
-    static void PutBugs(PIActionDescriptor descriptor, int count, DescriptorClassID classID = kFocusBug)
+    static void PutBugs(PIActionDescriptor descriptor, int count, DescriptorClassID classID = kClassFocusBug)
     {
         PIActionList list = nullptr;
         sPSActionList->Make(&list);
         for (int i = 0; i < count; ++i) {
             PIActionDescriptor bug = nullptr;
             sPSActionDescriptor->Make(&bug);
-            sPSActionDescriptor->PutFloat(bug, PIFourCC("Wdth"), 0.25);
+            sPSActionDescriptor->PutFloat(bug, kKeyWidth, 0.25);
             sPSActionList->PutObject(list, classID, bug);
             sPSActionDescriptor->Free(bug);
         }
-        sPSActionDescriptor->PutList(descriptor, PIFourCC("Bugs"), list);
+        sPSActionDescriptor->PutList(descriptor, kKeyBugs, list);
         sPSActionList->Free(list);
     }
     double RecordedFloat(DescriptorKeyID key)
@@ -112,13 +111,13 @@ TEST_F(RecordedParametersTest, UnitsAreRadiansAndFractionsRoundedHalfAwayFromZer
     KVMainDialogModel model(&record);
     model.BlurRotation = 45;
     ASSERT_EQ(model.WriteDescriptorParameters(), 0);
-    EXPECT_DOUBLE_EQ(RecordedFloat(PIFourCC("Rot ")), 0.7853981633974483);
+    EXPECT_DOUBLE_EQ(RecordedFloat(kKeyRotation), 0.7853981633974483);
 
     Record([](PIActionDescriptor descriptor) {
         PutBugs(descriptor, 1);
-        sPSActionDescriptor->PutFloat(descriptor, PIFourCC("Curv"), 0.125);
-        sPSActionDescriptor->PutFloat(descriptor, PIFourCC("Brgh"), -0.125);
-        sPSActionDescriptor->PutFloat(descriptor, PIFourCC("Rot "), 0.7853981633974483);
+        sPSActionDescriptor->PutFloat(descriptor, kKeyCurvature, 0.125);
+        sPSActionDescriptor->PutFloat(descriptor, kKeyBrightness, -0.125);
+        sPSActionDescriptor->PutFloat(descriptor, kKeyRotation, 0.7853981633974483);
     });
     ASSERT_EQ(model.ReadDescriptorParameters(), 0);
     EXPECT_EQ(model.BlurCurvature, 13);
@@ -133,18 +132,18 @@ TEST_F(RecordedParametersTest, HostileValuesAreClampedOrIgnored)
         sPSActionList->Make(&list);
         PIActionDescriptor bug = nullptr;
         sPSActionDescriptor->Make(&bug);
-        sPSActionDescriptor->PutFloat(bug, PIFourCC("Wdth"), 0.0);
-        sPSActionDescriptor->PutFloat(bug, PIFourCC("Hght"), std::nan(""));
-        sPSActionDescriptor->PutFloat(bug, PIFourCC("Fthr"), std::numeric_limits<double>::infinity());
-        sPSActionList->PutObject(list, kFocusBug, bug);
+        sPSActionDescriptor->PutFloat(bug, kKeyWidth, 0.0);
+        sPSActionDescriptor->PutFloat(bug, kKeyHeight, std::nan(""));
+        sPSActionDescriptor->PutFloat(bug, kKeyFeather, std::numeric_limits<double>::infinity());
+        sPSActionList->PutObject(list, kClassFocusBug, bug);
         sPSActionDescriptor->Free(bug);
-        sPSActionDescriptor->PutList(descriptor, PIFourCC("Bugs"), list);
+        sPSActionDescriptor->PutList(descriptor, kKeyBugs, list);
         sPSActionList->Free(list);
-        sPSActionDescriptor->PutFloat(descriptor, PIFourCC("Curv"), 40.0);
-        sPSActionDescriptor->PutFloat(descriptor, PIFourCC("Bost"), -5.0);
-        sPSActionDescriptor->PutFloat(descriptor, PIFourCC("Cntr"), std::nan(""));
-        sPSActionDescriptor->PutFloat(descriptor, PIFourCC("Rot "), 1e300);
-        sPSActionDescriptor->PutInteger(descriptor, PIFourCC("Iris"), 0);
+        sPSActionDescriptor->PutFloat(descriptor, kKeyCurvature, 40.0);
+        sPSActionDescriptor->PutFloat(descriptor, kKeyBoost, -5.0);
+        sPSActionDescriptor->PutFloat(descriptor, kKeyContrast, std::nan(""));
+        sPSActionDescriptor->PutFloat(descriptor, kKeyRotation, 1e300);
+        sPSActionDescriptor->PutInteger(descriptor, kKeyIris, 0);
     });
     KVMainDialogModel model(&record);
     const KVMainDialogModel defaults(nullptr);
@@ -172,7 +171,7 @@ TEST_F(RecordedParametersTest, TheBugListDecidesWhatIsApplied)
     model.SetLensPresetName(plat::Plist::string("Kept"));
     model.BlurAmount = 0.9f;
     Record([](PIActionDescriptor descriptor) {
-        sPSActionDescriptor->PutFloat(descriptor, PIFourCC("Amnt"), 0.1);
+        sPSActionDescriptor->PutFloat(descriptor, kKeyAmount, 0.1);
     });
     EXPECT_NE(model.ReadDescriptorParameters(), 0);
     EXPECT_FLOAT_EQ(model.BlurAmount, 0.9f);
@@ -213,7 +212,7 @@ TEST_F(RecordedParametersTest, AFailedWriteLeavesTheHostsDescriptor)
     model.BlurAmount = 0.8f;
     EXPECT_EQ(model.WriteDescriptorParameters(), -108);
     EXPECT_EQ(parameters.descriptor, before);
-    EXPECT_FLOAT_EQ(float(RecordedFloat(PIFourCC("Amnt"))), 0.2f);
+    EXPECT_FLOAT_EQ(float(RecordedFloat(kKeyAmount)), 0.2f);
 }
 
 TEST_F(RecordedParametersTest, RecordedValuesWinOverThePreferences)
@@ -224,7 +223,7 @@ TEST_F(RecordedParametersTest, RecordedValuesWinOverThePreferences)
     ASSERT_EQ(remembered.StorePersistentValues(), 0);
     Record([](PIActionDescriptor descriptor) {
         PutBugs(descriptor, 2);
-        sPSActionDescriptor->PutFloat(descriptor, PIFourCC("Amnt"), 0.65);
+        sPSActionDescriptor->PutFloat(descriptor, kKeyAmount, 0.65);
     });
     KVMainDialogModel model(&record);
     EXPECT_EQ(model.LoadPersistentValues(), 0);

@@ -25,6 +25,7 @@
 #include "platform/Handle.h"
 #include "platform/ImageProperties.h"
 #include "platform/PropertyList.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "support/ImageFixtures.h"
 
 namespace {
@@ -111,17 +112,17 @@ void WriteDescriptor(const fs::path& folder)
     const PSActionDescriptorProcs& procs = gPSActionDescriptorSuite;
     PIActionDescriptor inner = nullptr;
     procs.Make(&inner);
-    procs.PutString(inner, PIFourCC("Nm  "), "inner");
+    procs.PutString(inner, kKeyName, "inner");
     procs.PutData(inner, PIFourCC("Blob"), 3, "\0\1\2");
     PIActionDescriptor top = nullptr;
     procs.Make(&top);
-    procs.PutInteger(top, PIFourCC("Abov"), -1);
-    procs.PutFloat(top, PIFourCC("Amnt"), -0.125);
-    procs.PutUnitFloat(top, PIFourCC("Wdth"), unitDistance, 720.5);
-    procs.PutBoolean(top, PIFourCC("Vsbl"), 1);
-    procs.PutString(top, PIFourCC("Path"), "file:///tmp/a%20preset.kvp");
-    procs.PutEnumerated(top, PIFourCC("Md  "), PIFourCC("Md  "), PIFourCC("ECMY"));
-    procs.PutObject(top, PIFourCC("T   "), PIFourCC("Rctn"), inner);
+    procs.PutInteger(top, kKeyAbove, -1);
+    procs.PutFloat(top, kKeyAmount, -0.125);
+    procs.PutUnitFloat(top, kKeyWidth, unitDistance, 720.5);
+    procs.PutBoolean(top, kKeyVisible, 1);
+    procs.PutString(top, kKeyPath, "file:///tmp/a%20preset.kvp");
+    procs.PutEnumerated(top, kKeyMode, kEnumTypeMode, kEnumCMYKColor);
+    procs.PutObject(top, kKeyTo, kClassRectangle, inner);
     PIDescriptorHandle handle = nullptr;
     procs.AsHandle(top, &handle);
     const auto* bytes = static_cast<const uint8_t*>(plat::LockHandle(handle));

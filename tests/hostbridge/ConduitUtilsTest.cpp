@@ -16,17 +16,13 @@
 #include "hosttest/TestHostFixture.h"
 #include "platform/PropertyList.h"
 #include "platform/RunningApplications.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "shared/KVSessionPrefs.h"
 #include "shared/LumakResultCodes.h"
 #include "support/TestFiles.h"
 
 namespace kvtest {
 namespace {
-
-constexpr DescriptorEventID kEventSave = PI_FOURCC('s', 'a', 'v', 'e');
-constexpr DescriptorEventID kEventFlatten = PI_FOURCC('F', 'l', 't', 'I');
-constexpr DescriptorEventID kEventClose = PI_FOURCC('C', 'l', 's', ' ');
-constexpr DescriptorKeyID kKeyAs = PI_FOURCC('A', 's', ' ', ' ');
 
 void SetSmartObjectPath(const std::optional<std::string>& path)
 {
@@ -46,7 +42,7 @@ std::vector<DescriptorEventID> Events(const TestHost& host)
 {
     std::vector<DescriptorEventID> events;
     for (const HostCall& call : host.Plays())
-        if (call.event != PI_FOURCC('C', 'n', 'v', 'M')) // the JPEG copy's depth change
+        if (call.event != kEventConvertMode) // the JPEG copy's depth change
             events.push_back(call.event);
     return events;
 }
@@ -93,7 +89,7 @@ TEST_F(ConduitUtilsTest, TheDocumentIsSavedByTheLastThreeCharactersOfItsPathAndC
         ASSERT_EQ(KVConduitUtils::SaveDocumentForConduit(), 0);
         std::vector<DescriptorEventID> expected;
         if (row.flattened)
-            expected.push_back(kEventFlatten);
+            expected.push_back(kEventFlattenImage);
         expected.insert(expected.end(), {kEventSave, kEventClose});
         EXPECT_EQ(Events(host), expected);
         EXPECT_EQ(SavedFormat(host), row.format);
@@ -111,7 +107,7 @@ TEST_F(ConduitUtilsTest, AnUntitledDocumentGoesToTheConduitsFileOrStaysOpen)
         std::vector<DescriptorEventID> events;
     };
     const Row rows[] = {
-        {"path", ExistingFile("smart object.tif"), 0, {kEventFlatten, kEventSave, kEventClose}},
+        {"path", ExistingFile("smart object.tif"), 0, {kEventFlattenImage, kEventSave, kEventClose}},
         {"no path", std::nullopt, kLumakErrPrefsMissing, {}},
         {"empty path", std::string(), kLumakErrPrefsMissing, {}},
         // Too short for an extension: saved in place, as any path without one of the three.

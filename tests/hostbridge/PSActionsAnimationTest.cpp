@@ -7,6 +7,7 @@
 #include "hostbridge/PSActionsAnimation.h"
 #include "hosttest/MemberSweep.h"
 #include "hosttest/TestHostFixture.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST(PSActionsAnimation, VideoLayerIsAnObjectUnderItsKey)
     CheckHostReaders({
         {"video object",
          [](kvtest::TestHost& host) {
-             return std::vector{Answer({MakeObjectItem(host.TypeID("videoLayer"), typeObject, PIFourCC("Lyr "), {})})};
+             return std::vector{Answer({MakeObjectItem(host.TypeID("videoLayer"), typeObject, kClassLayer, {})})};
          },
          ExpectVideo(0, 1)},
         {"no object", [](kvtest::TestHost&) { return std::vector{Answer({})}; }, ExpectVideo(0, 0)},
@@ -176,7 +177,7 @@ TEST(PSActionsAnimation, VideoLayerIsAnObjectUnderItsKey)
 std::function<std::vector<kvtest::ScriptedAnswer>(kvtest::TestHost&)> SettingsAnswer(ActionItemList (*items)(kvtest::TestHost&))
 {
     return [items](kvtest::TestHost& host) {
-        return std::vector{Answer({MakeObjectItem(host.TypeID("colorSettings"), typeObject, PIFourCC("ClrS"), items(host))})};
+        return std::vector{Answer({MakeObjectItem(host.TypeID("colorSettings"), typeObject, kClassColorSpace, items(host))})};
     };
 }
 
@@ -221,7 +222,7 @@ const bool kRegistered = kvtest::RegisterSweepRows(kvtest::WithDocument({
      false},
     {"GetIsVideoLayer",
      [](kvtest::TestHost& host) {
-         host.ScriptGet(0, Answer({MakeObjectItem(host.TypeID("videoLayer"), typeObject, PIFourCC("Lyr "), {})}));
+         host.ScriptGet(0, Answer({MakeObjectItem(host.TypeID("videoLayer"), typeObject, kClassLayer, {})}));
      },
      [] { unsigned char v; return GetIsVideoLayer(v); }, {}},
     {"GetWorkingProfile",

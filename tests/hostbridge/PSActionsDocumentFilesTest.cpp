@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "PSActionsRequestTable.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "support/TestFiles.h"
 #include "hostbridge/PSActionsDocumentFiles.h"
 #include "hosttest/MemberSweep.h"
@@ -33,12 +34,12 @@ const std::string kSaveCommon = "'In  ': alias, 'Cpy ': true, 'LwCs': true";
 // The host writes no file here: the requests are what is checked.
 void ScriptSave(kvtest::TestHost& host)
 {
-    host.ScriptPlay(PIFourCC("save"), {});
+    host.ScriptPlay(kEventSave, {});
 }
 
 void ScriptFormat(kvtest::TestHost& host, const char* format)
 {
-    host.ScriptGet(0, Answer({MakeStringItem(PIFourCC("Fmt "), format)}));
+    host.ScriptGet(0, Answer({MakeStringItem(kKeyFormat, format)}));
     ScriptSave(host);
 }
 
@@ -98,16 +99,16 @@ TEST(PSActionsDocumentFiles, DuplicateAndResizeRequests)
     };
     // Every answer scripted, so that the rows check the requests alone.
     const auto scriptIDs = [](kvtest::TestHost& host) {
-        host.ScriptGet(0, Answer({MakeIntegerItem(PIFourCC("DocI"), 4)}));
-        host.ScriptGet(0, Answer({MakeIntegerItem(PIFourCC("DocI"), 9)}));
-        host.ScriptPlay(PIFourCC("Dplc"), {});
-        host.ScriptPlay(PIFourCC("slct"), {});
-        host.ScriptPlay(PIFourCC("slct"), {});
-        host.ScriptPlay(PIFourCC("Dlt "), {});
+        host.ScriptGet(0, Answer({MakeIntegerItem(kKeyDocumentID, 4)}));
+        host.ScriptGet(0, Answer({MakeIntegerItem(kKeyDocumentID, 9)}));
+        host.ScriptPlay(kEventDuplicate, {});
+        host.ScriptPlay(kEventSelect, {});
+        host.ScriptPlay(kEventSelect, {});
+        host.ScriptPlay(kEventDelete, {});
     };
     const auto scriptRestore = [](kvtest::TestHost& host) {
-        host.ScriptPlay(PIFourCC("setd"), {});
-        host.ScriptPlay(PIFourCC("Dlt "), {});
+        host.ScriptPlay(kEventSet, {});
+        host.ScriptPlay(kEventDelete, {});
     };
     const std::string imageSize = "Play 'ImgS' {'Wdth': '#Pxl' 200, 'Hght': '#Pxl' 100, 'Rslt': '#Rsl' 150, "
                                   "\"scaleStyles\": true, 'Intr': 'Intp' 'Bcbc'} option 2";
@@ -116,8 +117,8 @@ TEST(PSActionsDocumentFiles, DuplicateAndResizeRequests)
         {"DuplicateDocument",
          [&](kvtest::TestHost& host) {
              scriptIDs(host);
-             host.ScriptPlay(PIFourCC("Dplc"), {});
-             host.ScriptPlay(PIFourCC("setd"), {});
+             host.ScriptPlay(kEventDuplicate, {});
+             host.ScriptPlay(kEventSet, {});
          },
          [] { return DuplicateDocument(); },
          {idGet, "Play 'Dplc' {'null': ['Dcmn' 'Ordn' 'Trgt']} option 2", idGet,
@@ -128,7 +129,7 @@ TEST(PSActionsDocumentFiles, DuplicateAndResizeRequests)
         {"DuplicateDocument without selection",
          [&](kvtest::TestHost& host) {
              scriptIDs(host);
-             host.ScriptPlay(PIFourCC("Dplc"), {kNoSelection, std::nullopt});
+             host.ScriptPlay(kEventDuplicate, {kNoSelection, std::nullopt});
          },
          [] { return DuplicateDocument(); },
          {idGet, "Play 'Dplc' {'null': ['Dcmn' 'Ordn' 'Trgt']} option 2", idGet,
@@ -139,8 +140,8 @@ TEST(PSActionsDocumentFiles, DuplicateAndResizeRequests)
         {"DuplicateDocument whose restore fails",
          [&](kvtest::TestHost& host) {
              scriptIDs(host);
-             host.ScriptPlay(PIFourCC("Dplc"), {});
-             host.ScriptPlay(PIFourCC("setd"), {kHostError, std::nullopt});
+             host.ScriptPlay(kEventDuplicate, {});
+             host.ScriptPlay(kEventSet, {kHostError, std::nullopt});
          },
          [] { return DuplicateDocument(); },
          {idGet, "Play 'Dplc' {'null': ['Dcmn' 'Ordn' 'Trgt']} option 2", idGet,
@@ -150,23 +151,23 @@ TEST(PSActionsDocumentFiles, DuplicateAndResizeRequests)
           "Play 'slct' {'null': " + DocumentID(9) + "} option 2", restore[0], restore[1]}},
         {"ResizeDocument",
          [&](kvtest::TestHost& host) {
-             host.ScriptPlay(PIFourCC("Dplc"), {});
+             host.ScriptPlay(kEventDuplicate, {});
              scriptRestore(host);
          },
          [] { return ResizeDocument(200, 100, 150.0); }, {parkHere, imageSize, restore[0], restore[1]}},
         {"ResizeDocument without selection",
-         [](kvtest::TestHost& host) { host.ScriptPlay(PIFourCC("Dplc"), {kNoSelection, std::nullopt}); },
+         [](kvtest::TestHost& host) { host.ScriptPlay(kEventDuplicate, {kNoSelection, std::nullopt}); },
          [] { return ResizeDocument(200, 100, 150.0); }, {parkHere, imageSize}},
         {"ResizeDocument whose restore fails",
          [](kvtest::TestHost& host) {
-             host.ScriptPlay(PIFourCC("Dplc"), {});
-             host.ScriptPlay(PIFourCC("setd"), {kHostError, std::nullopt});
+             host.ScriptPlay(kEventDuplicate, {});
+             host.ScriptPlay(kEventSet, {kHostError, std::nullopt});
          },
          [] { return ResizeDocument(200, 100, 150.0); }, {parkHere, imageSize, restore[0]}, kHostError},
         {"ResizeDocument whose resize fails",
          [](kvtest::TestHost& host) {
-             host.ScriptPlay(PIFourCC("Dplc"), {});
-             host.ScriptPlay(PIFourCC("ImgS"), {kHostError, std::nullopt});
+             host.ScriptPlay(kEventDuplicate, {});
+             host.ScriptPlay(kEventImageSize, {kHostError, std::nullopt});
          },
          [] { return ResizeDocument(200, 100, 150.0); }, {parkHere, imageSize}, kHostError},
     });
@@ -183,7 +184,7 @@ protected:
     kvtest::EditorDocument& DocumentWithSelection()
     {
         kvtest::EditorDocument& document = host.App().AddDocument("source");
-        document.selection = MakeEnumeratedItem(PIFourCC("T   "), PIFourCC("Ordn"), PIFourCC("Al  "));
+        document.selection = MakeEnumeratedItem(kKeyTo, kEnumTypeOrdinal, kEnumAll);
         return document;
     }
 };
@@ -238,8 +239,8 @@ const bool kRegistered = kvtest::RegisterSweepRows(kvtest::WithDocument({
     // Without a selection, so that no step after a failure is one whose failure goes unreported.
     {"DuplicateDocument",
      [](kvtest::TestHost& host) {
-         host.ScriptPlay(PIFourCC("Dplc"), {});
-         host.ScriptPlay(PIFourCC("Dplc"), {kNoSelection, std::nullopt});
+         host.ScriptPlay(kEventDuplicate, {});
+         host.ScriptPlay(kEventDuplicate, {kNoSelection, std::nullopt});
      },
      [] { return DuplicateDocument(); }, {}},
 }));

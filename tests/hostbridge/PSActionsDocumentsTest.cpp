@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PSActionsRequestTable.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "support/TestFiles.h"
 #include "hostbridge/PSActionsDocuments.h"
 #include "hosttest/CallText.h"
@@ -26,7 +27,7 @@ TEST(PSActionsDocuments, RequestsFollowTheirPart)
         {"GetIsDirty", nullptr, [] { unsigned char v; return GetIsDirty(v); },
          {PropertyGet("'IsDr'", kTargetDocument)}},
         {"GetDocumentHasSelection",
-         [](kvtest::TestHost& host) { host.ScriptGet(0, Answer({MakeBooleanItem(PIFourCC("fsel"), 0)})); },
+         [](kvtest::TestHost& host) { host.ScriptGet(0, Answer({MakeBooleanItem(kKeySelection, 0)})); },
          [] { unsigned char v; return GetDocumentHasSelection(v); },
          {PropertyGet("'fsel'", kTargetDocument)}},
         {"GetDocumentFormat", nullptr, [] { std::string v; return GetDocumentFormat(v); },
@@ -48,13 +49,13 @@ TEST(PSActionsDocuments, RequestsFollowTheirPart)
          {"Play 'CnvM' {'Dpth': 16} option 2"}},
         {"SetCurrentDocumentID", nullptr, [] { return SetCurrentDocumentID(1); },
          {"Play 'slct' {'null': ['Dcmn' id 1]} option 2"}},
-        {"NewDocument", nullptr, [] { return NewDocument(640, 480, 16, PIFourCC("RGBM"), PIFourCC("Wht ")); },
+        {"NewDocument", nullptr, [] { return NewDocument(640, 480, 16, kClassRGBColorMode, kEnumWhite); },
          {"Play 'Mk  ' {'Nw  ': 'Dcmn' {'Md  ': class 'RGBM', 'Wdth': '#Rlt' 640, 'Hght': '#Rlt' 480, "
           "'Rslt': '#Rsl' 72, 'Fl  ': 'Fl  ' 'Wht ', 'Dpth': 16}} option 2"}},
         {"OpenDocument", [](kvtest::TestHost& host) {
-             host.ScriptPlay(PIFourCC("Opn "), {});
-             host.ScriptGet(0, Answer({MakeIntegerItem(PIFourCC("NmbD"), 1)}));
-             host.ScriptGet(0, Answer({MakeIntegerItem(PIFourCC("NmbD"), 2)}));
+             host.ScriptPlay(kEventOpen, {});
+             host.ScriptGet(0, Answer({MakeIntegerItem(kKeyNumberOfDocuments, 1)}));
+             host.ScriptGet(0, Answer({MakeIntegerItem(kKeyNumberOfDocuments, 2)}));
          },
          [file] { return OpenDocument(file.c_str()); },
          {PropertyGet("'NmbD'", kApplication), "Play 'Opn ' {'null': alias} option 2",
@@ -64,28 +65,26 @@ TEST(PSActionsDocuments, RequestsFollowTheirPart)
 
 TEST(PSActionsDocuments, ReadersConvertTheHostsAnswers)
 {
-    const DescriptorKeyID kDepth = PIFourCC("Dpth");
-    const DescriptorKeyID kID = PIFourCC("DocI");
     kvtest::CheckReaderTable({
-        {"depth present", {Answer({MakeIntegerItem(kDepth, 16)})},
+        {"depth present", {Answer({MakeIntegerItem(kKeyDepth, 16)})},
          [] { int depth = 0; EXPECT_EQ(GetImageDepth(depth), 0); EXPECT_EQ(depth, 16); }},
         {"depth missing", {Answer({})},
          [] { int depth = 7; EXPECT_NE(GetImageDepth(depth), 0); EXPECT_EQ(depth, 7); }},
-        {"depth wrong type", {Answer({MakeStringItem(kDepth, "16")})},
+        {"depth wrong type", {Answer({MakeStringItem(kKeyDepth, "16")})},
          [] { int depth = 7; EXPECT_NE(GetImageDepth(depth), 0); EXPECT_EQ(depth, 7); }},
         {"id failed get keeps -1", {Failure(kHostError)},
          [] { int id = 9; EXPECT_EQ(GetCurrentDocumentID(id), kHostError); EXPECT_EQ(id, -1); }},
         {"id missing keeps -1", {Answer({})},
          [] { int id = 9; EXPECT_NE(GetDocumentID(1, id), 0); EXPECT_EQ(id, -1); }},
-        {"id present", {Answer({MakeIntegerItem(kID, 42)})},
+        {"id present", {Answer({MakeIntegerItem(kKeyDocumentID, 42)})},
          [] { int id = 9; EXPECT_EQ(GetDocumentID(1, id), 0); EXPECT_EQ(id, 42); }},
         {"count failed keeps 0", {Failure(kHostError)},
          [] { int count = 9; EXPECT_EQ(GetDocumentCount(count), kHostError); EXPECT_EQ(count, 0); }},
-        {"dirty stored unchanged", {Answer({MakeBooleanItem(PIFourCC("IsDr"), 2)})},
+        {"dirty stored unchanged", {Answer({MakeBooleanItem(kKeyIsDirty, 2)})},
          [] { unsigned char dirty = 0; EXPECT_EQ(GetIsDirty(dirty), 0); EXPECT_EQ(dirty, 2); }},
-        {"selection wrong type", {Answer({MakeIntegerItem(PIFourCC("fsel"), 1)})},
+        {"selection wrong type", {Answer({MakeIntegerItem(kKeySelection, 1)})},
          [] { unsigned char has = 5; EXPECT_NE(GetDocumentHasSelection(has), 0); EXPECT_EQ(has, 5); }},
-        {"format at most 255 characters", {Answer({MakeStringItem(PIFourCC("Fmt "), std::string(300, 'x'))})},
+        {"format at most 255 characters", {Answer({MakeStringItem(kKeyFormat, std::string(300, 'x'))})},
          [] { std::string format = "old"; EXPECT_EQ(GetDocumentFormat(format), 0); EXPECT_EQ(format, std::string(255, 'x')); }},
         {"format missing keeps text", {Answer({})},
          [] { std::string format = "old"; EXPECT_NE(GetDocumentFormat(format), 0); EXPECT_EQ(format, "old"); }},
@@ -100,19 +99,19 @@ struct ModeCase {
 
 TEST(PSActionsDocuments, ModeBitNamesModeAndDepth)
 {
-    const DescriptorEnumID gray = PIFourCC("Gryc"), rgb = PIFourCC("RGBC"), cmyk = PIFourCC("ECMY");
-    const DescriptorEnumID duotone = PIFourCC("Dtn "), lab = PIFourCC("LbCl");
+    const DescriptorEnumID gray = kEnumGrayscale, rgb = kEnumRGBColor, cmyk = kEnumCMYKColor;
+    const DescriptorEnumID duotone = kEnumDuotone, lab = kEnumLabColor;
     const ModeCase cases[] = {
         {gray, 8, 2u},      {gray, 16, 1024u},     {gray, 32, 131072u}, {rgb, 8, 8u},
         {rgb, 16, 2048u},   {rgb, 32, 65536u},     {cmyk, 8, 16u},      {cmyk, 16, 8192u},
         {cmyk, 32, 0u},     {duotone, 16, 32768u}, {lab, 8, 512u},      {lab, 32, 0u},
-        {rgb, 1, 0u},       {PIFourCC("Indx"), 8, 0u}, {PIFourCC("MltC"), 16, 0u},
+        {rgb, 1, 0u},       {kEnumIndexedColor, 8, 0u}, {kEnumMultichannel, 16, 0u},
     };
     std::vector<kvtest::ReaderRow> rows;
     for (const ModeCase& c : cases) {
         rows.push_back({kvtest::CodeText(c.mode) + " at " + std::to_string(c.depth),
-                        {Answer({MakeEnumeratedItem(PIFourCC("Md  "), PIFourCC("ClrS"), c.mode)}),
-                         Answer({MakeIntegerItem(PIFourCC("Dpth"), c.depth)})},
+                        {Answer({MakeEnumeratedItem(kKeyMode, kEnumTypeColorSpace, c.mode)}),
+                         Answer({MakeIntegerItem(kKeyDepth, c.depth)})},
                         [bit = c.bit] {
                             unsigned int read = 77;
                             EXPECT_EQ(GetDocumentMode(read), 0);
@@ -120,7 +119,7 @@ TEST(PSActionsDocuments, ModeBitNamesModeAndDepth)
                         }});
     }
     rows.push_back({"failed depth read keeps 0",
-                    {Answer({MakeEnumeratedItem(PIFourCC("Md  "), PIFourCC("ClrS"), PIFourCC("RGBC"))}),
+                    {Answer({MakeEnumeratedItem(kKeyMode, kEnumTypeColorSpace, kEnumRGBColor)}),
                      Failure(kHostError)},
                     [] {
                         unsigned int read = 77;
@@ -146,20 +145,20 @@ struct SizeCase {
 
 TEST(PSActionsDocuments, SizeIsRoundedToPixels)
 {
-    const DescriptorUnitID px = PIFourCC("#Pxl"), pt = PIFourCC("#Rlt"), ppi = PIFourCC("#Rsl");
+    const DescriptorUnitID px = unitPixels, pt = unitDistance, ppi = unitResolution;
     const SizeCase cases[] = {
         {"pixels", ppi, px, 1000.0, 500.0, 0, 1000, 500},
         {"pixels rounded half up", ppi, px, 999.5, 499.4, 0, 1000, 499},
         {"points at 300 ppi", ppi, pt, 240.0, 120.0, 0, 1000, 500},
-        {"length in per cent", ppi, PIFourCC("#Prc"), 50.0, 50.0, -1, -3, -3},
+        {"length in per cent", ppi, unitPercent, 50.0, 50.0, -1, -3, -3},
         {"resolution not per inch", px, px, 1000.0, 500.0, -1, -3, -3},
     };
     std::vector<kvtest::ReaderRow> rows;
     for (const SizeCase& c : cases)
         rows.push_back({c.name,
-                        {UnitAnswer(PIFourCC("Rslt"), c.resolutionUnit, 300.0),
-                         UnitAnswer(PIFourCC("Wdth"), c.lengthUnit, c.widthValue),
-                         UnitAnswer(PIFourCC("Hght"), c.lengthUnit, c.heightValue)},
+                        {UnitAnswer(kKeyResolution, c.resolutionUnit, 300.0),
+                         UnitAnswer(kKeyWidth, c.lengthUnit, c.widthValue),
+                         UnitAnswer(kKeyHeight, c.lengthUnit, c.heightValue)},
                         [c] {
                             int width = -3, height = -3;
                             double resolution = 0;
@@ -176,9 +175,9 @@ class PSActionsDocumentsHost : public kvtest::TestHostFixture {};
 TEST_F(PSActionsDocumentsHost, OpenOfAFileTheHostAddsNoDocumentForFails)
 {
     const std::string file = kvtest::MakeTempDir("open") + "/already.tif";
-    host.ScriptPlay(PIFourCC("Opn "), {});
-    host.ScriptGet(0, Answer({MakeIntegerItem(PIFourCC("NmbD"), 1)}));
-    host.ScriptGet(0, Answer({MakeIntegerItem(PIFourCC("NmbD"), 1)}));
+    host.ScriptPlay(kEventOpen, {});
+    host.ScriptGet(0, Answer({MakeIntegerItem(kKeyNumberOfDocuments, 1)}));
+    host.ScriptGet(0, Answer({MakeIntegerItem(kKeyNumberOfDocuments, 1)}));
     EXPECT_EQ(OpenDocument(file.c_str()), -1);
 }
 
@@ -208,7 +207,7 @@ TEST_F(PSActionsDocumentsHost, DocumentEventsChangeTheHostsDocuments)
     ASSERT_EQ(CloseDocument(), 0);
     ASSERT_EQ(GetDocumentCount(after), 0);
     EXPECT_EQ(after, before - 1);
-    ASSERT_EQ(NewDocument(64, 32, 8, PIFourCC("RGBM"), PIFourCC("Wht ")), 0);
+    ASSERT_EQ(NewDocument(64, 32, 8, kClassRGBColorMode, kEnumWhite), 0);
     int width = 0, height = 0;
     double resolution = 0;
     ASSERT_EQ(GetDocumentSize(width, height, resolution), 0);
@@ -240,7 +239,7 @@ const bool kRegistered = kvtest::RegisterSweepRows(kvtest::WithDocument({
     {"CloseDocument", nullptr, [] { return CloseDocument(); }, {}},
     {"SetImageDepth", nullptr, [] { return SetImageDepth(16); }, {}},
     {"SetCurrentDocumentID", nullptr, [] { return SetCurrentDocumentID(1); }, {}},
-    {"NewDocument", nullptr, [] { return NewDocument(64, 32, 8, PIFourCC("RGBM"), PIFourCC("Wht ")); }, {}},
+    {"NewDocument", nullptr, [] { return NewDocument(64, 32, 8, kClassRGBColorMode, kEnumWhite); }, {}},
     {"OpenDocument", nullptr,
      [] {
          static const std::string file = kvtest::MakeTempDir("sweep-open") + "/picture.tif";

@@ -6,6 +6,7 @@
 #include "hostbridge/PSActionsHistory.h"
 #include "hosttest/MemberSweep.h"
 #include "hosttest/TestHostFixture.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::string SetNonLinear(bool on)
 
 kvtest::ScriptedAnswer OptionsAnswer(ActionItemList options)
 {
-    return Answer({MakeObjectItem(PIFourCC("HstP"), typeObject, PIFourCC("CHsP"), std::move(options))});
+    return Answer({MakeObjectItem(kKeyHistoryPreferences, typeObject, kClassHistoryPreferences, std::move(options))});
 }
 
 void ScriptAllPlays(kvtest::TestHost& host)
@@ -45,7 +46,7 @@ TEST(PSActionsHistory, RequestsFollowTheirPart)
 {
     const auto nonLinear = [](PIBoolean on) {
         return [on](kvtest::TestHost& host) {
-            host.ScriptGet(0, OptionsAnswer({MakeBooleanItem(PIFourCC("NnLn"), on)}));
+            host.ScriptGet(0, OptionsAnswer({MakeBooleanItem(kKeyNonLinear, on)}));
             ScriptAllPlays(host);
         };
     };
@@ -63,7 +64,7 @@ TEST(PSActionsHistory, RequestsFollowTheirPart)
          {Play("'slct'", "'null': ['HstS' offset -3]")}},
         {"DeleteLastHistory shows a hidden layer",
          [](kvtest::TestHost& host) {
-             host.ScriptGet(0, Answer({MakeBooleanItem(PIFourCC("Vsbl"), 0)}));
+             host.ScriptGet(0, Answer({MakeBooleanItem(kKeyVisible, 0)}));
              ScriptAllPlays(host);
          },
          [] { return DeleteLastHistory(-1); },
@@ -89,7 +90,7 @@ TEST(PSActionsHistory, RequestsFollowTheirPart)
          {kOptionsGet, deletePrevious}},
         {"DeletePreviousHistory whose deletion fails",
          [](kvtest::TestHost& host) {
-             host.ScriptGet(0, OptionsAnswer({MakeBooleanItem(PIFourCC("NnLn"), 0)}));
+             host.ScriptGet(0, OptionsAnswer({MakeBooleanItem(kKeyNonLinear, 0)}));
              host.ScriptPlay(0, {});
              host.ScriptPlay(0, {kHostError, std::nullopt});
              host.ScriptPlay(0, {});
@@ -104,20 +105,18 @@ TEST(PSActionsHistory, RequestsFollowTheirPart)
 
 TEST(PSActionsHistory, ReadersConvertTheHostsAnswers)
 {
-    const DescriptorKeyID kMax = PIFourCC("MxmS");
-    const DescriptorKeyID kNonLinear = PIFourCC("NnLn");
     kvtest::CheckReaderTable({
-        {"maximum present", {OptionsAnswer({MakeIntegerItem(kMax, 50)})},
+        {"maximum present", {OptionsAnswer({MakeIntegerItem(kKeyMaximumStates, 50)})},
          [] { int count = 9; EXPECT_EQ(GetMaxHistory(count), 0); EXPECT_EQ(count, 50); }},
         {"maximum missing keeps 0", {OptionsAnswer({})},
          [] { int count = 9; EXPECT_NE(GetMaxHistory(count), 0); EXPECT_EQ(count, 0); }},
-        {"options not an object keeps 0", {Answer({MakeIntegerItem(PIFourCC("HstP"), 50)})},
+        {"options not an object keeps 0", {Answer({MakeIntegerItem(kKeyHistoryPreferences, 50)})},
          [] { int count = 9; EXPECT_NE(GetMaxHistory(count), 0); EXPECT_EQ(count, 0); }},
         {"failed get keeps 0", {Failure(kHostError)},
          [] { int count = 9; EXPECT_EQ(GetMaxHistory(count), kHostError); EXPECT_EQ(count, 0); }},
-        {"non-linear stored unchanged", {OptionsAnswer({MakeBooleanItem(kNonLinear, 3)})},
+        {"non-linear stored unchanged", {OptionsAnswer({MakeBooleanItem(kKeyNonLinear, 3)})},
          [] { unsigned char on = 0; EXPECT_EQ(GetNonLinearHistoryEnabled(on), 0); EXPECT_EQ(on, 3); }},
-        {"non-linear wrong type left alone", {OptionsAnswer({MakeIntegerItem(kNonLinear, 1)})},
+        {"non-linear wrong type left alone", {OptionsAnswer({MakeIntegerItem(kKeyNonLinear, 1)})},
          [] { unsigned char on = 7; EXPECT_NE(GetNonLinearHistoryEnabled(on), 0); EXPECT_EQ(on, 7); }},
     });
 }
@@ -128,14 +127,14 @@ class PSActionsHistoryHost : public kvtest::TestHostFixture {};
 TEST_F(PSActionsHistoryHost, GeneratedSnapshotNamesCount)
 {
     host.App().AddDocument("history");
-    host.ScriptPlay(PIFourCC("Mk  "), {kHostError, std::nullopt});
+    host.ScriptPlay(kEventMake, {kHostError, std::nullopt});
     std::string first = "old";
     EXPECT_EQ(CreateSnapshot(first), kHostError);
     ASSERT_EQ(first.rfind("__pt_", 0), 0u);
     const int number = std::stoi(first.substr(5));
     EXPECT_EQ(first, "__pt_" + std::to_string(number) + "__");
     std::string second;
-    host.ScriptPlay(PIFourCC("Mk  "), {});
+    host.ScriptPlay(kEventMake, {});
     EXPECT_EQ(CreateSnapshot(second), 0);
     EXPECT_EQ(second, "__pt_" + std::to_string(number + 1) + "__");
     EXPECT_EQ(kvtest::RequestTexts(host).back(), Play("'Mk  '", kSnapshotKeys + "\"" + second + "\""));

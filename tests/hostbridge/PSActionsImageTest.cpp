@@ -4,6 +4,7 @@
 #include "hostbridge/PSActionsImage.h"
 #include "hosttest/MemberSweep.h"
 #include "hosttest/TestHostFixture.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace {
 
@@ -83,16 +84,14 @@ TEST(PSActionsImage, RequestsFollowTheirPart)
 
 TEST(PSActionsImage, ReadersConvertTheHostsAnswers)
 {
-    const DescriptorKeyID kSelection = PIFourCC("fsel");
-    const DescriptorKeyID kTitle = PIFourCC("Ttl ");
     kvtest::CheckReaderTable({
-        {"selection of any type counts", {Answer({MakeIntegerItem(kSelection, 0)})},
+        {"selection of any type counts", {Answer({MakeIntegerItem(kKeySelection, 0)})},
          [] {
              unsigned char has = 7;
              EXPECT_EQ(IsAnySelection(has), 0);
              EXPECT_EQ(has, 1);
          }},
-        {"no selection key", {Answer({MakeStringItem(kTitle, "x")})},
+        {"no selection key", {Answer({MakeStringItem(kKeyTitle, "x")})},
          [] {
              unsigned char has = 7;
              EXPECT_EQ(IsAnySelection(has), 0);
@@ -110,7 +109,7 @@ TEST(PSActionsImage, ReadersConvertTheHostsAnswers)
              EXPECT_EQ(DoesTargetLayerHavingSelection(has), -25);
              EXPECT_EQ(has, 0);
          }},
-        {"name replaces the text", {Answer({MakeStringItem(kTitle, "Photo \xC3\xA9t\xC3\xA9.tif")})},
+        {"name replaces the text", {Answer({MakeStringItem(kKeyTitle, "Photo \xC3\xA9t\xC3\xA9.tif")})},
          [] {
              std::string name = "old";
              EXPECT_EQ(GetDocumentName(name), 0);
@@ -122,7 +121,7 @@ TEST(PSActionsImage, ReadersConvertTheHostsAnswers)
              EXPECT_NE(GetDocumentName(name), 0);
              EXPECT_EQ(name, "");
          }},
-        {"name of the wrong type", {Answer({MakeIntegerItem(kTitle, 3)})},
+        {"name of the wrong type", {Answer({MakeIntegerItem(kKeyTitle, 3)})},
          [] {
              std::string name = "old";
              EXPECT_NE(GetDocumentName(name), 0);
@@ -136,8 +135,8 @@ class PSActionsImageHost : public kvtest::TestHostFixture {};
 TEST_F(PSActionsImageHost, HostErrorsOfTheMergesComeBackSignExtended)
 {
     LayeredDocument(host);
-    host.ScriptPlay(PIFourCC("Mrg2"), Failure(kHostError));
-    host.ScriptPlay(PIFourCC("MrgV"), Failure(kHostError));
+    host.ScriptPlay(kEventMergeLayers, Failure(kHostError));
+    host.ScriptPlay(kEventMergeVisible, Failure(kHostError));
     EXPECT_EQ(MergeLayers(), kHostError);
     EXPECT_EQ(MergeVisibleLayer(), kHostError);
 }

@@ -5,6 +5,7 @@
 #include "hostbridge/PSActionsShared.h"
 #include "hosttest/MemberSweep.h"
 #include "hosttest/TestHostFixture.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace {
 
@@ -73,9 +74,8 @@ TEST(PSActionsLayerCreation, ReadersConvertTheHostsAnswers)
 {
     // The test host hands out string identifiers from a counter: "smartObject" is the first.
     const DescriptorKeyID smartObject = kvtest::StringIDMap::kFirstTypeID;
-    const DescriptorKeyID kName = PIFourCC("Nm  ");
     kvtest::CheckReaderTable({
-        {"smart object", {Answer({MakeObjectItem(smartObject, typeObject, PIFourCC("null"), {})})},
+        {"smart object", {Answer({MakeObjectItem(smartObject, typeObject, kClassNull, {})})},
          [] {
              bool smart = false;
              EXPECT_EQ(IsSmartObject(smart), 0);
@@ -88,7 +88,7 @@ TEST(PSActionsLayerCreation, ReadersConvertTheHostsAnswers)
              EXPECT_FALSE(smart);
          }},
         {"a later key does not clear it",
-         {Answer({MakeObjectItem(smartObject, typeObject, PIFourCC("null"), {}), MakeIntegerItem(kName, 1)})},
+         {Answer({MakeObjectItem(smartObject, typeObject, kClassNull, {}), MakeIntegerItem(kKeyName, 1)})},
          [] {
              bool smart = false;
              EXPECT_EQ(IsSmartObject(smart), 0);
@@ -106,13 +106,13 @@ TEST(PSActionsLayerCreation, ReadersConvertTheHostsAnswers)
              EXPECT_EQ(IsSmartObject(smart), -25);
              EXPECT_TRUE(smart);
          }},
-        {"layer name appended", {Answer({MakeStringItem(kName, "na\xC3\xAFve")})},
+        {"layer name appended", {Answer({MakeStringItem(kKeyName, "na\xC3\xAFve")})},
          [] {
              std::string name = "x:";
              EXPECT_EQ(GetLayerName(name, -1), 0);
              EXPECT_EQ(name, "x:na\xC3\xAFve");
          }},
-        {"layer name that is no text", {Answer({MakeStringItem(kName, "bad\xFF")})},
+        {"layer name that is no text", {Answer({MakeStringItem(kKeyName, "bad\xFF")})},
          [] {
              std::string name = "x:";
              EXPECT_EQ(GetLayerName(name, -1), 0) << "an undecodable name reads as empty";
@@ -124,13 +124,13 @@ TEST(PSActionsLayerCreation, ReadersConvertTheHostsAnswers)
              EXPECT_NE(GetLayerName(name, -1), 0);
              EXPECT_EQ(name, "x:");
          }},
-        {"layer name of the wrong type", {Answer({MakeIntegerItem(kName, 5)})},
+        {"layer name of the wrong type", {Answer({MakeIntegerItem(kKeyName, 5)})},
          [] {
              std::string name = "x:";
              EXPECT_NE(GetLayerName(name, -1), 0);
              EXPECT_EQ(name, "x:");
          }},
-        {"channel name", {Answer({MakeStringItem(PIFourCC("ChnN"), "Alpha 1")})},
+        {"channel name", {Answer({MakeStringItem(kKeyChannelName, "Alpha 1")})},
          [] {
              std::string name;
              EXPECT_EQ(GetChannelName(4, name), 0);
@@ -174,7 +174,7 @@ TEST_F(PSActionsLayerCreationHost, NewAndDuplicatedLayersBecomeTheTarget)
 
 TEST_F(PSActionsLayerCreationHost, LayerFromBackgroundPlaysNothingWhenTheNameCannotBeRead)
 {
-    host.ScriptGet(PIFourCC("Nm  "), Failure(-25));
+    host.ScriptGet(kKeyName, Failure(-25));
     EXPECT_EQ(LayerFromBackground(), -25);
     EXPECT_TRUE(host.Plays().empty());
 }

@@ -8,6 +8,7 @@
 #include "hostbridge/PSActionsLayerProperties.h"
 #include "hosttest/MemberSweep.h"
 #include "hosttest/TestHostFixture.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST(PSActionsLayerProperties, ReadersConvertTheHostsAnswers)
              EXPECT_EQ(GetLayerOpacity(opacity, -1), 0);
              EXPECT_DOUBLE_EQ(opacity, 128 / 255.0);
          }},
-        {"opacity as a unit float is refused", {Answer({MakeUnitFloatItem(PIFourCC("Opct"), unitPercent, 50)})},
+        {"opacity as a unit float is refused", {Answer({MakeUnitFloatItem(kKeyOpacity, unitPercent, 50)})},
          [] {
              double opacity = 9;
              EXPECT_NE(GetLayerOpacity(opacity, -1), 0);

@@ -4,6 +4,7 @@
 #include "hostbridge/PSActionsSelection.h"
 #include "hosttest/MemberSweep.h"
 #include "hosttest/TestHostFixture.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ const std::string kVectorMask = "'Path' 'Path' \"vectorMask\"";
 
 void ScriptMode(kvtest::TestHost& host, DescriptorEnumID mode, int32_t depth)
 {
-    host.ScriptGet(0, Answer({MakeEnumeratedItem(PIFourCC("Md  "), PIFourCC("ClrS"), mode)}));
-    host.ScriptGet(0, Answer({MakeIntegerItem(PIFourCC("Dpth"), depth)}));
+    host.ScriptGet(0, Answer({MakeEnumeratedItem(kKeyMode, kEnumTypeColorSpace, mode)}));
+    host.ScriptGet(0, Answer({MakeIntegerItem(kKeyDepth, depth)}));
 }
 
 TEST(PSActionsSelection, RequestsFollowTheirPart)
@@ -38,7 +39,7 @@ TEST(PSActionsSelection, RequestsFollowTheirPart)
          {Play("'setd'", "'null': ['Chnl' prop 'fsel'], 'T   ': 'Ordn' 'Al  '")}},
         {"SelectNone", nullptr, [] { return SelectNone(); },
          {Play("'setd'", "'null': ['Chnl' prop 'fsel'], 'T   ': 'Ordn' 'None'")}},
-        {"PasteImage", [](kvtest::TestHost& host) { host.ScriptPlay(PIFourCC("past"), {}); },
+        {"PasteImage", [](kvtest::TestHost& host) { host.ScriptPlay(kEventPaste, {}); },
          [] { return PasteImage(); }, {Play("'past'", "'AntA': 'Annt' 'Anno'")}},
         {"NewChannel named", nullptr, [] { return NewChannel("Focus"); },
          {Play("'Mk  '", "'Nw  ': 'Chnl' {'Nm  ': \"Focus\"}")}},
@@ -56,17 +57,17 @@ TEST(PSActionsSelection, RequestsFollowTheirPart)
          [] { return SelectChannel("RVB"); }, {Play("'slct'", "'null': ['Chnl' \"RVB\"]")}},
         {"SelectChannel by index", nullptr, [] { return SelectChannel(1); },
          {Play("'slct'", "'null': ['Chnl' #1]")}},
-        {"SelectImageChannels gray", [](kvtest::TestHost& host) { ScriptMode(host, PIFourCC("Gryc"), 16); },
+        {"SelectImageChannels gray", [](kvtest::TestHost& host) { ScriptMode(host, kEnumGrayscale, 16); },
          [] { return SelectImageChannels(); },
          {modeGets[0], modeGets[1], Play("'slct'", "'null': ['Chnl' 'Chnl' 'Blck'], 'MkVs': true")}},
         {"SelectImageChannels duotone", [](kvtest::TestHost& host) {
-             ScriptMode(host, PIFourCC("Dtn "), 8);
+             ScriptMode(host, kEnumDuotone, 8);
              host.ScriptPlay(0, {});
          },
          [] { return SelectImageChannels(); },
          {modeGets[0], modeGets[1], Play("'slct'", "'null': ['Chnl' #0], 'MkVs': true")}},
         {"SelectImageChannels Lab", [](kvtest::TestHost& host) {
-             ScriptMode(host, PIFourCC("LbCl"), 16);
+             ScriptMode(host, kEnumLabColor, 16);
              host.ScriptPlay(0, {});
          },
          [] { return SelectImageChannels(); },
@@ -105,7 +106,7 @@ TEST(PSActionsSelection, RequestsFollowTheirPart)
                              kVectorMask + " > 'Lyr ' 'Ordn' 'Bckw'], 'Dplc': true")}},
         {"CreateClippingMask", [](kvtest::TestHost& host) { host.ScriptPlay(0, {}); },
          [] { return CreateClippingMask(); }, {Play("'GrpL'", "'null': [" + kTargetLayer + "]")}},
-        {"GetTargetChannel", [](kvtest::TestHost& host) { host.ScriptGet(0, Answer({MakeStringItem(PIFourCC("ChnN"), "RGB")})); },
+        {"GetTargetChannel", [](kvtest::TestHost& host) { host.ScriptGet(0, Answer({MakeStringItem(kKeyChannelName, "RGB")})); },
          [] { std::string v; return GetTargetChannel(v); }, {PropertyGet("'ChnN'", "'Chnl' 'Ordn' 'Trgt'")}},
         {"GetChannelCount", nullptr, [] { int v; return GetChannelCount(v); },
          {PropertyGet("'NmbO'", kTargetDocument)}},
@@ -117,7 +118,6 @@ TEST(PSActionsSelection, RequestsFollowTheirPart)
 
 TEST(PSActionsSelection, ReadersConvertTheHostsAnswers)
 {
-    const DescriptorKeyID kMask = PIFourCC("UsrM");
     const auto maskStatus = [](int32_t result, unsigned char hasMask, unsigned char enabled) {
         return [=] {
             unsigned char has = 9, on = 9;
@@ -127,18 +127,18 @@ TEST(PSActionsSelection, ReadersConvertTheHostsAnswers)
         };
     };
     kvtest::CheckReaderTable({
-        {"mask enabled", {Answer({MakeBooleanItem(kMask, 1)})}, maskStatus(0, 1, 1)},
-        {"mask disabled", {Answer({MakeBooleanItem(kMask, 0)})}, maskStatus(0, 1, 0)},
+        {"mask enabled", {Answer({MakeBooleanItem(kKeyUserMask, 1)})}, maskStatus(0, 1, 1)},
+        {"mask disabled", {Answer({MakeBooleanItem(kKeyUserMask, 0)})}, maskStatus(0, 1, 0)},
         {"no mask key", {Answer({})}, maskStatus(0, 0, 0)},
-        {"mask key of another type", {Answer({MakeIntegerItem(kMask, 1)})}, maskStatus(0, 0, 0)},
+        {"mask key of another type", {Answer({MakeIntegerItem(kKeyUserMask, 1)})}, maskStatus(0, 0, 0)},
         {"failed get", {Failure(kHostError)}, maskStatus(kHostError, 0, 0)},
-        {"channel name at most 255", {Answer({MakeStringItem(PIFourCC("ChnN"), std::string(400, 'c'))})},
+        {"channel name at most 255", {Answer({MakeStringItem(kKeyChannelName, std::string(400, 'c'))})},
          [] { std::string name = "old"; EXPECT_EQ(GetTargetChannel(name), 0); EXPECT_EQ(name, std::string(255, 'c')); }},
         {"channel name missing", {Answer({})},
          [] { std::string name = "old"; EXPECT_NE(GetTargetChannel(name), 0); EXPECT_EQ(name, "old"); }},
-        {"channel count", {Answer({MakeIntegerItem(PIFourCC("NmbO"), 4)})},
+        {"channel count", {Answer({MakeIntegerItem(kKeyNumberOfChannels, 4)})},
          [] { int count = 0; EXPECT_EQ(GetChannelCount(count), 0); EXPECT_EQ(count, 4); }},
-        {"channel count wrong type keeps 0", {Answer({MakeBooleanItem(PIFourCC("NmbO"), 1)})},
+        {"channel count wrong type keeps 0", {Answer({MakeBooleanItem(kKeyNumberOfChannels, 1)})},
          [] { int count = 9; EXPECT_NE(GetChannelCount(count), 0); EXPECT_EQ(count, 0); }},
     });
 }

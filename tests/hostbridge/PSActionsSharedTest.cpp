@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "PSActionsRequestTable.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "support/TestFiles.h"
 #include "hostbridge/PSActionsShared.h"
 #include "hosttest/CallText.h"
@@ -16,8 +17,6 @@ using kvtest::Answer;
 using kvtest::Failure;
 using kvtest::kApplication;
 using kvtest::PropertyGet;
-
-constexpr DescriptorKeyID kKey = PIFourCC("Nm  ");
 
 // An alias handle disposed of at the end of a test.
 struct OwnedAlias {
@@ -76,8 +75,8 @@ TEST_F(PSActionsSharedHost, UTF8StringsRoundTripAndAppend)
     for (const std::string text : {"", "plain", "caf\xC3\xA9 \xE2\x82\xAC"}) {
         std::string read = "before:";
         EXPECT_EQ(WithDescriptor([&](PIActionDescriptor descriptor) {
-                      EXPECT_EQ(PutUTF8String(descriptor, kKey, text.c_str()), 0);
-                      EXPECT_EQ(GetUTF8String(descriptor, kKey, read), 0);
+                      EXPECT_EQ(PutUTF8String(descriptor, kKeyName, text.c_str()), 0);
+                      EXPECT_EQ(GetUTF8String(descriptor, kKeyName, read), 0);
                   }),
                   0);
         EXPECT_EQ(read, "before:" + text);
@@ -92,8 +91,8 @@ TEST_F(PSActionsSharedHost, GetUTF8StringReadsTheWholeTextWhenTheHostCountsOneSh
     for (const std::string text : {"", "a", "caf\xC3\xA9 \xE2\x82\xAC"}) {
         std::string read;
         EXPECT_EQ(WithDescriptor([&](PIActionDescriptor descriptor) {
-                      EXPECT_EQ(PutUTF8String(descriptor, kKey, text.c_str()), 0);
-                      EXPECT_EQ(GetUTF8String(descriptor, kKey, read), 0);
+                      EXPECT_EQ(PutUTF8String(descriptor, kKeyName, text.c_str()), 0);
+                      EXPECT_EQ(GetUTF8String(descriptor, kKeyName, read), 0);
                   }),
                   0);
         EXPECT_EQ(read, text);
@@ -109,16 +108,16 @@ TEST_F(PSActionsSharedHost, GetUTF8StringOfWhatIsNoTextLeavesTheTextAlone)
     };
     const Case cases[] = {
         // A length of 0 from the host (an undecodable string) reads as empty.
-        {"undecodable", [](PIActionDescriptor d) { PSCheck(sPSActionDescriptor->PutString(d, kKey, "a\xFF")); }, true},
+        {"undecodable", [](PIActionDescriptor d) { PSCheck(sPSActionDescriptor->PutString(d, kKeyName, "a\xFF")); }, true},
         {"missing", [](PIActionDescriptor) {}, false},
-        {"integer", [](PIActionDescriptor d) { PSCheck(sPSActionDescriptor->PutInteger(d, kKey, 3)); }, false},
+        {"integer", [](PIActionDescriptor d) { PSCheck(sPSActionDescriptor->PutInteger(d, kKeyName, 3)); }, false},
     };
     for (const Case& c : cases) {
         std::string read = "kept";
         int32_t getResult = 0;
         EXPECT_EQ(WithDescriptor([&](PIActionDescriptor descriptor) {
                       c.put(descriptor);
-                      getResult = GetUTF8String(descriptor, kKey, read);
+                      getResult = GetUTF8String(descriptor, kKeyName, read);
                   }),
                   0)
             << c.what;
@@ -129,7 +128,7 @@ TEST_F(PSActionsSharedHost, GetUTF8StringOfWhatIsNoTextLeavesTheTextAlone)
 
 TEST_F(PSActionsSharedHost, PutUTF8StringRefusesNull)
 {
-    EXPECT_EQ(WithDescriptor([](PIActionDescriptor d) { PSCheck(static_cast<OSErr>(PutUTF8String(d, kKey, nullptr))); }),
+    EXPECT_EQ(WithDescriptor([](PIActionDescriptor d) { PSCheck(static_cast<OSErr>(PutUTF8String(d, kKeyName, nullptr))); }),
               -1);
 }
 
@@ -157,11 +156,11 @@ TEST(PSActionsShared, HostVersionReaderLeavesZeroOnEveryFailure)
     // The test host hands out string identifiers from a counter: "hostVersion" is the first.
     const DescriptorKeyID hostVersion = kvtest::StringIDMap::kFirstTypeID;
     const auto object = [hostVersion](ActionItemList items) {
-        return Answer({MakeObjectItem(hostVersion, typeObject, PIFourCC("null"), std::move(items))});
+        return Answer({MakeObjectItem(hostVersion, typeObject, kClassNull, std::move(items))});
     };
-    const auto major = MakeIntegerItem(PIFourCC("VrsM"), 12);
-    const auto minor = MakeIntegerItem(PIFourCC("VrsN"), 0);
-    const auto fix = MakeIntegerItem(PIFourCC("VrsF"), 1);
+    const auto major = MakeIntegerItem(kKeyVersionMajor, 12);
+    const auto minor = MakeIntegerItem(kKeyVersionMinor, 0);
+    const auto fix = MakeIntegerItem(kKeyVersionFix, 1);
     const auto failsWithZero = [] {
         uint32_t version = 99;
         EXPECT_NE(GetHostVersion(version), 0);
@@ -175,7 +174,7 @@ TEST(PSActionsShared, HostVersionReaderLeavesZeroOnEveryFailure)
              EXPECT_EQ(version, 3073u);
          }},
         {"fix missing", {object({major, minor})}, failsWithZero},
-        {"minor of the wrong type", {object({major, MakeStringItem(PIFourCC("VrsN"), "0"), fix})}, failsWithZero},
+        {"minor of the wrong type", {object({major, MakeStringItem(kKeyVersionMinor, "0"), fix})}, failsWithZero},
         {"no version object", {Answer({MakeIntegerItem(hostVersion, 12)})}, failsWithZero},
         {"get failed", {Failure(-25)}, failsWithZero},
     });
@@ -285,8 +284,8 @@ const bool kRegistered = kvtest::RegisterSweepRows({
          return PSActionsRun([] {
              Auto_Desc d;
              std::string text;
-             PSCheck(static_cast<OSErr>(PutUTF8String(d, kKey, "caf\xC3\xA9")));
-             PSCheck(static_cast<OSErr>(GetUTF8String(d, kKey, text)));
+             PSCheck(static_cast<OSErr>(PutUTF8String(d, kKeyName, "caf\xC3\xA9")));
+             PSCheck(static_cast<OSErr>(GetUTF8String(d, kKeyName, text)));
          });
      },
      {}, true},

@@ -10,12 +10,12 @@
 
 #include "hostbridge/PIUSuites.h"
 #include "hosttest/MemberSweep.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace kvtest {
 namespace {
 
 constexpr DescriptorEventID kEvent = PI_FOURCC('T', 'e', 's', 't');
-constexpr DescriptorKeyID kKey = PI_FOURCC('W', 'd', 't', 'h');
 
 // Plays kEvent with one key. A flawed member keeps its descriptor after a failure, or answers
 // the host's code as an unsigned 16-bit number.
@@ -26,7 +26,7 @@ int32_t PlayOneKey(bool freesOnFailure, bool keepsSign)
     try {
         result = sPSActionDescriptor->Make(&descriptor);
         if (result == noErr)
-            result = sPSActionDescriptor->PutInteger(descriptor, kKey, 3);
+            result = sPSActionDescriptor->PutInteger(descriptor, kKeyWidth, 3);
         if (result == noErr)
             result = sPSActionControl->Play(nullptr, kEvent, descriptor, plugInDialogSilent);
     } catch (...) {

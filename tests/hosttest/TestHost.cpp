@@ -9,6 +9,7 @@
 #include "aperture/ZStringSuite.h"
 #include "hostbridge/PIUSuites.h"
 #include "platform/Handle.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIResultCodes.h"
 
 namespace kvtest {
@@ -54,7 +55,7 @@ std::vector<HostCall> CallsOfKind(const std::vector<HostCall>& calls, HostCall::
 // The property a reference asks for: the key of its leading 'Prpr' element, else 0.
 DescriptorKeyID PropertyOf(const PIActionReferenceRecord& reference)
 {
-    if (reference.elements.empty() || reference.elements.front().form != kReferenceFormProperty)
+    if (reference.elements.empty() || reference.elements.front().form != kFormProperty)
         return 0;
     return reference.elements.front().value;
 }

@@ -8,6 +8,7 @@
 
 #include "SuiteCall.h"
 #include "hosttest/TestHost.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace kvtest {
 namespace {
@@ -79,34 +80,34 @@ OSErr Free(PIActionReference reference)
 
 OSErr PutIndex(PIActionReference reference, DescriptorClassID desiredClass, uint32_t index)
 {
-    return Append("Reference.PutIndex", reference, {desiredClass, kReferenceFormIndex, index, 0, {}});
+    return Append("Reference.PutIndex", reference, {desiredClass, kFormIndex, index, 0, {}});
 }
 
 OSErr PutIdentifier(PIActionReference reference, DescriptorClassID desiredClass, uint32_t identifier)
 {
-    return Append("Reference.PutIdentifier", reference, {desiredClass, kReferenceFormIdentifier, identifier, 0, {}});
+    return Append("Reference.PutIdentifier", reference, {desiredClass, kFormIdentifier, identifier, 0, {}});
 }
 
 OSErr PutOffset(PIActionReference reference, DescriptorClassID desiredClass, int32_t offset)
 {
     return Append("Reference.PutOffset", reference,
-                  {desiredClass, kReferenceFormOffset, static_cast<uint32_t>(offset), 0, {}});
+                  {desiredClass, kFormOffset, static_cast<uint32_t>(offset), 0, {}});
 }
 
 OSErr PutProperty(PIActionReference reference, DescriptorClassID desiredClass, DescriptorKeyID key)
 {
-    return Append("Reference.PutProperty", reference, {desiredClass, kReferenceFormProperty, key, 0, {}});
+    return Append("Reference.PutProperty", reference, {desiredClass, kFormProperty, key, 0, {}});
 }
 
 OSErr PutEnumerated(PIActionReference reference, DescriptorClassID desiredClass, DescriptorEnumTypeID type,
                     DescriptorEnumID value)
 {
-    return Append("Reference.PutEnumerated", reference, {desiredClass, kReferenceFormEnumerated, value, type, {}});
+    return Append("Reference.PutEnumerated", reference, {desiredClass, kFormEnumerated, value, type, {}});
 }
 
 OSErr PutClass(PIActionReference reference, DescriptorClassID desiredClass)
 {
-    return Append("Reference.PutClass", reference, {desiredClass, kReferenceFormClass, 0, 0, {}});
+    return Append("Reference.PutClass", reference, {desiredClass, kFormClass, 0, 0, {}});
 }
 
 OSErr PutName(PIActionReference reference, DescriptorClassID desiredClass, const char* name)
@@ -115,32 +116,32 @@ OSErr PutName(PIActionReference reference, DescriptorClassID desiredClass, const
         TestHost::Current().Misuse("Reference.PutName of a null name");
         return kSuiteFailed;
     }
-    return Append("Reference.PutName", reference, {desiredClass, kReferenceFormName, 0, 0, name});
+    return Append("Reference.PutName", reference, {desiredClass, kFormName, 0, 0, name});
 }
 
 OSErr GetIndex(PIActionReference reference, uint32_t* index)
 {
-    return ReadValue("Reference.GetIndex", reference, kReferenceFormIndex, index);
+    return ReadValue("Reference.GetIndex", reference, kFormIndex, index);
 }
 
 OSErr GetIdentifier(PIActionReference reference, uint32_t* identifier)
 {
-    return ReadValue("Reference.GetIdentifier", reference, kReferenceFormIdentifier, identifier);
+    return ReadValue("Reference.GetIdentifier", reference, kFormIdentifier, identifier);
 }
 
 OSErr GetOffset(PIActionReference reference, int32_t* offset)
 {
-    return ReadValue("Reference.GetOffset", reference, kReferenceFormOffset, offset);
+    return ReadValue("Reference.GetOffset", reference, kFormOffset, offset);
 }
 
 OSErr GetProperty(PIActionReference reference, DescriptorKeyID* key)
 {
-    return ReadValue("Reference.GetProperty", reference, kReferenceFormProperty, key);
+    return ReadValue("Reference.GetProperty", reference, kFormProperty, key);
 }
 
 OSErr GetEnumerated(PIActionReference reference, DescriptorEnumTypeID* type, DescriptorEnumID* value)
 {
-    return ReadFirst("Reference.GetEnumerated", reference, kReferenceFormEnumerated,
+    return ReadFirst("Reference.GetEnumerated", reference, kFormEnumerated,
                      [&](const ActionReferenceElement& element) {
                          if (!type || !value)
                              return false;
@@ -187,7 +188,7 @@ OSErr GetContainer(PIActionReference reference, PIActionReference* container)
 
 OSErr GetName(PIActionReference reference, char* buffer, uint32_t size)
 {
-    return ReadFirst("Reference.GetName", reference, kReferenceFormName, [&](const ActionReferenceElement& element) {
+    return ReadFirst("Reference.GetName", reference, kFormName, [&](const ActionReferenceElement& element) {
         if (!buffer || size == 0)
             return false;
         const size_t length = std::min<size_t>(element.name.size(), size - 1);
@@ -199,7 +200,7 @@ OSErr GetName(PIActionReference reference, char* buffer, uint32_t size)
 
 OSErr GetNameLength(PIActionReference reference, uint32_t* length)
 {
-    return ReadFirst("Reference.GetNameLength", reference, kReferenceFormName,
+    return ReadFirst("Reference.GetNameLength", reference, kFormName,
                      [&](const ActionReferenceElement& element) {
                          if (!length)
                              return false;

@@ -31,6 +31,7 @@
 #include "platform/GLContext.h"
 #include "platform/Handle.h"
 #include "platform/HostApplication.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIResultCodes.h"
 #include "shared/KVPreferences.h"
 #include "shared/LumakErrors.h"
@@ -449,7 +450,7 @@ TEST_F(LaunchTest, PlaybackPlaysTheRecordedPathOrThePersistentValues)
         PIActionDescriptor descriptor = nullptr;
         gPSActionDescriptorSuite.Make(&descriptor);
         if (!c.recordedPath.empty())
-            gPSActionDescriptorSuite.PutString(descriptor, PIFourCC("Path"), c.recordedPath.c_str());
+            gPSActionDescriptorSuite.PutString(descriptor, kKeyPath, c.recordedPath.c_str());
         EXPECT_EQ(Start(kSilent, descriptor), c.expected) << c.name;
         gPSActionDescriptorSuite.Free(descriptor);
 
@@ -485,7 +486,7 @@ TEST_F(LaunchTest, ARecordedPathTooLongToReadWholeIsRefusedNotCut)
         LumakErrors::ClearErrorLog();
         PIActionDescriptor descriptor = nullptr;
         gPSActionDescriptorSuite.Make(&descriptor);
-        gPSActionDescriptorSuite.PutString(descriptor, PIFourCC("Path"), text.c_str());
+        gPSActionDescriptorSuite.PutString(descriptor, kKeyPath, text.c_str());
         EXPECT_EQ(Start(kSilent, descriptor), expected);
         gPSActionDescriptorSuite.Free(descriptor);
         const bool refused = expected != noErr;

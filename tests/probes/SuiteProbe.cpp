@@ -12,6 +12,7 @@
 #include "platform/Bundle.h"
 #include "pluginapi/PIBarrier.h"
 #include "pluginapi/PIColorSpaceSuite.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIFilter.h"
 #include "pluginapi/PIProgressSuite.h"
 #include "pluginapi/PIPropertySuite.h"
@@ -81,8 +82,8 @@ void CheckHeldSuites(SPPluginRef self)
     PIActionDescriptor descriptor = nullptr;
     int32_t value = 0;
     if (sPSActionDescriptor->Make(&descriptor) != 0 ||
-        sPSActionDescriptor->PutInteger(descriptor, PIFourCC("Abov"), 7) != 0 ||
-        sPSActionDescriptor->GetInteger(descriptor, PIFourCC("Abov"), &value) != 0 || value != 7)
+        sPSActionDescriptor->PutInteger(descriptor, kKeyAbove, 7) != 0 ||
+        sPSActionDescriptor->GetInteger(descriptor, kKeyAbove, &value) != 0 || value != 7)
         Fail("descriptor round trip");
     sPSActionDescriptor->Free(descriptor);
 }

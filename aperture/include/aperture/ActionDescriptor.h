@@ -9,15 +9,7 @@
 #include <vector>
 
 #include "pluginapi/PIActions.h"
-
-// The forms of a reference element.
-inline constexpr DescriptorFormID kReferenceFormClass = PI_FOURCC('C', 'l', 's', 's');
-inline constexpr DescriptorFormID kReferenceFormIndex = PI_FOURCC('i', 'n', 'd', 'x');
-inline constexpr DescriptorFormID kReferenceFormIdentifier = PI_FOURCC('I', 'd', 'n', 't');
-inline constexpr DescriptorFormID kReferenceFormName = PI_FOURCC('n', 'a', 'm', 'e');
-inline constexpr DescriptorFormID kReferenceFormOffset = PI_FOURCC('r', 'e', 'l', 'e');
-inline constexpr DescriptorFormID kReferenceFormEnumerated = PI_FOURCC('E', 'n', 'm', 'r');
-inline constexpr DescriptorFormID kReferenceFormProperty = PI_FOURCC('p', 'r', 'o', 'p');
+#include "pluginapi/PIDescriptorCodes.h"
 
 // One element of a reference chain. `value` holds the index, identifier, offset (as its bits),
 // property key or enumeration value; `enumType` the enumeration type; `name` the name.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "aperture/ActionDescriptor.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 namespace kveditor {
 
@@ -46,7 +47,7 @@ struct EditorDocument {
     int32_t width = 100;
     int32_t height = 80;
     double resolution = 72.0;
-    DescriptorEnumID mode = PI_FOURCC('R', 'G', 'B', 'C'); // 'Gryc', 'RGBC', 'ECMY', 'LbCl', ...
+    DescriptorEnumID mode = kEnumRGBColor; // 'Gryc', 'RGBC', 'ECMY', 'LbCl', ...
     std::string profile;                // the colour profile assigned or converted to
     int32_t depth = 8;
     bool dirty = false;

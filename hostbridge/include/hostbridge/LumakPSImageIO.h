@@ -5,6 +5,7 @@
 // the cache's address, and that plug-in, which the host calls with a record, does the transfer in
 // this process. Main thread only.
 
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIFilter.h"
 #include "pluginapi/PISelection.h"
 
@@ -14,8 +15,6 @@ class LumakPSImageIO {
 public:
     static constexpr const char* kHiddenFilterEvent = "com.lumakworks.Kestrovane2.hiddenfilter";
     static constexpr const char* kHiddenSelectionEvent = "com.lumakworks.Kestrovane2.hiddenselection";
-    static constexpr DescriptorKeyID kKeyGetImage = PIFourCC("GetI");
-    static constexpr DescriptorKeyID kKeySetImage = PIFourCC("SetI");
 
     // Fills the cache with the host's target layer. Without a record the layer is rasterised
     // first and its layer mask is used when it is enabled. 0, or the failure (logged): the host's

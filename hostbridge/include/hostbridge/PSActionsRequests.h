@@ -7,6 +7,7 @@
 
 #include "hostbridge/PIUSuites.h"
 #include "hostbridge/PSActionsShared.h"
+#include "pluginapi/PIDescriptorCodes.h"
 
 // Throws the non-zero result of another member (or of a shared operation) unchanged.
 void PSCheckMember(int32_t result);
@@ -27,7 +28,7 @@ void PSPlayOnReference(DescriptorEventID event, PutElements&& putElements)
     Auto_Ref reference;
     putElements(reference.get());
     Auto_Desc descriptor;
-    PSCheck(sPSActionDescriptor->PutReference(descriptor, kPSKeyNull, reference));
+    PSCheck(sPSActionDescriptor->PutReference(descriptor, kKeyNull, reference));
     PSPlay(event, descriptor);
 }
 

@@ -15,6 +15,7 @@
 
 #include "hostbridge/PIUSuites.h"
 #include "pluginapi/PIActions.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PITypes.h"
 
 // ---- The shared operations. ----
@@ -51,17 +52,6 @@ int32_t GetHostVersion(uint32_t& version);
 int32_t RunJavaScript(const char* path);
 
 // ---- Conventions the members share. ----
-
-// Four-character codes the members of every family use.
-inline constexpr DescriptorKeyID kPSKeyNull = PIFourCC("null");
-inline constexpr DescriptorKeyID kPSKeyTo = PIFourCC("T   ");
-inline constexpr DescriptorClassID kPSClassProperty = PIFourCC("Prpr");
-inline constexpr DescriptorClassID kPSClassApplication = PIFourCC("capp");
-inline constexpr DescriptorClassID kPSClassDocument = PIFourCC("Dcmn");
-inline constexpr DescriptorClassID kPSClassLayer = PIFourCC("Lyr ");
-inline constexpr DescriptorClassID kPSClassChannel = PIFourCC("Chnl");
-inline constexpr DescriptorEnumTypeID kPSTypeOrdinal = PIFourCC("Ordn");
-inline constexpr DescriptorEnumID kPSEnumTarget = PIFourCC("Trgt");
 
 // The failure of one call: the value the member answers.
 struct PSActionsFailure {

@@ -8,6 +8,7 @@
 
 #include "platform/HostApplication.h"
 #include "pluginapi/PIActions.h"
+#include "pluginapi/PIDescriptorCodes.h"
 #include "pluginapi/PIFilter.h"
 #include "pluginapi/SPBasic.h"
 
@@ -16,7 +17,6 @@ inline constexpr unsigned kLumakHideWindowsMinHostVersion = 0xC00;
 inline constexpr uint32_t kLumakElementsSignature = PIFourCC("8ELE");
 inline constexpr int kLumakHostElements = 3;
 inline constexpr int kLumakHostStandard = 1;
-inline constexpr DescriptorKeyID kLumakKeyPresetPath = PIFourCC("Path");
 // Longest 'Path' text and file path taken, terminator included.
 inline constexpr size_t kLumakMaxPresetPath = 1024;
 
