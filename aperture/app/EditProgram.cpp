@@ -11,7 +11,7 @@
 #include "EditableVersion.h"
 #include "ImageHeaderCheck.h"
 #include "PresetLookup.h"
-#include "aperture/HostErrors.h"
+#include "host/HostErrors.h"
 #include "conduit/LKVPresetModel.h"
 #include "platform/ImageProperties.h"
 #include "shared/LumakErrors.h"

@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "support/TestFiles.h"
-#include "aperture/ActionSuites.h"
-#include "aperture/ExLibICCRegistry.h"
-#include "aperture/HostErrors.h"
-#include "aperture/PSEmulator.h"
-#include "aperture/PSEntryPoint.h"
-#include "aperture/PSPlugin.h"
+#include "host/ActionSuites.h"
+#include "host/ExLibICCRegistry.h"
+#include "host/HostErrors.h"
+#include "host/PSEmulator.h"
+#include "host/PSEntryPoint.h"
+#include "host/PSPlugin.h"
 #include "hostbridge/KVDialogServices.h"
 #include "platform/Bundle.h"
 #include "platform/GLContext.h"
