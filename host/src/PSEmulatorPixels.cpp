@@ -5,8 +5,6 @@
 #include <iterator>
 #include <memory>
 
-#include <QPainter>
-
 #include "host/ChannelPortPixels.h"
 #include "host/ColorLattices.h"
 #include "host/PSEmulator.h"
@@ -14,6 +12,7 @@
 #include "host/PixelDisplay.h"
 #include "platform/Handle.h"
 #include "pluginapi/PIBarrier.h"
+#include "ui/Painters.h"
 
 namespace {
 
@@ -135,10 +134,12 @@ OSErr PSEmulator::DisplayPixels(const PSPixelMap* source, const VRect* sourceRec
             if (!source || !sourceRect)
                 return paramErr;
             const auto* context = static_cast<const PIDisplayContext*>(platformContext);
-            if (!context || !context->graphicsContext)
-                return noErr;
-            return DisplayThisPixels(*source, *sourceRect, destinationRow, destinationColumn,
-                                     *static_cast<QPainter*>(context->graphicsContext));
+            OSErr drawn = noErr;
+            if (context)
+                ui::DrawOnGraphicsContext(context->graphicsContext, [&](ui::Canvas& canvas) {
+                    drawn = DisplayThisPixels(*source, *sourceRect, destinationRow, destinationColumn, canvas);
+                });
+            return drawn;
         },
         paramErr);
 }

@@ -3,14 +3,9 @@
 #include <algorithm>
 #include <climits>
 
-#include <QLabel>
-#include <QProgressBar>
-#include <QVBoxLayout>
-#include <QWidget>
-
-#include "ui/QtApplication.h"
-
 namespace {
+
+constexpr int kPanelWidth = 360;
 
 // The bar counts in int: positions beyond its range are shown at a coarser step.
 int BarUnits(int64_t units, int64_t step) { return static_cast<int>(units / step); }
@@ -26,33 +21,24 @@ ProgressPosition ProgressPosition::Of(int32_t done, int32_t total)
     return position;
 }
 
-PSHarnessProgress::PSHarnessProgress()
+PSHarnessProgress::PSHarnessProgress() : panel_("PSHarnessProgress")
 {
-    if (ui::EnsureApplication())
-        BuildPanel();
-}
-
-PSHarnessProgress::~PSHarnessProgress() { mProgressSession.reset(); }
-
-void PSHarnessProgress::BuildPanel()
-{
-    _panel = std::make_unique<QWidget>(nullptr, Qt::Dialog);
-    _panel->setWindowTitle(QStringLiteral("Progress"));
-    auto* layout = new QVBoxLayout(_panel.get());
-    _fileName = new QLabel(_panel.get());
-    _progress = new QProgressBar(_panel.get());
-    _progress->setTextVisible(false);
-    _progressText = new QLabel(_panel.get());
-    layout->addWidget(_fileName);
-    layout->addWidget(_progress);
-    layout->addWidget(_progressText);
-    _panel->setMinimumWidth(360);
+    panel_.SetTitle("Progress");
+    fileName_ = &panel_.Add(ui::ControlKind::Label, "_fileName");
+    panel_.NewRow();
+    progress_ = &panel_.Add(ui::ControlKind::ProgressBar, "_progress");
+    // Positions past int are shown at a coarser step (Show), never in hundredths.
+    progress_->SetCountsWholeUnits(true);
+    panel_.NewRow();
+    panel_.Add(ui::ControlKind::Label, "_progressText");
+    // As tall as its rows ask.
+    panel_.SetContentSize(kPanelWidth, 0);
 }
 
 void PSHarnessProgress::start()
 {
-    if (_panel && !mProgressSession)
-        mProgressSession.emplace(*_panel);
+    if (panel_.Widget() && !mProgressSession)
+        mProgressSession.emplace(*panel_.Widget());
 }
 
 void PSHarnessProgress::stop() { mProgressSession.reset(); }
@@ -60,18 +46,12 @@ void PSHarnessProgress::stop() { mProgressSession.reset(); }
 void PSHarnessProgress::Show(const ProgressPosition& position)
 {
     position_ = position;
-    if (!_progress)
-        return;
     const int64_t step = position.maximum / INT_MAX + 1;
-    _progress->setRange(0, BarUnits(position.maximum, step));
-    _progress->setValue(BarUnits(position.value, step));
-    _progress->repaint();
+    progress_->SetRange(0, BarUnits(position.maximum, step));
+    progress_->SetValue(BarUnits(position.value, step));
+    panel_.DisplayNow();
     if (mProgressSession)
         mProgressSession->Service();
 }
 
-void PSHarnessProgress::SetFileName(const std::string& name)
-{
-    if (_fileName)
-        _fileName->setText(QString::fromStdString(name));
-}
+void PSHarnessProgress::SetFileName(const std::string& name) { fileName_->SetText(name); }

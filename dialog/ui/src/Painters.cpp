@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+#include "platform/RasterImage.h"
+
 namespace ui {
 namespace {
 
@@ -34,6 +36,18 @@ double Right(const RectF& r) { return r.x + r.width - 1; }
 double Bottom(const RectF& r) { return r.y + r.height - 1; }
 
 } // namespace
+
+void Canvas::DrawRaster(const RectF& rect, const plat::RasterImage& raster)
+{
+    const bool rgb = raster.depth == 8 && raster.colourMode == plat::kColourModeRGB;
+    if (!rgb || (raster.channels != 3 && raster.channels != 4))
+        return;
+    // The image reads the raster's samples in place for this one drawing.
+    const QImage image(raster.samples.data(), static_cast<int>(raster.width), static_cast<int>(raster.height),
+                       static_cast<qsizetype>(raster.RowBytes()),
+                       raster.channels == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    DrawImage(rect, image);
+}
 
 void RecordingCanvas::FillRect(const RectF& r, const Colour& colour)
 {

@@ -4,15 +4,11 @@
 // progress without a window.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "ui/ModalSession.h"
-
-class QLabel;
-class QProgressBar;
-class QWidget;
+#include "ui/Window.h"
 
 // Where the bar stands after a report of `done` out of `total`, in 64 bits so that no report
 // overflows: maximum total * 100, value done * 100 + percent, percent done * 100 / total (0 when
@@ -29,14 +25,12 @@ struct ProgressPosition {
 
 class PSHarnessProgress {
 public:
-    // Builds the panel when a display is available.
+    // Builds the panel: a Qt window when a display is available.
     PSHarnessProgress();
-    // Ends the modal session and releases the panel.
-    ~PSHarnessProgress();
     PSHarnessProgress(const PSHarnessProgress&) = delete;
     PSHarnessProgress& operator=(const PSHarnessProgress&) = delete;
 
-    // Begins the panel's modal session.
+    // Begins the panel's modal session (only a Qt window has one).
     void start();
     // Ends the modal session and closes the panel.
     void stop();
@@ -47,19 +41,11 @@ public:
     const ProgressPosition& Position() const { return position_; }
     void SetFileName(const std::string& name);
 
-    // Null where no display is available.
-    QWidget* panel() const { return _panel.get(); }
-    QProgressBar* progressBar() const { return _progress; }
-    QLabel* fileName() const { return _fileName; }
-    QLabel* progressText() const { return _progressText; }
-
 private:
-    void BuildPanel();
-
-    std::unique_ptr<QWidget> _panel;
-    QProgressBar* _progress = nullptr;
-    QLabel* _fileName = nullptr;
-    QLabel* _progressText = nullptr;
+    ui::Window panel_;
+    ui::Control* fileName_ = nullptr;
+    ui::Control* progress_ = nullptr;
+    // Declared after the panel, so that the session ends before the panel goes.
     std::optional<ui::ModalSession> mProgressSession;
     ProgressPosition position_;
 };

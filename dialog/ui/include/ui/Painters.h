@@ -3,11 +3,16 @@
 // order the painters were added. A canvas takes the drawing: the Qt view's painter, or a record
 // that tests read.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class QImage;
+
+namespace plat {
+struct RasterImage;
+}
 
 namespace ui {
 
@@ -43,6 +48,9 @@ public:
     virtual void SetLineWidth(double) {}
     // The image scaled into the rectangle.
     virtual void DrawImage(const RectF&, const QImage&) {}
+    // An 8-bit RGB raster, its alpha channel (when it has one) blending it over what is drawn,
+    // scaled into the rectangle; other rasters draw nothing.
+    void DrawRaster(const RectF& rect, const plat::RasterImage& raster);
 };
 
 // Keeps every operation as a line of text, for tests.
@@ -63,6 +71,10 @@ public:
 };
 
 using PainterRef = std::shared_ptr<const Painter>;
+
+// Draws on the graphics context of the plug-in interface's display context (a Qt painter) and
+// leaves the painter's state as it was; a null context draws nothing.
+void DrawOnGraphicsContext(void* graphicsContext, const std::function<void(Canvas&)>& draw);
 
 } // namespace ui
 
