@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "aperture/ActionDescriptor.h"
-#include "aperture/ActionSuites.h"
-#include "aperture/BasicSuite.h"
-#include "aperture/PSEntryPoint.h"
-#include "aperture/ZStringSuite.h"
+#include "host/ActionDescriptor.h"
+#include "host/ActionSuites.h"
+#include "host/BasicSuite.h"
+#include "host/PSEntryPoint.h"
+#include "host/ZStringSuite.h"
 #include "editor/SampleDepth.h"
 #include "shared/LumakErrors.h"
 #include "platform/Handle.h"
@@ -186,24 +186,24 @@ SPErr BridgeAcquireSuite(const char* name, int32_t version, const void** suite)
         return kSPSuiteNotFoundError;
     const void* own = OwnSuite(name);
     if (!own)
-        return gSPBasicSuite.AcquireSuite(name, version, suite);
+        return gHostBasicSuite.AcquireSuite(name, version, suite);
     *suite = own;
     return 0;
 }
 
 SPErr BridgeReleaseSuite(const char* name, int32_t version)
 {
-    return OwnSuite(name) ? 0 : gSPBasicSuite.ReleaseSuite(name, version);
+    return OwnSuite(name) ? 0 : gHostBasicSuite.ReleaseSuite(name, version);
 }
 
 const SPBasicSuite kBridgeBasicSuite = {
     .AcquireSuite = BridgeAcquireSuite,
     .ReleaseSuite = BridgeReleaseSuite,
-    .IsEqual = gSPBasicSuite.IsEqual,
-    .AllocateBlock = gSPBasicSuite.AllocateBlock,
-    .FreeBlock = gSPBasicSuite.FreeBlock,
-    .ReallocateBlock = gSPBasicSuite.ReallocateBlock,
-    .Undefined = gSPBasicSuite.Undefined,
+    .IsEqual = gHostBasicSuite.IsEqual,
+    .AllocateBlock = gHostBasicSuite.AllocateBlock,
+    .FreeBlock = gHostBasicSuite.FreeBlock,
+    .ReallocateBlock = gHostBasicSuite.ReallocateBlock,
+    .Undefined = gHostBasicSuite.Undefined,
 };
 
 // An alpha channel is shown to a filter as gray with an opaque transparency plane.

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "aperture/ActionDescriptor.h"
-#include "aperture/PSEntryPoint.h"
-#include "aperture/PSPlugin.h"
+#include "host/ActionDescriptor.h"
+#include "host/PSEntryPoint.h"
+#include "host/PSPlugin.h"
 #include "editor/EditorHost.h"
 #include "editor/EditorRun.h"
 #include "pluginapi/PIDescriptorCodes.h"

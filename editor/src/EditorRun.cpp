@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "aperture/PSEntryPoint.h"
+#include "host/PSEntryPoint.h"
 #include "editor/EditorHost.h"
 #include "editor/EditorHostProcess.h"
 #include "editor/EditorImageFile.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "aperture/PSEntryPoint.h"
+#include "host/PSEntryPoint.h"
 #include "editor/EditorFileURL.h"
 #include "editor/EditorHost.h"
 #include "editor/EditorHostProcess.h"

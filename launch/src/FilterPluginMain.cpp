@@ -13,8 +13,6 @@
 #include "shared/LumakMemoryAllocator.h"
 #include "shared/LumakResultCodes.h"
 
-const SPBasicSuite* sSPBasic = nullptr;
-
 namespace {
 
 void WriteLaunchBanner(int16_t selector)
@@ -33,7 +31,6 @@ void ReleaseHostSuites()
 
 int16_t Start(FilterRecord* record)
 {
-    sSPBasic = record->sSPBasic;
     gSPBasicSuite = record->sSPBasic;
     gPluginRef = record->plugInRef;
     const char* presetPath = TakeHandedOverPresetPath();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "aperture/ExLibICCRegistry.h"
+#include "host/ExLibICCRegistry.h"
 #include "apertureedit/EditImageFunctions.h"
 #include "apertureedit/ProcessImage.h"
 #include "platform/Bundle.h"

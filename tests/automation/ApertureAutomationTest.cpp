@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "aperture/PSEmulator.h"
-#include "aperture/PSEntryPoint.h"
-#include "aperture/PSPlugin.h"
-#include "aperture/ActionDescriptor.h"
+#include "host/PSEmulator.h"
+#include "host/PSEntryPoint.h"
+#include "host/PSPlugin.h"
+#include "host/ActionDescriptor.h"
 #include "platform/ImageDestination.h"
 #include "platform/ImageProperties.h"
 #include "platform/ImageSource.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "HiddenTransferFixture.h"
-#include "aperture/ActionSuites.h"
+#include "host/ActionSuites.h"
 #include "support/TestFiles.h"
 #include "shared/LumakErrors.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "InjectingEditorHost.h"
-#include "aperture/PSEntryPoint.h"
-#include "aperture/PSPlugin.h"
+#include "host/PSEntryPoint.h"
+#include "host/PSPlugin.h"
 #include "pluginapi/SPBasic.h"
 
 namespace kvtest {

@@ -12,9 +12,9 @@
 
 #include "AutomationHarness.h"
 #include "HiddenTransferFixture.h"
-#include "aperture/ActionSuites.h"
-#include "aperture/ExLibICCRegistry.h"
-#include "aperture/PSEmulator.h"
+#include "host/ActionSuites.h"
+#include "host/ExLibICCRegistry.h"
+#include "host/PSEmulator.h"
 #include "editor/SampleDepth.h"
 #include "platform/LiveObjects.h"
 #include "platform/ModifierKeys.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "HiddenTransferFixture.h"
-#include "aperture/DescriptorHandle.h"
-#include "aperture/HostErrors.h"
-#include "aperture/PSEmulator.h"
+#include "host/DescriptorHandle.h"
+#include "host/HostErrors.h"
+#include "host/PSEmulator.h"
 #include "platform/ColorEngine.h"
 #include "platform/Handle.h"
 #include "platform/PreferencesDomain.h"

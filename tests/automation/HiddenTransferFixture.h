@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "aperture/ActionDescriptor.h"
-#include "aperture/ActionSuites.h"
-#include "aperture/PSEntryPoint.h"
-#include "aperture/PSPlugin.h"
+#include "host/ActionDescriptor.h"
+#include "host/ActionSuites.h"
+#include "host/PSEntryPoint.h"
+#include "host/PSPlugin.h"
 #include "hostbridge/LumakPSImageIO.h"
 #include "shared/LumakPSImageCache.h"
 

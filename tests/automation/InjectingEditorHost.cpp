@@ -1,7 +1,7 @@
 #include "InjectingEditorHost.h"
 
-#include "aperture/ActionDescriptor.h"
-#include "aperture/PSEntryPoint.h"
+#include "host/ActionDescriptor.h"
+#include "host/PSEntryPoint.h"
 #include "pluginapi/PIDescriptorCodes.h"
 
 namespace kvtest {

@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QListWidget>
+#include <QPainter>
 #include <Qt>
 
 #include "DialogTestSupport.h"
@@ -19,11 +20,13 @@
 #include "dialog/KVFocusBugListDataSource.h"
 #include "dialog/LumakAutoSizeListViewWrapper.h"
 #include "engine/KVMainDialogModel.h"
+#include "platform/RasterImage.h"
 #include "ui/Builders.h"
 #include "ui/CollapsibleViews.h"
 #include "ui/Gradient.h"
 #include "ui/Modal.h"
 #include "ui/Notifications.h"
+#include "ui/Painters.h"
 
 namespace {
 
@@ -57,6 +60,38 @@ TEST(Painters, DrawInTheOrderAdded)
     ui::RecordingCanvas empty;
     view.Paint(empty, {0, 0, 10, 5});
     EXPECT_TRUE(empty.operations.empty());
+}
+
+plat::RasterImage RGBRaster(uint32_t width, int channels, std::vector<uint8_t> samples)
+{
+    plat::RasterImage raster;
+    raster.width = width;
+    raster.height = 1;
+    raster.depth = 8;
+    raster.colourMode = plat::kColourModeRGB;
+    raster.channels = channels;
+    raster.samples = std::move(samples);
+    return raster;
+}
+
+// A Qt painter handed over as a display context's graphics context, over a black image.
+TEST(Painters, AGraphicsContextBlendsRastersAndKeepsThePaintersState)
+{
+    QImage image(4, 1, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    const plat::RasterImage raster = RGBRaster(2, 4, {255, 0, 0, 255, 0, 0, 255, 128});
+    ui::DrawOnGraphicsContext(&painter, [&](ui::Canvas& canvas) { canvas.DrawImage({1, 0, 2, 1}, raster); });
+    EXPECT_FALSE(painter.testRenderHint(QPainter::SmoothPixmapTransform));
+    painter.end();
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(1, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(2, 0), qRgb(0, 0, 128));
+    EXPECT_EQ(image.pixel(3, 0), qRgb(0, 0, 0));
+
+    bool drawn = false;
+    ui::DrawOnGraphicsContext(nullptr, [&](ui::Canvas&) { drawn = true; });
+    EXPECT_FALSE(drawn);
 }
 
 TEST(CollapsiblePanes, ATogglePassesThroughFramesToItsEndFrame)

@@ -6,11 +6,13 @@
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QComboBox>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <climits>
 #include <map>
 #include <string>
 
@@ -344,6 +346,38 @@ TEST(WindowLayer, LevelOrderAndOpacity)
     window.OrderOut();
     EXPECT_FALSE(window.IsVisible());
     EXPECT_EQ(window.SavePng(kvtest::MakeTempDir("png") + "/window.png"), kvtest::ExpectsQt());
+}
+
+// A progress bar shows hundredths of its range's units, or whole units when told, which reach the
+// int limit; the control keeps what was set on both backends.
+TEST(WindowLayer, AProgressBarCountsInHundredthsOrInWholeUnits)
+{
+    ui::Window window("TestProgress");
+    ui::Control& bar = window.Add(ControlKind::ProgressBar, "bar");
+    struct Case {
+        bool whole;
+        double maximum, value;
+        int shownMaximum, shownValue;
+    };
+    const Case cases[] = {
+        {false, 1.0, 0.25, 100, 25},
+        {true, 1000, 550, 1000, 550},
+        {true, INT_MAX, INT_MAX - 1.0, INT_MAX, INT_MAX - 1},
+        {false, 10, 5, 1000, 500},
+    };
+    for (const Case& c : cases) {
+        bar.SetRange(0, c.maximum);
+        bar.SetValue(c.value);
+        // Told last: the widget follows at once.
+        bar.SetCountsWholeUnits(c.whole);
+        EXPECT_EQ(bar.Maximum(), c.maximum);
+        EXPECT_EQ(bar.Value(), c.value);
+        if (auto* widget = qobject_cast<QProgressBar*>(bar.Widget())) {
+            EXPECT_EQ(widget->maximum(), c.shownMaximum) << c.maximum;
+            EXPECT_EQ(widget->value(), c.shownValue) << c.maximum;
+        }
+    }
+    EXPECT_EQ(bar.Widget() != nullptr, kvtest::ExpectsQt());
 }
 
 // The host panel's serviced session counts in the process's depth, and servicing it ticks the

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "aperture/ActionDescriptor.h"
-#include "aperture/ExLibICCRegistry.h"
-#include "aperture/PSEntryPoint.h"
-#include "aperture/PSPlugin.h"
+#include "host/ActionDescriptor.h"
+#include "host/ExLibICCRegistry.h"
+#include "host/PSEntryPoint.h"
+#include "host/PSPlugin.h"
 #include "editor/EditorHost.h"
 #include "editor/EditorRun.h"
 #include "shared/KVPreferences.h"

@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "aperture/PSEmulator.h"
+#include "host/PSEmulator.h"
 #include "platform/ImageDestination.h"
 #include "platform/ImageProperties.h"
 #include "platform/ImageSource.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "aperture/DescriptorHandle.h"
+#include "host/DescriptorHandle.h"
 #include "platform/Handle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

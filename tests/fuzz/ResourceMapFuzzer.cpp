@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "aperture/PSPlugin.h"
+#include "host/PSPlugin.h"
 #include "platform/ResourceMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

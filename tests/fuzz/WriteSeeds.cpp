@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "RequestWire.h"
-#include "aperture/ActionSuites.h"
-#include "aperture/DescriptorHandle.h"
+#include "host/ActionSuites.h"
+#include "host/DescriptorHandle.h"
 #include "conduit/KVArgList.h"
 #include "conduit/KVLaunchProxy.h"
 #include "conduit/KVPaletteModel.h"

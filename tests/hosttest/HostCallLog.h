@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "aperture/ActionDescriptor.h"
+#include "host/ActionDescriptor.h"
 #include "editor/EditorAnswer.h"
 #include "pluginapi/PIResultCodes.h"
 

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "SuiteCall.h"
-#include "aperture/ActionSuites.h"
-#include "aperture/ZStringSuite.h"
+#include "host/ActionSuites.h"
+#include "host/ZStringSuite.h"
 #include "hosttest/TestHost.h"
 #include "platform/Handle.h"
 

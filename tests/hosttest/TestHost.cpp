@@ -5,8 +5,8 @@
 #include <iostream>
 #include <utility>
 
-#include "aperture/BasicSuiteProcs.h"
-#include "aperture/ZStringSuite.h"
+#include "host/BasicSuiteProcs.h"
+#include "host/ZStringSuite.h"
 #include "hostbridge/PIUSuites.h"
 #include "platform/Handle.h"
 #include "pluginapi/PIDescriptorCodes.h"

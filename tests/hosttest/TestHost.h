@@ -22,7 +22,7 @@
 #include "hosttest/HostCallGate.h"
 #include "hosttest/HostCallLog.h"
 #include "editor/StringIDMap.h"
-#include "aperture/ActionDescriptor.h"
+#include "host/ActionDescriptor.h"
 #include "pluginapi/ASZStringSuite.h"
 #include "pluginapi/PIActions.h"
 #include "pluginapi/PIHandleSuite.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "SuiteCall.h"
-#include "aperture/ZStringSuite.h"
+#include "host/ZStringSuite.h"
 #include "hosttest/TestHost.h"
 #include "platform/UnicodeText.h"
 #include "pluginapi/PIResultCodes.h"

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "aperture/ActionSuites.h"
-#include "aperture/ExLibICCRegistry.h"
-#include "aperture/HostErrors.h"
-#include "aperture/PSEmulator.h"
-#include "aperture/PSEntryPoint.h"
-#include "aperture/PSPlugin.h"
+#include "host/ActionSuites.h"
+#include "host/ExLibICCRegistry.h"
+#include "host/HostErrors.h"
+#include "host/PSEmulator.h"
+#include "host/PSEntryPoint.h"
+#include "host/PSPlugin.h"
 #include "dialog/LumakToolbox.h"
 #include "launch/KVDialogServices.h"
 #include "platform/Bundle.h"

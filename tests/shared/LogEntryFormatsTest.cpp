@@ -55,7 +55,7 @@ std::vector<Writer> AllWriters()
 {
     std::vector<Writer> writers;
     for (const char* folder : {"platform", "pluginapi", "shared", "dialog", "hostbridge", "engine", "launch",
-                               "automation", "photoshop", "conduit", "editor", "aperture", "tools"}) {
+                               "automation", "photoshop", "conduit", "host", "editor", "aperture", "tools"}) {
         for (const auto& entry : fs::recursive_directory_iterator(fs::path(KV_SOURCE_DIR) / folder)) {
             const std::string extension = entry.path().extension().string();
             if (entry.is_regular_file() && (extension == ".cpp" || extension == ".h")) {

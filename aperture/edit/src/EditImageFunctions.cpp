@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "aperture/ExLibICCRegistry.h"
+#include "host/ExLibICCRegistry.h"
 #include "apertureedit/ProcessImage.h"
 #include "pluginapi/PIActions.h"
 #include "shared/LumakErrors.h"

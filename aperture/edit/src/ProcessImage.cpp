@@ -6,9 +6,9 @@
 #include <new>
 #include <optional>
 
-#include "aperture/PSEmulator.h"
-#include "aperture/PSEntryPoint.h"
-#include "aperture/PSPlugin.h"
+#include "host/PSEmulator.h"
+#include "host/PSEntryPoint.h"
+#include "host/PSPlugin.h"
 #include "platform/FileRef.h"
 #include "pluginapi/PIResultCodes.h"
 #include "shared/LumakErrors.h"

@@ -61,6 +61,12 @@ void Control::SetRange(double minimum, double maximum)
     SyncWidget();
 }
 
+void Control::SetCountsWholeUnits(bool whole)
+{
+    countsWholeUnits_ = whole;
+    SyncWidget();
+}
+
 void Control::AddItem(const std::string& title) { InsertItem(ItemCount(), title); }
 
 void Control::InsertItem(int index, const std::string& title)

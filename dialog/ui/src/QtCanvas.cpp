@@ -10,6 +10,18 @@ namespace {
 
 QColor QtColour(const Colour& colour) { return QColor(colour.red, colour.green, colour.blue); }
 
+// Saves the painter's state for one drawing and restores it after, however the drawing ends.
+class SavedPainterState {
+public:
+    explicit SavedPainterState(QPainter& painter) : painter_(painter) { painter_.save(); }
+    ~SavedPainterState() { painter_.restore(); }
+    SavedPainterState(const SavedPainterState&) = delete;
+    SavedPainterState& operator=(const SavedPainterState&) = delete;
+
+private:
+    QPainter& painter_;
+};
+
 } // namespace
 
 void QtCanvas::FillRect(const RectF& r, const Colour& c) { painter_.fillRect(QRectF(r.x, r.y, r.width, r.height), QtColour(c)); }
@@ -39,6 +51,16 @@ void QtCanvas::DrawImage(const RectF& r, const plat::RasterImage& image)
 {
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter_.drawImage(QRectF(r.x, r.y, r.width, r.height), ToQImage(image));
+}
+
+void DrawOnGraphicsContext(void* graphicsContext, const std::function<void(Canvas&)>& draw)
+{
+    if (!graphicsContext)
+        return;
+    QPainter& painter = *static_cast<QPainter*>(graphicsContext);
+    const SavedPainterState saved(painter);
+    QtCanvas canvas(painter);
+    draw(canvas);
 }
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #include "QtControlWidget.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -44,6 +45,12 @@ namespace ui {
 namespace {
 
 int Scaled(double value) { return static_cast<int>(std::lround(value * kPositionScale)); }
+
+// Beyond int a whole count stops at its ends.
+int Whole(double value)
+{
+    return static_cast<int>(std::clamp<long>(std::lround(value), INT_MIN, INT_MAX));
+}
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -405,8 +412,9 @@ void SyncState(const Control& control, QWidget& widget)
         break;
     case ControlKind::ProgressBar: {
         auto& bar = static_cast<QProgressBar&>(widget);
-        bar.setRange(Scaled(control.Minimum()), Scaled(control.Maximum()));
-        bar.setValue(Scaled(control.Value()));
+        const auto position = control.CountsWholeUnits() ? Whole : Scaled;
+        bar.setRange(position(control.Minimum()), position(control.Maximum()));
+        bar.setValue(position(control.Value()));
         break;
     }
     case ControlKind::Spinner:

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "editor/StringIDMap.h"
-#include "aperture/ActionDescriptor.h"
+#include "host/ActionDescriptor.h"
 
 namespace kveditor {
 

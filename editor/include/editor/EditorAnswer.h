@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "aperture/ActionDescriptor.h"
+#include "host/ActionDescriptor.h"
 #include "pluginapi/PIActions.h"
 #include "pluginapi/PIResultCodes.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "aperture/ActionDescriptor.h"
+#include "host/ActionDescriptor.h"
 #include "pluginapi/PIDescriptorCodes.h"
 
 namespace kveditor {

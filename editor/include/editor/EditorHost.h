@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "aperture/PSEmulator.h"
-#include "aperture/TestHost.h"
+#include "host/PSEmulator.h"
+#include "host/TestHost.h"
 #include "editor/EditorApplication.h"
 #include "editor/EditorImageFile.h"
 #include "editor/StringIDMap.h"

@@ -100,6 +100,10 @@ public:
     // A field with a number formatter shows the number given to SetValue in its own format.
     void SetFormatsNumbers(bool formats) { formatsNumbers_ = formats; }
     bool FormatsNumbers() const { return formatsNumbers_; }
+    // Progress bars: the Qt bar counts in whole units of the range, so that a count up to the int
+    // limit fits, instead of in hundredths of a unit.
+    void SetCountsWholeUnits(bool whole);
+    bool CountsWholeUnits() const { return countsWholeUnits_; }
 
     void SetEnabled(bool enabled);
     bool IsEnabled() const { return enabled_; }
@@ -217,6 +221,7 @@ private:
     bool hidden_ = false;
     bool edited_ = false;
     bool formatsNumbers_ = false;
+    bool countsWholeUnits_ = false;
     long caret_ = 0;
     int tag_ = 0;
     std::optional<Colour> textColour_;

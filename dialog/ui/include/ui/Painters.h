@@ -3,9 +3,14 @@
 // order the painters were added. A canvas takes the drawing: the Qt view's painter, or a record
 // that tests read.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace plat {
+struct RasterImage;
+}
 
 namespace plat {
 struct RasterImage;
@@ -65,6 +70,10 @@ public:
 };
 
 using PainterRef = std::shared_ptr<const Painter>;
+
+// Draws on the graphics context of the plug-in interface's display context (a Qt painter) and
+// leaves the painter's state as it was; a null context draws nothing.
+void DrawOnGraphicsContext(void* graphicsContext, const std::function<void(Canvas&)>& draw);
 
 } // namespace ui
 

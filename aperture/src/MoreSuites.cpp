@@ -1,9 +1,0 @@
-#include "aperture/MoreSuites.h"
-
-namespace {
-bool gOffered = false;
-}
-
-bool OffersMoreSuites() { return gOffered; }
-
-void OfferMoreSuites(bool offered) { gOffered = offered; }

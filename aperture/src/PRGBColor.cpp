@@ -1,8 +1,0 @@
-#include "aperture/PRGBColor.h"
-
-#include "shared/LumakUtils.h"
-
-PRGBColor::operator PIRGBColor() const
-{
-    return {LumakUtils::byteSwap(red), LumakUtils::byteSwap(green), LumakUtils::byteSwap(blue)};
-}
