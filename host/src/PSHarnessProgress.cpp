@@ -24,6 +24,8 @@ ProgressPosition ProgressPosition::Of(int32_t done, int32_t total)
 PSHarnessProgress::PSHarnessProgress() : panel_("PSHarnessProgress")
 {
     panel_.SetTitle("Progress");
+    // The close box only puts the panel away: the run it reports on goes on.
+    panel_.SetCancelAction([this] { panel_.OrderOut(); });
     fileName_ = &panel_.Add(ui::ControlKind::Label, "_fileName");
     panel_.NewRow();
     progress_ = &panel_.Add(ui::ControlKind::ProgressBar, "_progress");
