@@ -5,7 +5,6 @@
 #include "dialog/LumakErrorDialogController.h"
 #include "dialog/LumakTextCut.h"
 #include "hostbridge/PIUSuites.h"
-#include "launch/FilterPluginMain.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakResultCodes.h"
 

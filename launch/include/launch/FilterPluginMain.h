@@ -12,9 +12,6 @@
 // path for one run.
 inline constexpr uint32_t kKVPresetHandOffKey = PIFourCC("KV_2");
 
-// The host's plug-in reference of the current Start.
-extern SPPluginRef gPluginRef;
-
 extern "C" PI_EXPORT void FilterPluginMain(int16_t selector, FilterRecord* record, intptr_t* data,
                                            int16_t* result);
 
