@@ -6,6 +6,7 @@
 #include "platform/Bundle.h"
 #include "platform/ImageSource.h"
 #include "shared/KVStringUtils.h"
+#include "ui/Skin.h"
 
 namespace {
 
@@ -77,6 +78,14 @@ plat::RasterImage kv2_bundleImageNamed(const std::string& name)
     return folder.empty() ? plat::RasterImage() : kv2_imageFromFile(folder + name + ".png");
 }
 
-void kv2_registerFrameworkImage(const std::string& name, const plat::RasterImage& image) { Images()[name] = image; }
+void kv2_registerFrameworkImage(const std::string& name, const plat::RasterImage& image)
+{
+    Images()[name] = image;
+    ui::SkinImagesChanged();
+}
 
-void kv2_forgetFrameworkImages() { Images().clear(); }
+void kv2_forgetFrameworkImages()
+{
+    Images().clear();
+    ui::SkinImagesChanged();
+}

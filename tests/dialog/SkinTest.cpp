@@ -149,6 +149,14 @@ TEST_F(SkinPixels, AToolbarLengthensTheTitleBarFromTheTop)
     EXPECT_EQ(image.pixel(3, 3), qRgb(255, 0, 0));
 }
 
+// The window layer keeps the pictures it has converted: a picture registered anew is drawn anew.
+TEST_F(SkinPixels, AReplacedPictureIsDrawnAtTheNextPaint)
+{
+    EXPECT_EQ(Draw(KV2NFIFrame()).pixel(3, 3), qRgb(255, 0, 0));
+    kv2_registerFrameworkImage("IWWindowCornerTL", kvtest::RasterOf(Solid(6, 6, Qt::cyan)));
+    EXPECT_EQ(Draw(KV2NFIFrame()).pixel(3, 3), qRgb(0, 255, 255));
+}
+
 TEST_F(SkinPixels, BottomBarLines)
 {
     KV2NFIFrame frame;

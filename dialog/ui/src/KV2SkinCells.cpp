@@ -2,11 +2,6 @@
 
 #include <QPainter>
 
-#include "QtRasterImage.h"
-#include "ui/Skin.h"
-
-QImage KV2SkinImage(const std::string& name) { return ui::ToQImage(ui::SkinImageNamed(name)); }
-
 std::string KV2StateLetter(bool enabled, bool highlighted) { return !enabled ? "D" : highlighted ? "P" : "N"; }
 
 std::string KV2CheckboxImageName(bool on, const std::string& letter)

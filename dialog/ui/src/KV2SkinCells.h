@@ -10,8 +10,9 @@
 
 class QPainter;
 
-// The skin's picture of the name (ui/Skin.h); null when it has none.
-QImage KV2SkinImage(const std::string& name);
+// The skin's picture of the name (ui/Skin.h); null when it has none. Converted once per source,
+// since the skinned controls draw their pictures at every paint.
+const QImage& KV2SkinImage(const std::string& name);
 
 // "D" disabled, else "P" while pressed, else "N".
 std::string KV2StateLetter(bool enabled, bool highlighted);

@@ -1,6 +1,10 @@
 #include "ui/Skin.h"
 
+#include <map>
+
 #include "KV2NFIControls.h"
+#include "KV2SkinCells.h"
+#include "QtRasterImage.h"
 #include "ui/ControlLooks.h"
 
 namespace ui {
@@ -10,6 +14,12 @@ SkinImageSource& Source()
 {
     static SkinImageSource source;
     return source;
+}
+
+std::map<std::string, QImage>& QtImages()
+{
+    static std::map<std::string, QImage> images;
+    return images;
 }
 
 ControlKind KindOf(SkinnedControl control)
@@ -44,13 +54,13 @@ QWidget* MakeSkinned(SkinnedControl control, QWidget* parent)
 
 } // namespace
 
-void SetSkinImageSource(SkinImageSource source) { Source() = std::move(source); }
-
-const plat::RasterImage& SkinImageNamed(const std::string& name)
+void SetSkinImageSource(SkinImageSource source)
 {
-    static const plat::RasterImage none;
-    return Source() ? Source()(name) : none;
+    Source() = std::move(source);
+    SkinImagesChanged();
 }
+
+void SkinImagesChanged() { QtImages().clear(); }
 
 void RegisterSkinnedLook(const std::string& look, SkinnedControl control)
 {
@@ -58,3 +68,12 @@ void RegisterSkinnedLook(const std::string& look, SkinnedControl control)
 }
 
 } // namespace ui
+
+const QImage& KV2SkinImage(const std::string& name)
+{
+    std::map<std::string, QImage>& images = ui::QtImages();
+    auto found = images.find(name);
+    if (found == images.end())
+        found = images.emplace(name, ui::Source() ? ui::ToQImage(ui::Source()(name)) : QImage()).first;
+    return found->second;
+}

@@ -14,8 +14,8 @@ namespace ui {
 // The skin's picture of a name; an empty image for a picture the skin does not have.
 using SkinImageSource = std::function<const plat::RasterImage&(const std::string& name)>;
 void SetSkinImageSource(SkinImageSource source);
-// The picture through the source; an empty image without one.
-const plat::RasterImage& SkinImageNamed(const std::string& name);
+// The source's pictures changed: they are asked for again at the next drawing.
+void SkinImagesChanged();
 
 // The skinned controls: a push button and a pop-up on bezels, a check box shown by its image,
 // and a label with etched text (a shadow one pixel below).
