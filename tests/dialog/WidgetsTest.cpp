@@ -94,6 +94,26 @@ TEST(Painters, AGraphicsContextBlendsRastersAndKeepsThePaintersState)
     EXPECT_FALSE(drawn);
 }
 
+// A view shows its image, and the next image set as soon as it is set.
+TEST(ImageView, ShowsItsImageAndTheNextOneSet)
+{
+    ui::RegisterBuilder("TestImageView", [](ui::Window& window) {
+        window.Add(ui::ControlKind::View, "picture");
+        return true;
+    });
+    auto window = ui::LoadNib("TestImageView");
+    ASSERT_NE(window, nullptr);
+    ui::Control& picture = *window->Outlet("picture");
+    QWidget* widget = picture.Widget();
+    if (!widget)
+        GTEST_SKIP() << "no widgets without a display";
+    const QPoint middle(widget->width() / 2, widget->height() / 2);
+    picture.SetImage(RGBRaster(1, 3, {200, 30, 30}));
+    EXPECT_EQ(widget->grab().toImage().pixel(middle), qRgb(200, 30, 30));
+    picture.SetImage(RGBRaster(1, 3, {30, 30, 200}));
+    EXPECT_EQ(widget->grab().toImage().pixel(middle), qRgb(30, 30, 200));
+}
+
 TEST(CollapsiblePanes, ATogglePassesThroughFramesToItsEndFrame)
 {
     RegisterPane();

@@ -47,10 +47,12 @@ void QtCanvas::SetLineWidth(double width)
     painter_.setRenderHint(QPainter::Antialiasing, true);
 }
 
-void QtCanvas::DrawImage(const RectF& r, const plat::RasterImage& image)
+void QtCanvas::DrawImage(const RectF& r, const plat::RasterImage& image) { DrawImage(r, ToQImage(image)); }
+
+void QtCanvas::DrawImage(const RectF& r, const QImage& image)
 {
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter_.drawImage(QRectF(r.x, r.y, r.width, r.height), ToQImage(image));
+    painter_.drawImage(QRectF(r.x, r.y, r.width, r.height), image);
 }
 
 void DrawOnGraphicsContext(void* graphicsContext, const std::function<void(Canvas&)>& draw)

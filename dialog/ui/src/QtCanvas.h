@@ -3,6 +3,7 @@
 
 #include "ui/Painters.h"
 
+class QImage;
 class QPainter;
 
 namespace ui {
@@ -15,6 +16,8 @@ public:
     void Line(const PointF& from, const PointF& to, const Colour& colour) override;
     void SetLineWidth(double width) override;
     void DrawImage(const RectF& rect, const plat::RasterImage& image) override;
+    // An image already converted for Qt, scaled into the rectangle.
+    void DrawImage(const RectF& rect, const QImage& image);
 
 private:
     QPainter& painter_;

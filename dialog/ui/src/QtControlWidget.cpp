@@ -274,19 +274,27 @@ public:
     // At least the room of what is placed inside; an empty view keeps a usable size.
     QSize minimumSizeHint() const override { return QWidget::minimumSizeHint().expandedTo(QSize(160, 24)); }
 
+    // The control's image is converted when the control changes, not at every paint.
+    void Sync()
+    {
+        image_ = ToQImage(control_.Image());
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         QtCanvas canvas(painter);
         const RectF bounds{0, 0, static_cast<double>(width()), static_cast<double>(height())};
-        if (!control_.Image().samples.empty())
-            canvas.DrawImage(bounds, control_.Image());
+        if (!image_.isNull())
+            canvas.DrawImage(bounds, image_);
         control_.Paint(canvas, bounds);
     }
 
 private:
     const Control& control_;
+    QImage image_;
 };
 
 QWidget* MakeProgressBar(QWidget* parent)
@@ -424,6 +432,8 @@ void SyncState(const Control& control, QWidget& widget)
         SyncItems(control, static_cast<QListWidget&>(widget));
         break;
     case ControlKind::View:
+        static_cast<ViewWidget&>(widget).Sync();
+        break;
     case ControlKind::ScrollView:
         widget.update();
         break;
