@@ -13,10 +13,11 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/layers
 window_folders="dialog/ui tests bench"
 window_modules="QtGui QtWidgets QtOpenGL QtOpenGLWidgets QtPrintSupport"
 # Every C and C++ source and header, by the endings compilers take them by.
-source_names=(-name '*.c' -o -name '*.cc' -o -name '*.cp' -o -name '*.cpp' -o -name '*.cxx' -o -name '*.c++'
-              -o -name '*.C' -o -name '*.h' -o -name '*.hh' -o -name '*.hp' -o -name '*.hpp' -o -name '*.hxx'
-              -o -name '*.h++' -o -name '*.H' -o -name '*.inl' -o -name '*.ipp' -o -name '*.tpp' -o -name '*.tcc'
-              -o -name '*.ixx' -o -name '*.cppm' -o -name '*.m' -o -name '*.mm')
+source_names=(-name '*.c' -o -name '*.cc' -o -name '*.cp' -o -name '*.cpp' -o -name '*.cxx'
+              -o -name '*.c++' -o -name '*.C' -o -name '*.h' -o -name '*.hh' -o -name '*.hp'
+              -o -name '*.hpp' -o -name '*.hxx' -o -name '*.h++' -o -name '*.H' -o -name '*.inl'
+              -o -name '*.ipp' -o -name '*.tpp' -o -name '*.tcc' -o -name '*.ixx' -o -name '*.cppm'
+              -o -name '*.m' -o -name '*.mm')
 
 usage() {
   echo "usage: $0 <source-root> [<build-dir>]${1:+ ($1)}" >&2

@@ -79,7 +79,8 @@ function checkLink(from, word, dir, site,   target, hops, why) {
   for (hops = 0; (target in aliasOf) && hops < 10; hops++) target = aliasOf[target]
   if (target in definedIn) {
     why = offence(dir, definedIn[target])
-    if (why != "") print "layering: " site ": " from " links " word " (" placeOf(definedIn[target], why) ")"
+    if (why != "")
+      print "layering: " site ": " from " links " word " (" placeOf(definedIn[target], why) ")"
   } else if (word ~ /\$/ || (word ~ /::/ && !isImported(word))) {
     print "layering: " site ": " from " links " word " (unresolved)"
   } else if (word ~ /^Qt[0-9]*::/) {

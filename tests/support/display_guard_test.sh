@@ -15,7 +15,8 @@ total=$(cd "$work" && "$ctest" -N "${on_screen[@]}" | sed -n 's/^Total Tests: //
 
 # "<test> <result>" for each on-screen test, as ctest reports it without a display.
 results() {
-  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u KV_REQUIRE_DISPLAY "$@" "$ctest" "${on_screen[@]}" 2>&1 || true) |
+  (cd "$work" &&
+     env -u DISPLAY -u WAYLAND_DISPLAY -u KV_REQUIRE_DISPLAY "$@" "$ctest" "${on_screen[@]}" 2>&1 || true) |
     sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) [ .*]*\([A-Z][a-z]*\).*/\1 \2/p'
 }
 
