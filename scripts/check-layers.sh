@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Checks the tree's floors: a folder links only targets of its own floor or the floors below it,
-# Qt's window headers are included only in the window layer, and (given a Ninja build folder) no
+# Checks the tree's floors (scripts/layers/floors.txt): a folder links only targets of its own
+# floor or the floors below it, or of a folder beside it that the floors allow, and its include
+# folders point nowhere else; every link word names something known; Qt's window modules are linked
+# and its window headers included only in the window layer; and (given a Ninja build folder) no
 # global name is defined by two static libraries that one module links.
 # Prints every violation and a summary; exits 0 when clean, 1 on violations, 2 on bad arguments.
 set -euo pipefail
 shopt -s inherit_errexit
 
-# Bottom floor first, as ENGINEERING.md's table of folders has them.
-floors="platform pluginapi shared dialog/ui hostbridge engine launch dialog automation photoshop
-        conduit host editor aperture tools tests bench samples"
-# Where Qt's window headers may be included.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/layers
+# Where Qt's window headers may be included and its window modules linked.
 window_folders="dialog/ui tests bench"
 window_modules="QtGui QtWidgets QtOpenGL QtOpenGLWidgets QtPrintSupport"
-
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/layers
+# Every C and C++ source and header, by the endings compilers take them by.
+source_names=(-name '*.c' -o -name '*.cc' -o -name '*.cp' -o -name '*.cpp' -o -name '*.cxx'
+              -o -name '*.c++' -o -name '*.C' -o -name '*.h' -o -name '*.hh' -o -name '*.hp'
+              -o -name '*.hpp' -o -name '*.hxx' -o -name '*.h++' -o -name '*.H' -o -name '*.inl'
+              -o -name '*.ipp' -o -name '*.tpp' -o -name '*.tcc' -o -name '*.ixx' -o -name '*.cppm'
+              -o -name '*.m' -o -name '*.mm')
 
 usage() {
   echo "usage: $0 <source-root> [<build-dir>]${1:+ ($1)}" >&2
@@ -32,10 +36,12 @@ tree_files() {
   find . -mindepth 1 \( "${prune[@]}" \) -prune -o -type f \( "$@" \) -printf '%P\n' | LC_ALL=C sort
 }
 
-link_rule() {
+floor_rules() {
   tree_files -- -name CMakeLists.txt -o -name '*.cmake' |
     xargs -r -d '\n' awk -f "$here/cmake_commands.awk" |
-    awk -v floors="$floors" -f "$here/link_rule.awk"
+    awk -v root="$root" -f "$here/cmake_facts.awk" |
+    awk -v window_folders="$window_folders" -v window_modules="$window_modules" \
+        -f "$here/floor_rules.awk" -f "$here/qt_label.awk" "$here/floors.txt" -
 }
 
 qt_include_folder() {
@@ -50,9 +56,8 @@ include_rule() {
   for module in $window_modules; do
     if [ -d "$qt_headers/$module" ]; then find "$qt_headers/$module" ! -type d -printf "$module %P\n"; fi
   done > "$index"
-  tree_files $window_folders -- -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.mm' \
-             -o -name CMakeLists.txt |
-    xargs -r -d '\n' awk -f "$here/qt_includes.awk" "$index"
+  tree_files $window_folders -- "${source_names[@]}" -o -name CMakeLists.txt -o -name '*.cmake' |
+    xargs -r -d '\n' awk -f "$here/qt_includes.awk" -f "$here/qt_label.awk" "$index"
 }
 
 duplicate_globals() {
@@ -81,7 +86,7 @@ trap 'rm -rf "$work"' EXIT
 
 report=$(
   cd "$root"
-  { link_rule; include_rule; } | in_order
+  { floor_rules; include_rule; } | in_order
   if [ -n "$build" ]; then (cd "$build" && duplicate_globals) | in_order; fi
 )
 if [ -z "$report" ]; then

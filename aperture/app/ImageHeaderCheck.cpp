@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/HostErrors.h"
+#include "aperture/ApertureEditResults.h"
 #include "platform/FileRef.h"
 #include "platform/ImageHeader.h"
 #include "platform/RasterImage.h"

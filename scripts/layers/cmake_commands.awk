@@ -1,6 +1,7 @@
 # Splits CMake files into their commands, one line each: file, line, command (lower case) and its
-# arguments, separated by tabs. Quotes are dropped; comments and bracket arguments are skipped, as
-# no target name lives in them.
+# arguments, separated by tabs. A quoted argument keeps its opening quote alone, which tells it
+# from an unquoted one (only the latter splits into a list); comments and bracket arguments are
+# skipped, as no target name lives in them.
 
 FNR == 1 { depth = 0; inQuote = 0; closer = "" }
 
@@ -28,7 +29,7 @@ function step(line, i,    c, rest) {
   }
   if (depth == 0) return commandNameStep(i, c)
   if (c == "[" && token == "" && match(rest, /^\[=*\[/)) return openBracket(line, i)
-  if (c == "\"") { inQuote = 1; return i + 1 }
+  if (c == "\"") { inQuote = 1; if (token == "") token = c; return i + 1 }
   if (c == "\\") { token = token substr(line, i, 2); return i + 2 }
   if (c == "(") { flush(); depth++ }
   else if (c == ")") { flush(); if (--depth == 0) emit() }

@@ -11,7 +11,7 @@ FNR == NR { module[$2] = $1; isModule[$1] = 1; next }
   check(header)
 }
 
-FILENAME ~ /(^|\/)CMakeLists\.txt$/ {
+FILENAME ~ /(^|\/)CMakeLists\.txt$|\.cmake$/ {
   text = $0
   sub(/#.*/, "", text)
   while (match(text, /<[qQ][^>]*>/)) {
@@ -32,8 +32,4 @@ function ownerOf(header,   first) {
   first = header
   sub(/\/.*/, "", first)
   return (header ~ /\// && (first in isModule)) ? first : ""
-}
-
-function label(owner) {
-  return owner == "QtGui" ? "Qt GUI" : "Qt " substr(owner, 3)
 }

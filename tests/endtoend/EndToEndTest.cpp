@@ -14,8 +14,8 @@ namespace kvtest {
 
 void EndToEndTest::SetUp()
 {
-    if (!display_.Answers())
-        GTEST_SKIP() << "no X display answers: the test run starts one (scripts/test.sh)";
+    // Where no display answers, the display guard has skipped or failed the program already.
+    ASSERT_TRUE(display_.Answers()) << "the X display that the test program found does not answer the test";
     // The log's folder, as the project's set-up makes it: appending never creates it.
     std::filesystem::create_directories(std::string(std::getenv("XDG_STATE_HOME")) + "/LumakWorks");
     std::filesystem::create_directories(std::getenv("XDG_CONFIG_HOME"));

@@ -27,7 +27,7 @@ public:
         if (ui::DisplayAvailable())
             return;
         if (DisplayRequired())
-            FAIL() << "no X display answers, and this run requires one (KV_REQUIRE_DISPLAY)";
+            FAIL() << "this run requires a display (KV_REQUIRE_DISPLAY), and none answers";
         NoteSkippedWithoutDisplay();
         GTEST_SKIP() << "no X display answers: the test run starts one (scripts/test.sh)";
     }

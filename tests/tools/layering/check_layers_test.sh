@@ -29,13 +29,33 @@ EOF
 mkdir "$work/clean" "$work/nobuild"
 echo 'project(Clean)' > "$work/clean/CMakeLists.txt"
 
-tree_report='layering: dialog/ui/CMakeLists.txt: canvas links windows (dialog)
+# Each fault reported once: links up or beside (through variables, a function's arguments and
+# aliases too), link words that name nothing known, include folders up, beside or of another
+# target, and Qt's window modules and headers outside the window layer (in every kind of source).
+tree_report='layering: aperture/app/CMakeLists.txt: app includes conduit/include (conduit, beside it)
+layering: aperture/app/CMakeLists.txt: app links browser (conduit, beside it)
+layering: conduit/CMakeLists.txt: browser links editing (editor, beside it)
+layering: dialog/ui/CMakeLists.txt: canvas links windows (dialog)
+layering: engine/CMakeLists.txt: blurs includes $<TARGET_PROPERTY:windows,INTERFACE_INCLUDE_DIRECTORIES> (another target'"'"'s include folders)
+layering: engine/CMakeLists.txt: blurs includes dialog/include (dialog)
+layering: engine/CMakeLists.txt: blurs includes tests/support (tests)
+layering: engine/CMakeLists.txt: blurs links $<BUILD_INTERFACE:windows> (unresolved)
+layering: engine/CMakeLists.txt: blurs links ${nowhere} (unresolved)
+layering: engine/CMakeLists.txt: blurs links kv::nothing (unresolved)
+layering: engine/CMakeLists.txt: blurs links kv::windows (dialog)
+layering: engine/CMakeLists.txt: blurs links windows (dialog)
 layering: engine/CMakeLists.txt: effects links windows (dialog)
 layering: extras/CMakeLists.txt: extras stands on no floor of the table
 layering: hostbridge/CMakeLists.txt: Probe links effects (engine)
 layering: hostbridge/CMakeLists.txt: Probe links windows (dialog)
-qt: dialog/CMakeLists.txt:4: QWidget (Qt Widgets)
-qt: dialog/src/View.cpp:2: QImage (Qt GUI)'
+layering: platform/CMakeLists.txt: base links effects (engine)
+qt: dialog/CMakeLists.txt:5: QWidget (Qt Widgets)
+qt: dialog/src/View.cpp:2: QImage (Qt GUI)
+qt: engine/CMakeLists.txt: blurs links Qt6::Gui (Qt GUI)
+qt: engine/CMakeLists.txt: blurs links Qt6::OpenGLWidgets (Qt OpenGLWidgets)
+qt: engine/CMakeLists.txt: blurs links Qt6::Widgets (Qt Widgets)
+qt: engine/src/Blurs.inl:2: QWidget (Qt Widgets)
+qt: engine/src/Shading.hh:3: QPainter (Qt GUI)'
 
 failures=0
 # <case> <expected status> <expected output, "-" for any> <arguments...>
@@ -56,8 +76,8 @@ check "no tree"             2 - "$work/missing"
 check "no Ninja build"      2 - "$tree" "$work/nobuild"
 check "clean tree"          0 "check-layers: clean" "$work/clean"
 check "faulty tree"         1 "$tree_report
-check-layers: 7 violations" "$tree"
+check-layers: 24 violations" "$tree"
 check "tree and its build"  1 "$tree_report
 duplicate: gShared in one/libone.a two/libtwo.a
-check-layers: 8 violations" "$tree" "$work/build"
+check-layers: 25 violations" "$tree" "$work/build"
 [ "$failures" -eq 0 ]

@@ -1,0 +1,2 @@
+// Inline definitions of the blurs.
+#include <QWidget>
