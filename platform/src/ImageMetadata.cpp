@@ -253,6 +253,12 @@ Exiv2::ExifData ExifOf(const std::vector<uint8_t>& file)
     return image->exifData();
 }
 
+// An entry that only points at a directory of others: it goes with them, and says nothing itself.
+bool IsDirectoryPointer(const std::string& key)
+{
+    return key == "Exif.Image.ExifTag" || key == "Exif.Image.GPSTag" || key == "Exif.Photo.InteroperabilityTag";
+}
+
 // The entries of `wanted` that a JPEG written with them lacks, when they could not all fit its
 // segment; empty when they did.
 std::string EntriesLeftOutOfJpeg(const Exiv2::ExifData& wanted, const std::vector<uint8_t>& file)
@@ -262,7 +268,7 @@ std::string EntriesLeftOutOfJpeg(const Exiv2::ExifData& wanted, const std::vecto
     const Exiv2::ExifData written = ExifOf(file);
     std::string left;
     for (const auto& datum : wanted)
-        if (written.findKey(Exiv2::ExifKey(datum.key())) == written.end())
+        if (!IsDirectoryPointer(datum.key()) && written.findKey(Exiv2::ExifKey(datum.key())) == written.end())
             left += (left.empty() ? "" : ", ") + datum.key() + " (" + std::to_string(datum.size()) + " bytes)";
     return left;
 }

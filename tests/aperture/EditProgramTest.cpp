@@ -385,12 +385,14 @@ std::vector<uint8_t> PngWithExifChunk(const Exiv2::ExifData& exif)
 TEST(EditProgramTest, ExifLargerThanAJpegSegmentIsKeptWholeExceptInAJpeg)
 {
     const std::string folder = kvtest::MakeTempDir("bigexif");
-    const std::string description(100000, 'd');
     Exiv2::ExifData exif;
-    exif["Exif.Image.ImageDescription"] = description;
+    exif["Exif.Image.ImageDescription"] = std::string(100000, 'd');
     exif["Exif.Image.Artist"] = "Ann Example";
+    // A large entry that no property dictionary repeats: only the Exif block carries it.
+    exif["Exif.Photo.UserComment"] = "charset=Ascii " + std::string(30000, 'c');
     WriteBytes(folder + "/big.png", PngWithExifChunk(exif));
-    ASSERT_EQ(kvtest::ReadExif(folder + "/big.png").entries.at("Exif.Image.ImageDescription"), description);
+    const std::map<std::string, std::string> whole = kvtest::ReadExif(folder + "/big.png").entries;
+    ASSERT_EQ(whole.at("Exif.Image.ImageDescription").size(), 100000u);
     LumakErrors::ClearErrorLog();
     for (const auto& [input, format, output] :
          {std::tuple{"big.png", "same", "big-kestrovane.png"}, std::tuple{"big.png", "tiff", "big-kestrovane.tif"},
@@ -399,19 +401,20 @@ TEST(EditProgramTest, ExifLargerThanAJpegSegmentIsKeptWholeExceptInAJpeg)
         const Outcome outcome = RunKv2Edit({"--format", format, folder + "/" + input});
         ASSERT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_EQ(outcome.err, "");
-        const kvtest::ExifContent kept = kvtest::ReadExif(folder + "/" + output);
-        EXPECT_EQ(kept.entries.at("Exif.Image.ImageDescription"), description);
-        EXPECT_EQ(kept.entries.at("Exif.Image.Artist"), "Ann Example");
+        const std::map<std::string, std::string> kept = kvtest::ReadExif(folder + "/" + output).entries;
+        for (const char* key : {"Exif.Image.ImageDescription", "Exif.Image.Artist", "Exif.Photo.UserComment"})
+            EXPECT_EQ(kept.count(key) ? kept.at(key) : "", whole.at(key)) << key;
     }
 
     const Outcome jpeg = RunKv2Edit({"--format", "jpeg", folder + "/big.png"});
     ASSERT_EQ(jpeg.status, 0) << jpeg.err;
-    const std::string says = "Exif.Image.ImageDescription (100001 bytes) do not fit a JPEG file's 64 KiB Exif segment";
+    const std::string says = "Exif.Image.ImageDescription (100001 bytes), Exif.Photo.UserComment (30008 bytes) do "
+                             "not fit a JPEG file's 64 KiB Exif segment and were left out";
     EXPECT_NE(jpeg.err.find("[1/1] " + folder + "/big.png: the Exif entries " + says), std::string::npos) << jpeg.err;
     EXPECT_NE(kvtest::ReadFileText(LumakErrors::LogPath()).find(says), std::string::npos);
-    const kvtest::ExifContent cut = kvtest::ReadExif(folder + "/big-kestrovane.jpg");
-    EXPECT_EQ(cut.entries.count("Exif.Image.ImageDescription"), 0u);
-    EXPECT_EQ(cut.entries.at("Exif.Image.Artist"), "Ann Example");
+    const std::map<std::string, std::string> cut = kvtest::ReadExif(folder + "/big-kestrovane.jpg").entries;
+    EXPECT_EQ(cut.count("Exif.Image.ImageDescription") + cut.count("Exif.Photo.UserComment"), 0u);
+    EXPECT_EQ(cut.at("Exif.Image.Artist"), "Ann Example");
 }
 
 TEST(EditProgramTest, InPlaceWithAFailingSaveLeavesTheInputByteIdentical)
