@@ -25,8 +25,11 @@ bool WriteAll(int descriptor, const std::vector<uint8_t>& bytes)
         const ssize_t written = write(descriptor, bytes.data() + done, bytes.size() - done);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO; // no progress and no reason
             return false;
+        }
         done += static_cast<size_t>(written);
     }
     return true;
