@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "platform/TemporaryName.h"
 #include "shared/LumakErrors.h"
@@ -73,15 +74,18 @@ const char* NameOf(int signal)
 {
     const auto held = Hold();
     const std::string stopped = std::string("kv2-edit: stopped by ") + NameOf(signal);
-    std::string words;
+    std::vector<std::string> lines;
     for (const auto& [temporary, input] : Files()) {
         RemoveWithSaveTemporaries(temporary);
-        words += stopped + ": " + input + " was not written\n";
+        lines.push_back(stopped + ": " + input + " was not written");
     }
-    if (words.empty())
-        words = stopped + "\n";
-    LumakErrors::LogEntry("%s", words.c_str());
-    err << words << std::flush;
+    if (lines.empty())
+        lines.push_back(stopped);
+    for (const std::string& line : lines) {
+        LumakErrors::LogEntry("%s\n", line.c_str());
+        err << line << '\n';
+    }
+    err << std::flush;
     _exit(128 + signal);
 }
 

@@ -298,6 +298,24 @@ bool CarriesMetadata(const Plist& properties)
     return false;
 }
 
+// The metadata `properties` carry, with every dictionary entry applied, as a file of the type holds it.
+Metadata MetadataToWrite(const Plist& properties, bool tiff)
+{
+    Metadata metadata;
+    DecodeOpaque(properties.get(kImagePropertyMetadata), metadata);
+    bool pixelsChanged = false;
+    // In a TIFF the thumbnail's directory would be a second image.
+    if (tiff || (properties.get(kImageDestinationPixelsChanged).getBool(pixelsChanged) && pixelsChanged))
+        Exiv2::ExifThumb(metadata.exif).erase();
+    ApplyDictionary(metadata.exif, properties.get(kImagePropertyExifDictionary), "Exif.Photo.", false);
+    ApplyDictionary(metadata.exif, properties.get(kImagePropertyTIFFDictionary), "Exif.Image.", tiff);
+    ApplyDictionary(metadata.iptc, properties.get(kImagePropertyIPTCDictionary), "Iptc.Application2.", false);
+    ApplyDictionary(metadata.xmp, properties.get(kImagePropertyXMPDictionary), "Xmp.", false);
+    if (tiff)
+        RemoveImageTags(metadata.exif, IsTiffStructureTag);
+    return metadata;
+}
+
 } // namespace
 
 Plist ReadImageMetadata(const uint8_t* bytes, size_t size)
@@ -355,25 +373,9 @@ bool EmbedImageMetadata(std::vector<uint8_t>& file, const std::string& type,
         !AppendDocumentResources(file, blocks, error))
         return false;
     InitialiseOnce();
-    const bool tiff = type == kImageTypeTIFF;
     const bool png = type == kImageTypePNG;
     try {
-        Metadata metadata;
-        DecodeOpaque(properties.get(kImagePropertyMetadata), metadata);
-        bool pixelsChanged = false;
-        // In a TIFF the thumbnail's directory would be a second image.
-        if (tiff || (properties.get(kImageDestinationPixelsChanged).getBool(pixelsChanged) && pixelsChanged))
-            Exiv2::ExifThumb(metadata.exif).erase();
-        ApplyDictionary(metadata.exif, properties.get(kImagePropertyExifDictionary),
-                        "Exif.Photo.", false);
-        ApplyDictionary(metadata.exif, properties.get(kImagePropertyTIFFDictionary),
-                        "Exif.Image.", tiff);
-        ApplyDictionary(metadata.iptc, properties.get(kImagePropertyIPTCDictionary),
-                        "Iptc.Application2.", false);
-        ApplyDictionary(metadata.xmp, properties.get(kImagePropertyXMPDictionary), "Xmp.",
-                        false);
-        if (tiff)
-            RemoveImageTags(metadata.exif, IsTiffStructureTag);
+        Metadata metadata = MetadataToWrite(properties, type == kImageTypeTIFF);
         // The library writes a PNG's Exif in a text chunk that holds no more than a JPEG segment;
         // an eXIf chunk holds any size.
         if (png && !metadata.exif.empty()) {
