@@ -5,10 +5,12 @@
 
 #include "EditCommandLine.h"
 
-// The output of `input`: the input itself with --in-place, -o's path, else
-// "<name>-kestrovane.<ext>" beside the input or in --output-dir.
+// The output of `input`: with --in-place the input itself, or the file its symbolic link names;
+// -o's path; else "<name>-kestrovane.<ext>" beside the input or in --output-dir.
 std::string OutputOf(const EditOptions& options, const std::string& input);
 
-// False, with the reason, when --output-dir is not a folder, or (without --in-place) an output is
-// the same file as an input: the same device and inode, or the same path once links are resolved.
+// False, with the reason, when --output-dir is not a folder, -o's folder is not one or -o names a
+// folder, (without --in-place) an output is the same file as an input (the same device and inode,
+// or the same path once links are resolved), or (with --in-place) an input is named twice or has
+// other hard links.
 bool CheckOutputs(const EditOptions& options, std::string& error);

@@ -13,6 +13,7 @@
 #include "PresetLookup.h"
 #include "aperture/ApertureEditResults.h"
 #include "engine/KVPresetFiles.h"
+#include "platform/ImageFileLog.h"
 #include "platform/ImageProperties.h"
 #include "shared/LumakErrors.h"
 #include "shared/LumakLogMark.h"
@@ -27,6 +28,8 @@ constexpr int kExitUsage = 2;
 struct FileFailure {
     std::string words;
     int code;
+    // The user's own choice: said without a code or the log, as no fault.
+    bool byUser = false;
 };
 
 std::string TypeOf(OutputFormat format)
@@ -38,6 +41,13 @@ std::string TypeOf(OutputFormat format)
     case OutputFormat::Same: break;
     }
     return {};
+}
+
+// The words, with the reason the host logged for the file it could not load or save.
+std::string WithLoggedReason(std::string words, const LumakLogMark& beforeRun)
+{
+    const std::string reason = ImageFileReasonIn(beforeRun.TextSince());
+    return reason.empty() ? words : words + ": " + reason;
 }
 
 // The failed run's code and step in words. The plug-ins answer a user's cancel as they answer a
@@ -56,15 +66,15 @@ FileFailure DescribeRunFailure(const std::optional<KVApertureEditFailure>& failu
             return {"file is missing", failure->code};
         if (failure->code == 130 || failure->code == -108)
             return {"image too large for the memory available", failure->code};
-        return {"not an image or not readable", failure->code};
+        return {WithLoggedReason("not an image or not readable", beforeRun), failure->code};
     case kKVEditStepAutomation:
         if (failure->code == kHostErrFilterFailed && beforeRun.UserCancelLoggedSince())
-            return {"cancelled", failure->code};
+            return {"cancelled", failure->code, true};
         if (failure->code == kHostErrFilterFailed)
             return {"effect failed (the log says why)", failure->code};
         return {"effect failed (the edit plug-in's automation or filter is missing or refused the image)",
                 failure->code};
-    case kKVEditStepSave: return {"could not be written", failure->code};
+    case kKVEditStepSave: return {WithLoggedReason("could not be written", beforeRun), failure->code};
     default: return {"effect failed", failure->code};
     }
 }
@@ -150,8 +160,7 @@ private:
     bool Report(size_t index, const std::optional<FileFailure>& failure, double seconds)
     {
         const std::string& input = options_.inputs[index];
-        char prefix[64];
-        std::snprintf(prefix, sizeof prefix, "[%zu/%zu] ", index + 1, options_.inputs.size());
+        const std::string prefix = PrefixOf(index);
         if (!failure) {
             char timing[32];
             std::snprintf(timing, sizeof timing, "%.2f s", seconds);
@@ -160,9 +169,24 @@ private:
             return true;
         }
         LumakErrors::LogEntry("kv2-edit: %s: %s (code %d)\n", input.c_str(), failure->words.c_str(), failure->code);
-        err_ << prefix << input << ": " << failure->words << " (code " << failure->code
-             << "; log: " << LumakErrors::LogPath() << ")" << std::endl;
+        err_ << prefix << input << ": " << failure->words;
+        if (!failure->byUser)
+            err_ << " (code " << failure->code << "; log: " << LumakErrors::LogPath() << ")";
+        err_ << std::endl;
         return false;
+    }
+
+    // A file that is written, but without something of its input.
+    void Warn(size_t index, const std::string& words)
+    {
+        const std::string& input = options_.inputs[index];
+        LumakErrors::LogEntry("kv2-edit: %s: %s\n", input.c_str(), words.c_str());
+        err_ << PrefixOf(index) << input << ": " << words << std::endl;
+    }
+
+    std::string PrefixOf(size_t index) const
+    {
+        return "[" + std::to_string(index + 1) + "/" + std::to_string(options_.inputs.size()) + "] ";
     }
 
     std::string PresetShown(size_t index) const
@@ -183,12 +207,15 @@ private:
         const std::string output = OutputOf(options_, input);
         if (auto refusal = CheckImageHeader(input))
             return FileFailure{refusal->words, refusal->code};
-        if (!options_.inPlace && !options_.overwrite && std::filesystem::exists(output))
+        // A dangling link is an existing output too.
+        if (!options_.inPlace && !options_.overwrite && std::filesystem::exists(std::filesystem::symlink_status(output)))
             return FileFailure{"output exists (use --overwrite to replace it)", kHostErrFileOpen};
         std::string error;
         version = EditableVersion::Make(input, output, TypeOf(options_.format), error);
         if (!version)
             return FileFailure{"could not be written: " + error, kHostErrFileWrite};
+        if (!version->warning().empty())
+            Warn(index, version->warning());
         return std::nullopt;
     }
 

@@ -16,13 +16,19 @@ public:
     EditableVersion& operator=(const EditableVersion&) = delete;
 
     const std::string& path() const { return path_; }
+    // What of the input's metadata the version's format could not hold; empty when it holds all.
+    const std::string& warning() const { return warning_; }
     // Moves the version to the output; without `replace` an output that appeared meanwhile is
     // refused. False with the reason; the version is removed either way.
     bool Commit(bool replace, std::string& error);
 
 private:
-    EditableVersion(std::string path, std::string output) : path_(std::move(path)), output_(std::move(output)) {}
+    EditableVersion(std::string path, std::string output, std::string warning)
+        : path_(std::move(path)), output_(std::move(output)), warning_(std::move(warning))
+    {
+    }
     std::string path_;
     std::string output_;
+    std::string warning_;
     bool committed_ = false;
 };

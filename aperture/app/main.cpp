@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "EditProgram.h"
+#include "FilesInProgress.h"
 #include "shared/LumakErrors.h"
 
 int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(true);
     LumakErrors::CreateLogFolder();
+    FilesInProgress::EndCleanlyOnSignals(std::cerr);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::error_code unknown;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", unknown);

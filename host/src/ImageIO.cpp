@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "host/HostErrors.h"
+#include "platform/ImageFileLog.h"
 #include "host/TiffHeader.h"
 #include "platform/BigEndian.h"
 #include "platform/ByteReader.h"
@@ -28,7 +29,7 @@ constexpr int16_t kTiffUnitInch = 2;
 
 void LogLoadFailure(const std::string& path, int16_t code, const std::string& why)
 {
-    LumakErrors::LogEntry("Image file \"%s\" not loaded (%d): %s\n", path.c_str(), code,
+    LumakErrors::LogEntry("Image file \"%s%s (%d): %s\n", path.c_str(), kImageFileNotLoadedMark.data(), code,
                           why.c_str());
 }
 
@@ -365,13 +366,17 @@ int16_t ImageIO::SaveLocked(const uint8_t* bytes, int64_t size, const plat::File
     if (WriteImage(bytes + sizeof header) != 0)
         return kHostErrPixelsDoNotFit;
     std::string why;
+    std::string leftOut;
     const std::unique_ptr<plat::ImageSource> document =
         plat::ImageSource::CreateWithData(document_.data(), document_.size(), &why);
-    if (!document || !plat::WriteImageFile(*document, ref.path(), sourceType_, properties_, &why)) {
-        LumakErrors::LogEntry("Image file \"%s\" not saved; the original is unchanged: %s\n",
-                              ref.path().c_str(), why.c_str());
+    if (!document || !plat::WriteImageFile(*document, ref.path(), sourceType_, properties_, &why, &leftOut)) {
+        LumakErrors::LogEntry("Image file \"%s%s: %s\n", ref.path().c_str(), kImageFileNotSavedMark.data(),
+                              why.c_str());
         return kHostErrSaveRefused;
     }
+    if (!leftOut.empty())
+        LumakErrors::LogEntry("Image file \"%s\" saved without some metadata: %s\n", ref.path().c_str(),
+                              leftOut.c_str());
     return 0;
 }
 

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/TemporaryName.h"
+
 namespace plat {
 namespace {
 
@@ -55,7 +57,7 @@ std::string TemporaryPattern(const std::string& path)
 {
     size_t slash = path.rfind('/');
     size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    return path.substr(0, nameStart) + "." + path.substr(nameStart) + ".XXXXXX";
+    return path.substr(0, nameStart) + TemporaryName(path.substr(nameStart), ".XXXXXX");
 }
 
 bool WriteAll(int fd, const void* bytes, size_t count)

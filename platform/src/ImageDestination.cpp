@@ -70,7 +70,7 @@ void ApplyResolution(const Plist& properties, RasterImage& image)
 } // namespace
 
 bool EncodeImage(const ImageSource& source, const std::string& type, const Plist& properties,
-                 std::vector<uint8_t>& out, std::string* error)
+                 std::vector<uint8_t>& out, std::string* error, std::string* warning)
 {
     const Encoder encode = EncoderFor(type);
     if (!encode)
@@ -88,18 +88,22 @@ bool EncodeImage(const ImageSource& source, const std::string& type, const Plist
         toEncode = &image;
     }
     std::string why;
-    if (!encode(*toEncode, OptionsOf(properties), out, why) || !EmbedImageMetadata(out, type, properties, why)) {
+    std::string leftOut;
+    if (!encode(*toEncode, OptionsOf(properties), out, why) ||
+        !EmbedImageMetadata(out, type, properties, why, leftOut)) {
         out.clear();
         return Fail(error, why);
     }
+    if (warning)
+        *warning = leftOut;
     return true;
 }
 
 bool WriteImageFile(const ImageSource& source, const std::string& path, const std::string& type,
-                    const Plist& properties, std::string* error)
+                    const Plist& properties, std::string* error, std::string* warning)
 {
     std::vector<uint8_t> bytes;
-    return EncodeImage(source, type, properties, bytes, error) &&
+    return EncodeImage(source, type, properties, bytes, error, warning) &&
            WriteFileAtomically(path, bytes.data(), bytes.size(), error);
 }
 

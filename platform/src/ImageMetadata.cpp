@@ -30,21 +30,30 @@ const char* FormatBlocksEntry(const std::string& type)
     return nullptr;
 }
 
+// A JPEG's Exif segment: 65535 bytes less its length field and the "Exif\0\0" mark.
+constexpr size_t kJpegExifCapacity = 65527;
+
 // Tags that describe how a TIFF stores its pixels, or that a TIFF holds in fields of their own:
 // the encoder writes them, metadata never does.
-constexpr std::array<std::string_view, 27> kTiffStructureTags = {
+constexpr std::array<std::string_view, 25> kPixelLayoutTags = {
     "NewSubfileType", "SubfileType", "ImageWidth", "ImageLength", "BitsPerSample", "Compression",
     "PhotometricInterpretation", "FillOrder", "StripOffsets", "SamplesPerPixel", "RowsPerStrip",
     "StripByteCounts", "PlanarConfiguration", "Predictor", "TileWidth", "TileLength",
     "TileOffsets", "TileByteCounts", "ExtraSamples", "SampleFormat", "InkSet", "JPEGTables",
-    "InterColorProfile", "XMLPacket", "IPTCNAA", "XResolution", "YResolution"};
+    "InterColorProfile", "XMLPacket", "IPTCNAA"};
 
-bool IsTiffStructureTag(const std::string& name)
+bool IsPixelLayoutTag(const std::string& name)
 {
-    for (std::string_view tag : kTiffStructureTags)
+    for (std::string_view tag : kPixelLayoutTags)
         if (name == tag)
             return true;
-    return name == "ResolutionUnit";
+    return false;
+}
+
+// The layout, and the resolution, which a TIFF holds in fields of its own.
+bool IsTiffStructureTag(const std::string& name)
+{
+    return IsPixelLayoutTag(name) || name == "XResolution" || name == "YResolution" || name == "ResolutionUnit";
 }
 
 void InitialiseOnce()
@@ -176,21 +185,40 @@ Plist ExposeXmp(const Exiv2::XmpData& xmp)
     return out;
 }
 
+void RemoveImageTags(Exiv2::ExifData& exif, bool (*isRemoved)(const std::string&))
+{
+    for (auto it = exif.begin(); it != exif.end();)
+        it = it->groupName() == "Image" && isRemoved(it->tagName()) ? exif.erase(it) : std::next(it);
+}
+
+// The Exif block (a TIFF structure of the entries) whatever its size: the library's own encoder
+// leaves out what a JPEG segment cannot hold. A TIFF's pixel layout stays out.
+std::vector<uint8_t> WholeExif(Exiv2::ExifData exif)
+{
+    RemoveImageTags(exif, IsPixelLayoutTag);
+    Exiv2::MemIo io;
+    Exiv2::TiffParser::encode(io, nullptr, 0, Exiv2::littleEndian, exif, Exiv2::IptcData(), Exiv2::XmpData());
+    io.seek(0, Exiv2::BasicIo::beg);
+    const Exiv2::DataBuf block = io.read(long(io.size()));
+    return std::vector<uint8_t>(block.pData_, block.pData_ + block.size_);
+}
+
 Plist OpaqueMetadata(const Exiv2::Image& image)
 {
     Plist blobs = Plist::dictionary();
-    if (!image.exifData().empty()) {
-        Exiv2::Blob blob;
-        Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, image.exifData());
-        blobs.set(kBlobExif, Plist::data(std::vector<uint8_t>(blob.begin(), blob.end())));
-    }
+    if (!image.exifData().empty())
+        blobs.set(kBlobExif, Plist::data(WholeExif(image.exifData())));
     if (!image.iptcData().empty()) {
         const Exiv2::DataBuf buffer = Exiv2::IptcParser::encode(image.iptcData());
         blobs.set(kBlobIPTC, Plist::data(std::vector<uint8_t>(buffer.pData_,
                                                                buffer.pData_ + buffer.size_)));
     }
-    if (!image.xmpPacket().empty())
-        blobs.set(kBlobXMP, Plist::string(image.xmpPacket()));
+    // A TIFF's reader decodes the packet without keeping it.
+    std::string packet = image.xmpPacket();
+    if (packet.empty() && !image.xmpData().empty())
+        Exiv2::XmpParser::encode(packet, image.xmpData());
+    if (!packet.empty())
+        blobs.set(kBlobXMP, Plist::string(packet));
     return blobs;
 }
 
@@ -218,11 +246,46 @@ void DecodeOpaque(const Plist& blobs, Metadata& metadata)
         Exiv2::XmpParser::decode(metadata.xmp, packet);
 }
 
-void RemoveTiffStructure(Exiv2::ExifData& exif)
+Exiv2::ExifData ExifOf(const std::vector<uint8_t>& file)
 {
-    for (auto it = exif.begin(); it != exif.end();)
-        it = it->groupName() == "Image" && IsTiffStructureTag(it->tagName()) ? exif.erase(it)
-                                                                              : std::next(it);
+    auto image = Exiv2::ImageFactory::open(file.data(), long(file.size()));
+    image->readMetadata();
+    return image->exifData();
+}
+
+// An entry that only points at a directory of others: it goes with them, and says nothing itself.
+bool IsDirectoryPointer(const std::string& key)
+{
+    return key == "Exif.Image.ExifTag" || key == "Exif.Image.GPSTag" || key == "Exif.Photo.InteroperabilityTag";
+}
+
+// The entries of `wanted` that a JPEG written with them lacks, when they could not all fit its
+// segment; empty when they did.
+std::string EntriesLeftOutOfJpeg(const Exiv2::ExifData& wanted, const std::vector<uint8_t>& file)
+{
+    if (WholeExif(wanted).size() <= kJpegExifCapacity)
+        return {};
+    const Exiv2::ExifData written = ExifOf(file);
+    std::string left;
+    for (const auto& datum : wanted)
+        if (!IsDirectoryPointer(datum.key()) && written.findKey(Exiv2::ExifKey(datum.key())) == written.end())
+            left += (left.empty() ? "" : ", ") + datum.key() + " (" + std::to_string(datum.size()) + " bytes)";
+    return left;
+}
+
+// Writes the metadata into an encoded file with the metadata library.
+void WriteWithLibrary(std::vector<uint8_t>& file, const Metadata& metadata)
+{
+    auto image = Exiv2::ImageFactory::open(file.data(), long(file.size()));
+    image->readMetadata();
+    image->setExifData(metadata.exif);
+    image->setIptcData(metadata.iptc);
+    image->setXmpData(metadata.xmp);
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    const Exiv2::DataBuf written = io.read(long(io.size()));
+    file.assign(written.pData_, written.pData_ + written.size_);
 }
 
 bool CarriesMetadata(const Plist& properties)
@@ -233,6 +296,24 @@ bool CarriesMetadata(const Plist& properties)
         if (properties.get(key).count() > 0)
             return true;
     return false;
+}
+
+// The metadata `properties` carry, with every dictionary entry applied, as a file of the type holds it.
+Metadata MetadataToWrite(const Plist& properties, bool tiff)
+{
+    Metadata metadata;
+    DecodeOpaque(properties.get(kImagePropertyMetadata), metadata);
+    bool pixelsChanged = false;
+    // In a TIFF the thumbnail's directory would be a second image.
+    if (tiff || (properties.get(kImageDestinationPixelsChanged).getBool(pixelsChanged) && pixelsChanged))
+        Exiv2::ExifThumb(metadata.exif).erase();
+    ApplyDictionary(metadata.exif, properties.get(kImagePropertyExifDictionary), "Exif.Photo.", false);
+    ApplyDictionary(metadata.exif, properties.get(kImagePropertyTIFFDictionary), "Exif.Image.", tiff);
+    ApplyDictionary(metadata.iptc, properties.get(kImagePropertyIPTCDictionary), "Iptc.Application2.", false);
+    ApplyDictionary(metadata.xmp, properties.get(kImagePropertyXMPDictionary), "Xmp.", false);
+    if (tiff)
+        RemoveImageTags(metadata.exif, IsTiffStructureTag);
+    return metadata;
 }
 
 } // namespace
@@ -280,7 +361,7 @@ void AddFormatBlocks(Plist& properties, const std::string& type,
 }
 
 bool EmbedImageMetadata(std::vector<uint8_t>& file, const std::string& type,
-                        const Plist& properties, std::string& error)
+                        const Plist& properties, std::string& error, std::string& warning)
 {
     if (!properties || !CarriesMetadata(properties))
         return true;
@@ -292,39 +373,28 @@ bool EmbedImageMetadata(std::vector<uint8_t>& file, const std::string& type,
         !AppendDocumentResources(file, blocks, error))
         return false;
     InitialiseOnce();
-    const bool tiff = type == kImageTypeTIFF;
+    const bool png = type == kImageTypePNG;
     try {
-        Metadata metadata;
-        DecodeOpaque(properties.get(kImagePropertyMetadata), metadata);
-        bool pixelsChanged = false;
-        if (properties.get(kImageDestinationPixelsChanged).getBool(pixelsChanged) && pixelsChanged)
-            Exiv2::ExifThumb(metadata.exif).erase();
-        ApplyDictionary(metadata.exif, properties.get(kImagePropertyExifDictionary),
-                        "Exif.Photo.", false);
-        ApplyDictionary(metadata.exif, properties.get(kImagePropertyTIFFDictionary),
-                        "Exif.Image.", tiff);
-        ApplyDictionary(metadata.iptc, properties.get(kImagePropertyIPTCDictionary),
-                        "Iptc.Application2.", false);
-        ApplyDictionary(metadata.xmp, properties.get(kImagePropertyXMPDictionary), "Xmp.",
-                        false);
-        if (tiff)
-            RemoveTiffStructure(metadata.exif);
-        auto image = Exiv2::ImageFactory::open(file.data(), long(file.size()));
-        image->readMetadata();
-        image->setExifData(metadata.exif);
-        image->setIptcData(metadata.iptc);
-        image->setXmpData(metadata.xmp);
-        image->writeMetadata();
-        Exiv2::BasicIo& io = image->io();
-        io.seek(0, Exiv2::BasicIo::beg);
-        const Exiv2::DataBuf written = io.read(long(io.size()));
-        file.assign(written.pData_, written.pData_ + written.size_);
+        Metadata metadata = MetadataToWrite(properties, type == kImageTypeTIFF);
+        // The library writes a PNG's Exif in a text chunk that holds no more than a JPEG segment;
+        // an eXIf chunk holds any size.
+        if (png && !metadata.exif.empty()) {
+            const std::vector<uint8_t> exif = PngChunk("eXIf", WholeExif(metadata.exif));
+            blocks.insert(blocks.begin(), exif.begin(), exif.end());
+            metadata.exif.clear();
+        }
+        WriteWithLibrary(file, metadata);
+        if (type == kImageTypeJPEG) {
+            const std::string left = EntriesLeftOutOfJpeg(metadata.exif, file);
+            if (!left.empty())
+                warning = "the Exif entries " + left + " do not fit a JPEG file's 64 KiB Exif segment and were left out";
+        }
     } catch (const std::exception& failure) {
         error = std::string("cannot write the metadata: ") + failure.what();
         return false;
     }
     // Inserted last, so that the metadata writer neither drops nor rewrites them.
-    return type != kImageTypePNG || InsertPngChunks(file, blocks, error);
+    return !png || InsertPngChunks(file, blocks, error);
 }
 
 } // namespace plat

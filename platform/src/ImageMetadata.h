@@ -21,8 +21,9 @@ void AddFormatBlocks(Plist& properties, const std::string& type,
 
 // Writes the metadata that `properties` carry into `file`, an encoded image of `type`, with every
 // dictionary entry that differs from the carried metadata applied. Nothing to carry leaves the
-// file alone. False with the reason when the metadata cannot be written.
+// file alone. False with the reason when the metadata cannot be written; `warning` says what of
+// it the file could not hold (a JPEG holds 64 KiB of Exif).
 bool EmbedImageMetadata(std::vector<uint8_t>& file, const std::string& type,
-                        const Plist& properties, std::string& error);
+                        const Plist& properties, std::string& error, std::string& warning);
 
 } // namespace plat

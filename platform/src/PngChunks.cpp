@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include <zlib.h>
+
 #include "platform/BigEndian.h"
 
 namespace plat {
@@ -98,6 +100,16 @@ uint64_t PngImageDataBytes(const uint8_t* bytes, size_t size)
         if (chunk.type == "IDAT")
             total += chunk.data.size();
     return total;
+}
+
+std::vector<uint8_t> PngChunk(std::string_view type, const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> chunk;
+    AppendBigEndian32(chunk, uint32_t(data.size()));
+    chunk.insert(chunk.end(), type.begin(), type.end());
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    AppendBigEndian32(chunk, uint32_t(crc32(0, chunk.data() + 4, uInt(chunk.size() - 4))));
+    return chunk;
 }
 
 bool InsertPngChunks(std::vector<uint8_t>& png, const std::vector<uint8_t>& chunks,

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -20,6 +21,9 @@ bool PngChunksFitFile(const uint8_t* bytes, size_t size);
 
 // The bytes of the image-data chunks, which hold the compressed rows.
 uint64_t PngImageDataBytes(const uint8_t* bytes, size_t size);
+
+// A whole chunk (length, type, data, CRC) of `type`, four letters, holding `data`.
+std::vector<uint8_t> PngChunk(std::string_view type, const std::vector<uint8_t>& data);
 
 // Puts whole chunks just before the first image-data chunk of an encoded PNG.
 bool InsertPngChunks(std::vector<uint8_t>& png, const std::vector<uint8_t>& chunks,

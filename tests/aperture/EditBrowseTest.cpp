@@ -152,16 +152,17 @@ TEST_F(EditBrowseTest, EditGivesTheOthersLastUsedOneAndACancelledDialogWritesNot
     fs::remove(folder + "/one-kestrovane.jpg");
     fs::remove(folder + "/two-kestrovane.png");
     // Both end with the plug-ins' one code; the dialog logs the user's cancel, a failure after it
-    // an alert, and the host its own report of the result after the plug-ins answered.
+    // an alert, and the host its own report of the result after the plug-ins answered. A cancel is
+    // said without a code or the log, being no fault.
     struct Row {
         const char* run;
         const char* says;
     };
-    for (const Row& row : {Row{"Cancel> the user cancelled the dialog\n", ": cancelled (code 32512"},
+    for (const Row& row : {Row{"Cancel> the user cancelled the dialog\n", ".jpg: cancelled\n"},
                            Row{"Event (1281) on line 1 of preview.cpp\nCancel> the user cancelled the dialog\n",
-                               ": cancelled (code 32512"},
+                               ".jpg: cancelled\n"},
                            Row{"Cancel> the user cancelled the dialog\nAlert> Kestrovane 2: out of memory\n",
-                               ": effect failed (the log says why)"},
+                               ": effect failed (the log says why) (code 32512; log: "},
                            Row{"Event (1002) on line 1 of render.cpp\n", ": effect failed (the log says why)"}}) {
         runs.clear();
         dialogAnswer = -1;

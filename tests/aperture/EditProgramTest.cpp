@@ -2,8 +2,11 @@
 // (which XORs the colour planes), or runs injected by the test.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
+#include <map>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,6 +124,21 @@ TEST(EditProgramTest, AGreyscaleFileIsRefusedBeforeTheRun)
     EXPECT_FALSE(fs::exists(folder + "/grey-kestrovane.png"));
 }
 
+// The decoder's reason is on the file's line, not only in the log.
+TEST(EditProgramTest, ATruncatedPhotoIsRefusedWithTheDecodersReason)
+{
+    const std::string folder = kvtest::MakeTempDir("truncated");
+    const std::vector<uint8_t> whole =
+        kvtest::EncodeFixture(kvtest::PatternImage(plat::kColourModeRGB, 8, 3, 64, 48), plat::kImageTypeJPEG);
+    WriteBytes(folder + "/cut.jpg", std::vector<uint8_t>(whole.begin(), whole.begin() + ptrdiff_t(whole.size() * 3 / 4)));
+    LumakErrors::ClearErrorLog();
+    const Outcome outcome = RunKv2Edit({folder + "/cut.jpg"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("cut.jpg: not an image or not readable: corrupt JPEG: Premature end of JPEG file (code "),
+              std::string::npos)
+        << outcome.err;
+}
+
 TEST(EditProgramTest, ATranscodedOutputKeepsTheMetadataAndTheEffectIsApplied)
 {
     const std::string folder = kvtest::MakeTempDir("tiff");
@@ -161,7 +179,7 @@ TEST(EditProgramTest, AnExistingOutputIsRefusedWithoutOverwrite)
     EXPECT_NE(plat::ImageSource::CreateWithFile(output), nullptr);
 }
 
-TEST(EditProgramTest, AnOutputThatIsAnInputIsRefusedBeforeAnyFileUnlessInPlace)
+TEST(EditProgramTest, OutputsAndInPlaceInputsThatWouldLoseAPhotoAreRefusedBeforeAnyFile)
 {
     const std::string folder = kvtest::MakeTempDir("same");
     const std::string jpeg = RgbJpeg(folder);
@@ -169,6 +187,8 @@ TEST(EditProgramTest, AnOutputThatIsAnInputIsRefusedBeforeAnyFileUnlessInPlace)
     const std::string collider = RgbJpeg(folder, "earlier-kestrovane.jpg");
     fs::create_symlink(jpeg, folder + "/link.jpg");
     fs::create_hard_link(jpeg, folder + "/hard.jpg");
+    fs::create_symlink(earlier, folder + "/earlier-link.jpg");
+    fs::create_symlink(folder + "/gone.jpg", folder + "/dangling.jpg");
     fs::create_directories(folder + "/out");
     fs::create_directories(folder + "/other");
     fs::copy_file(jpeg, folder + "/other/" + fs::path(jpeg).filename().string());
@@ -179,6 +199,7 @@ TEST(EditProgramTest, AnOutputThatIsAnInputIsRefusedBeforeAnyFileUnlessInPlace)
         const char* name;
         std::vector<std::string> arguments;
         std::string says;
+        int status = 2;
     } cases[] = {
         {"-o the input", {"-o", jpeg, "--overwrite", jpeg}, "the output \"" + jpeg + "\" is the input"},
         {"-o a link to the input", {"-o", folder + "/link.jpg", "--overwrite", jpeg}, "is the input"},
@@ -194,22 +215,71 @@ TEST(EditProgramTest, AnOutputThatIsAnInputIsRefusedBeforeAnyFileUnlessInPlace)
         {"two inputs onto one output",
          {"--output-dir", folder + "/out", "--overwrite", jpeg, folder + "/other/" + fs::path(jpeg).filename().string()},
          "would both be written to"},
+        {"-o into a missing folder", {"-o", folder + "/missing/out.jpg", jpeg},
+         "the output folder \"" + folder + "/missing\" does not exist"},
+        {"-o into a file", {"-o", earlier + "/out.jpg", jpeg}, "the output folder \"" + earlier + "\" is not a folder"},
+        {"-o a folder", {"-o", folder + "/out", "--overwrite", jpeg}, "the output \"" + folder + "/out\" is a folder"},
+        {"-o a dangling link", {"-o", folder + "/dangling.jpg", jpeg}, "output exists (use --overwrite to replace it)", 1},
+        {"--in-place on one photo named twice", {"--in-place", earlier, folder + "/./earlier.jpg"},
+         "\"" + earlier + "\" and \"" + folder + "/./earlier.jpg\" are one file"},
+        {"--in-place on a photo and its link", {"--in-place", collider, folder + "/earlier-link.jpg", earlier}, "are one file"},
+        {"--in-place on a hard-linked photo", {"--in-place", earlier, folder + "/hard.jpg"},
+         "\"" + folder + "/hard.jpg\" has 2 hard links: --in-place writes a new file over it, which would leave the "
+         "unedited photo under its other names"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome outcome = RunKv2Edit(c.arguments);
-        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.status, c.status);
         EXPECT_NE(outcome.err.find(c.says), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(kvtest::ReadFileBytes(jpeg), before);
         EXPECT_EQ(kvtest::ReadFileBytes(collider), colliderBefore);
+        EXPECT_EQ(kvtest::ReadFileBytes(earlier), before);
         EXPECT_FALSE(fs::exists(folder + "/good-kestrovane.jpg"));
+        EXPECT_TRUE(fs::is_symlink(folder + "/dangling.jpg"));
     }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder + "/out"), fs::directory_iterator()), 0);
     EXPECT_NE(kvtest::ReadFileText(LumakErrors::LogPath()).find("does not exist"), std::string::npos);
 
+    fs::remove(folder + "/hard.jpg");
     const Outcome inPlace = RunKv2Edit({"--in-place", jpeg});
     EXPECT_EQ(inPlace.status, 0) << inPlace.err;
     EXPECT_NE(kvtest::ReadFileBytes(jpeg), before);
+}
+
+// A link given to --in-place stands for the photo it names: that photo is edited, through a
+// temporary beside it, and the link stays a link.
+TEST(EditProgramTest, InPlaceOnALinkEditsThePhotoItNames)
+{
+    const std::string photos = kvtest::MakeTempDir("photos");
+    const std::string links = kvtest::MakeTempDir("links");
+    const std::string photo = RgbJpeg(photos);
+    ASSERT_EQ(chmod(photo.c_str(), 0640), 0);
+    fs::create_symlink(photo, links + "/link.jpg");
+    const std::vector<unsigned char> before = kvtest::ReadFileBytes(photo);
+
+    const Outcome outcome = RunKv2Edit({"--in-place", links + "/link.jpg"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find(links + "/link.jpg -> " + photo), std::string::npos) << outcome.out;
+    EXPECT_TRUE(fs::is_symlink(links + "/link.jpg"));
+    EXPECT_NE(kvtest::ReadFileBytes(photo), before);
+    EXPECT_EQ(fs::status(photo).permissions() & fs::perms::mask, fs::perms(0640));
+    EXPECT_EQ(std::distance(fs::directory_iterator(photos), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(links), fs::directory_iterator()), 1);
+}
+
+// An output name of 251 bytes is legal; its temporary's name, longer, is shortened to fit.
+TEST(EditProgramTest, AnInputWithALongNameIsEdited)
+{
+    const std::string folder = kvtest::MakeTempDir("long");
+    const std::string input = RgbJpeg(folder, std::string(236, 'n') + ".jpg");
+    const Outcome outcome = RunKv2Edit({input});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::string output = std::string(236, 'n') + "-kestrovane.jpg";
+    ASSERT_EQ(output.size(), 251u);
+    EXPECT_NE(plat::ImageSource::CreateWithFile(folder + "/" + output), nullptr);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 }
 
 TEST(EditProgramTest, AnEditedPhotoLosesItsStaleThumbnailAndKeepsItsOtherExif)
@@ -230,6 +300,121 @@ TEST(EditProgramTest, AnEditedPhotoLosesItsStaleThumbnailAndKeepsItsOtherExif)
         after.entries.erase(rewritten);
     }
     EXPECT_EQ(after.entries, before.entries);
+}
+
+// Every XMP entry, in every language, by key as the metadata library reads them.
+std::map<std::string, std::string> XmpOf(const std::string& path)
+{
+    auto image = Exiv2::ImageFactory::open(path);
+    image->readMetadata();
+    std::map<std::string, std::string> entries;
+    for (const auto& datum : image->xmpData())
+        entries[datum.key()] = datum.toString();
+    return entries;
+}
+
+// A photographer's title and copyright are language alternatives in the XMP packet.
+TEST(EditProgramTest, TheWholeXmpPacketSurvivesEveryOutputFormat)
+{
+    const std::string folder = kvtest::MakeTempDir("xmp");
+    Exiv2::XmpData xmp;
+    Exiv2::LangAltValue title("lang=x-default Harbour at dusk");
+    title.read("lang=de-DE Hafen am Abend");
+    xmp.add(Exiv2::XmpKey("Xmp.dc.title"), &title);
+    xmp.add(Exiv2::XmpKey("Xmp.dc.rights"), Exiv2::LangAltValue("lang=x-default (c) Ann Example").clone().get());
+    xmp["Xmp.dc.source"] = "Roll 12";
+    const auto pattern = [](const std::string& type) {
+        return kvtest::EncodeFixture(kvtest::PatternImage(plat::kColourModeRGB, 8, 3), type);
+    };
+    WriteBytes(folder + "/photo.jpg", kvtest::WithMetadata(pattern(plat::kImageTypeJPEG), {}, xmp));
+    WriteBytes(folder + "/scan.tif", kvtest::WithMetadata(pattern(plat::kImageTypeTIFF), {}, xmp));
+    const std::map<std::string, std::string> expected = XmpOf(folder + "/photo.jpg");
+    ASSERT_EQ(expected.size(), 3u);
+    ASSERT_EQ(XmpOf(folder + "/scan.tif"), expected);
+    for (const auto& [input, format, output] :
+         {std::tuple{"photo.jpg", "tiff", "photo-kestrovane.tif"}, std::tuple{"photo.jpg", "png", "photo-kestrovane.png"},
+          std::tuple{"photo.jpg", "same", "photo-kestrovane.jpg"}, std::tuple{"scan.tif", "same", "scan-kestrovane.tif"},
+          std::tuple{"scan.tif", "jpeg", "scan-kestrovane.jpg"}}) {
+        SCOPED_TRACE(std::string(input) + " as " + format);
+        const Outcome outcome = RunKv2Edit({"--format", format, folder + "/" + input});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(XmpOf(folder + "/" + output), expected);
+    }
+}
+
+// A TIFF holds one image: the thumbnail's directory would be a second one.
+TEST(EditProgramTest, APhotoWithAnExifThumbnailConvertsToATiffOfOneImage)
+{
+    const std::string folder = kvtest::MakeTempDir("tiffthumb");
+    WriteBytes(folder + "/camera.jpg", kvtest::CameraJpeg());
+    const Outcome outcome = RunKv2Edit({"--format", "tiff", folder + "/camera.jpg"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const auto output = plat::ImageSource::CreateWithFile(folder + "/camera-kestrovane.tif");
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output->ImageCount(), 1u);
+    const kvtest::ExifContent exif = kvtest::ReadExif(folder + "/camera-kestrovane.tif");
+    EXPECT_TRUE(exif.thumbnail.empty());
+    EXPECT_EQ(exif.entries.at("Exif.Image.Make"), "Example Optics");
+}
+
+// A PNG of the pattern whose eXIf chunk holds `exif`, made here: the library's own PNG writer puts
+// Exif in a text chunk that holds no more than a JPEG segment.
+std::vector<uint8_t> PngWithExifChunk(const Exiv2::ExifData& exif)
+{
+    Exiv2::MemIo io;
+    Exiv2::TiffParser::encode(io, nullptr, 0, Exiv2::littleEndian, exif, Exiv2::IptcData(), Exiv2::XmpData());
+    io.seek(0, Exiv2::BasicIo::beg);
+    const Exiv2::DataBuf block = io.read(long(io.size()));
+    std::vector<uint8_t> chunk;
+    const auto append32 = [&chunk](uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.push_back(uint8_t(value >> shift));
+    };
+    append32(uint32_t(block.size_));
+    chunk.insert(chunk.end(), {'e', 'X', 'I', 'f'});
+    chunk.insert(chunk.end(), block.pData_, block.pData_ + block.size_);
+    append32(uint32_t(crc32(0, chunk.data() + 4, uInt(chunk.size() - 4))));
+    std::vector<uint8_t> png = kvtest::EncodeFixture(kvtest::PatternImage(plat::kColourModeRGB, 8, 3), plat::kImageTypePNG);
+    constexpr size_t kAfterHeader = 8 + 25; // the signature and the header chunk
+    png.insert(png.begin() + kAfterHeader, chunk.begin(), chunk.end());
+    return png;
+}
+
+// PNG's eXIf chunk and a TIFF hold Exif of any size; a JPEG's segment holds 64 KiB, and what does
+// not fit is left out in words.
+TEST(EditProgramTest, ExifLargerThanAJpegSegmentIsKeptWholeExceptInAJpeg)
+{
+    const std::string folder = kvtest::MakeTempDir("bigexif");
+    Exiv2::ExifData exif;
+    exif["Exif.Image.ImageDescription"] = std::string(100000, 'd');
+    exif["Exif.Image.Artist"] = "Ann Example";
+    // A large entry that no property dictionary repeats: only the Exif block carries it.
+    exif["Exif.Photo.UserComment"] = "charset=Ascii " + std::string(30000, 'c');
+    WriteBytes(folder + "/big.png", PngWithExifChunk(exif));
+    const std::map<std::string, std::string> whole = kvtest::ReadExif(folder + "/big.png").entries;
+    ASSERT_EQ(whole.at("Exif.Image.ImageDescription").size(), 100000u);
+    LumakErrors::ClearErrorLog();
+    for (const auto& [input, format, output] :
+         {std::tuple{"big.png", "same", "big-kestrovane.png"}, std::tuple{"big.png", "tiff", "big-kestrovane.tif"},
+          std::tuple{"big-kestrovane.tif", "png", "big-kestrovane-kestrovane.png"}}) {
+        SCOPED_TRACE(output);
+        const Outcome outcome = RunKv2Edit({"--format", format, folder + "/" + input});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        const std::map<std::string, std::string> kept = kvtest::ReadExif(folder + "/" + output).entries;
+        for (const char* key : {"Exif.Image.ImageDescription", "Exif.Image.Artist", "Exif.Photo.UserComment"})
+            EXPECT_EQ(kept.count(key) ? kept.at(key) : "", whole.at(key)) << key;
+    }
+
+    const Outcome jpeg = RunKv2Edit({"--format", "jpeg", folder + "/big.png"});
+    ASSERT_EQ(jpeg.status, 0) << jpeg.err;
+    const std::string says = "Exif.Image.ImageDescription (100001 bytes), Exif.Photo.UserComment (30008 bytes) do "
+                             "not fit a JPEG file's 64 KiB Exif segment and were left out";
+    EXPECT_NE(jpeg.err.find("[1/1] " + folder + "/big.png: the Exif entries " + says), std::string::npos) << jpeg.err;
+    EXPECT_NE(kvtest::ReadFileText(LumakErrors::LogPath()).find(says), std::string::npos);
+    const std::map<std::string, std::string> cut = kvtest::ReadExif(folder + "/big-kestrovane.jpg").entries;
+    EXPECT_EQ(cut.count("Exif.Image.ImageDescription") + cut.count("Exif.Photo.UserComment"), 0u);
+    EXPECT_EQ(cut.at("Exif.Image.Artist"), "Ann Example");
 }
 
 TEST(EditProgramTest, InPlaceWithAFailingSaveLeavesTheInputByteIdentical)

@@ -14,11 +14,16 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/ImageSource.h"
+#include "support/ImageFixtures.h"
 #include "support/LastUsedNames.h"
 #include "support/TestFiles.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -110,13 +115,18 @@ protected:
     // stage itself. Its exit status, with what it printed in `log_`.
     int RunEdit()
     {
-        const std::string command = "env -u KESTROVANE_SHARE_DIR DISPLAY= WAYLAND_DISPLAY= " + Quoted(Program()) +
-                                    " --preset 'Lens Blur/Iris Blades' --overwrite -o " + Quoted(output_) + " " +
-                                    Quoted(input_);
+        const std::string command = EditCommand("--overwrite -o " + Quoted(output_) + " " + Quoted(input_));
         const std::string logPath = folder_ + "/run.log";
         const int status = RunLogged(command, logPath);
         log_ = kvtest::ReadFileText(logPath);
         return status;
+    }
+
+    // kv2-edit with the arguments given, as RunEdit runs it.
+    static std::string EditCommand(const std::string& arguments)
+    {
+        return "env -u KESTROVANE_SHARE_DIR DISPLAY= WAYLAND_DISPLAY= " + Quoted(Program()) +
+               " --preset 'Lens Blur/Iris Blades' " + arguments;
     }
 
     static inline std::string tree_;
@@ -193,6 +203,69 @@ TEST_F(RunCommandTest, RunningTwiceOverwritesTheOutputWithTheSameImage)
     ASSERT_TRUE(second);
     EXPECT_EQ(second->Raster().samples, first->Raster().samples);
     EXPECT_EQ(kvtest::ReadFileBytes(input_), kvtest::ReadFileBytes(KV_SAMPLE_PHOTO));
+}
+
+// Ctrl-C during the effect: the temporary of the photo in progress goes, the photo is named, and
+// the status is 128 + SIGINT.
+TEST_F(RunCommandTest, AnInterruptedRunLeavesNoTemporaryAndSaysWhichFileWasNotWritten)
+{
+    const std::string photos = kvtest::MakeTempDir("interrupted");
+    const std::string large = photos + "/large.jpg";
+    const std::vector<uint8_t> bytes = kvtest::EncodeFixture(kvtest::PatternImage(plat::kColourModeRGB, 8, 3, 3000, 2000),
+                                                             plat::kImageTypeJPEG);
+    kvtest::WriteFileText(large, std::string(bytes.begin(), bytes.end()));
+    const std::string err = folder_ + "/interrupted.err";
+    const std::string command = "exec " + EditCommand(Quoted(large)) + " 2>" + Quoted(err);
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    pid_t edit = 0;
+    ASSERT_EQ(posix_spawn(&edit, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    const auto temporaryExists = [&] {
+        for (const auto& entry : fs::directory_iterator(photos))
+            if (entry.path().filename().string().rfind(".large-kestrovane-", 0) == 0)
+                return true;
+        return false;
+    };
+    const bool started = kvtest::WaitUntil(temporaryExists);
+    kill(edit, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(edit, &status, 0), edit);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 130) << kvtest::ReadFileText(err);
+    EXPECT_EQ(kvtest::ReadFileText(err), "kv2-edit: stopped by SIGINT: " + large + " was not written\n");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(photos))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"large.jpg"});
+    EXPECT_EQ(kvtest::ReadFileBytes(large), std::vector<unsigned char>(bytes.begin(), bytes.end()));
+}
+
+// A full disk, on a small file system of its own: the system's reason is on the file's line,
+// whether the copy to edit or the edited photo does not fit, and nothing is left behind.
+TEST_F(RunCommandTest, AFullDiskIsReportedWithTheSystemsReasonAndLeavesNothing)
+{
+    const std::string disk = folder_ + "/disk";
+    fs::create_directories(disk);
+    if (RunLogged("unshare -rm sh -c " + Quoted("mount -t tmpfs -o size=1m tmpfs " + Quoted(disk)),
+                  folder_ + "/mount.log") != 0)
+        GTEST_SKIP() << "no file system of its own can be mounted here: " << kvtest::ReadFileText(folder_ + "/mount.log");
+    const size_t photo = fs::file_size(input_);
+    // Room for half the copy, then for the copy but not the edited photo beside it.
+    for (const size_t room : {photo / 2, photo + 8192}) {
+        SCOPED_TRACE(room);
+        const std::string script =
+            "mount -t tmpfs -o size=1m tmpfs " + Quoted(disk) + " && cp " + Quoted(input_) + " " + Quoted(disk) +
+            " && head -c $(( $(stat -f -c '%a*%S' " + Quoted(disk) + ") - " + std::to_string(room) + " )) /dev/zero >" +
+            Quoted(disk + "/filler") + " && { " + EditCommand(Quoted(disk + "/astronaut.jpg")) + "; echo $? >" +
+            Quoted(folder_ + "/status") + "; ls -A " + Quoted(disk) + " >" + Quoted(folder_ + "/left") + "; }";
+        const std::string logPath = folder_ + "/full.log";
+        RunLogged("unshare -rm sh -c " + Quoted(script), logPath);
+        const std::string said = kvtest::ReadFileText(logPath);
+        EXPECT_EQ(kvtest::ReadFileText(folder_ + "/status"), "1\n") << said;
+        EXPECT_NE(said.find("astronaut.jpg: could not be written"), std::string::npos) << said;
+        EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+        EXPECT_EQ(kvtest::ReadFileText(folder_ + "/left"), "astronaut.jpg\nfiller\n");
+    }
 }
 
 } // namespace

@@ -51,6 +51,22 @@ TEST(AtomicFile, CreatesANewFileWithTheUmaskApplied)
     EXPECT_EQ(Entries(folder), std::vector<std::string>{"new.txt"});
 }
 
+// A name at the file system's limit is legal: its temporary, a dot and six characters longer,
+// is shortened at a character boundary rather than refused as too long.
+TEST(AtomicFile, ANameOfTheLongestLengthIsWritten)
+{
+    std::string folder = kvtest::MakeTempDir("atomic");
+    std::string name;
+    while (name.size() + 2 <= 251)
+        name += "\xC3\xA9"; // é, two bytes each
+    name += ".txt";
+    ASSERT_EQ(name.size(), 254u);
+    std::string error;
+    ASSERT_TRUE(Write(folder + "/" + name, "long", &error)) << error;
+    EXPECT_EQ(kvtest::ReadFileText(folder + "/" + name), "long");
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{name});
+}
+
 TEST(AtomicFile, ReplacesContentAndKeepsTheMode)
 {
     std::string folder = kvtest::MakeTempDir("atomic");

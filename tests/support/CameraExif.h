@@ -13,27 +13,33 @@
 
 namespace kvtest {
 
+// An encoded image file with the Exif and XMP given, written by the metadata library itself.
+inline std::vector<uint8_t> WithMetadata(const std::vector<uint8_t>& file, const Exiv2::ExifData& exif,
+                                         const Exiv2::XmpData& xmp = {})
+{
+    auto image = Exiv2::ImageFactory::open(file.data(), long(file.size()));
+    image->setExifData(exif);
+    image->setXmpData(xmp);
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    const Exiv2::DataBuf written = io.read(long(io.size()));
+    return std::vector<uint8_t>(written.pData_, written.pData_ + written.size_);
+}
+
 // A JPEG of the pattern with orientation 6, a camera's make and model, and a small JPEG of another
 // pattern as its Exif thumbnail.
 inline std::vector<uint8_t> CameraJpeg()
 {
-    std::vector<uint8_t> file =
-        EncodeFixture(PatternImage(plat::kColourModeRGB, 8, 3, 64, 48), plat::kImageTypeJPEG);
     const std::vector<uint8_t> thumbnail = EncodeFixture(PatternImage(plat::kColourModeRGB, 8, 3, 16, 12),
                                                          plat::kImageTypeJPEG);
-    auto image = Exiv2::ImageFactory::open(file.data(), long(file.size()));
     Exiv2::ExifData exif;
     exif["Exif.Image.Orientation"] = uint16_t(6);
     exif["Exif.Image.Make"] = "Example Optics";
     exif["Exif.Image.Model"] = "EX-1";
     exif["Exif.Photo.FNumber"] = Exiv2::URational(28, 10);
     Exiv2::ExifThumb(exif).setJpegThumbnail(thumbnail.data(), long(thumbnail.size()));
-    image->setExifData(exif);
-    image->writeMetadata();
-    Exiv2::BasicIo& io = image->io();
-    io.seek(0, Exiv2::BasicIo::beg);
-    const Exiv2::DataBuf written = io.read(long(io.size()));
-    return std::vector<uint8_t>(written.pData_, written.pData_ + written.size_);
+    return WithMetadata(EncodeFixture(PatternImage(plat::kColourModeRGB, 8, 3, 64, 48), plat::kImageTypeJPEG), exif);
 }
 
 struct ExifContent {
