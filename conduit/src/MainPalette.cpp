@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int kErrorWindowNotLoaded = 1016;
+constexpr int kPresetsColumnWidth = 370;
+// Three lines of the description's small font.
+constexpr int kDescriptionHeight = 52;
 
 ui::Colour White(int level) { return {level, level, level}; }
 const ui::Colour kLineWhite = White(255);
@@ -63,7 +66,9 @@ void AddDescriptionPane(ui::Window& window)
     pane.addPainter(LMWFillRectPainter::painterWithColor(White(78)));
     pane.addPainter(LMWLeftLinePainter::painterWithColor(kLineWhite));
     window.BeginInside(pane);
-    AddPaneText(window, ui::ControlKind::Label, "DescriptionTextBox", "", ui::kSmallWrappedLabel);
+    // A long description wraps within the pane, which keeps its size.
+    AddPaneText(window, ui::ControlKind::Label, "DescriptionTextBox", "", ui::kSmallWrappedLabel)
+        .SetFixedSize(0, kDescriptionHeight);
     window.Add(ui::ControlKind::View, "PresetPreviewView").SetFixedSize(0, 120);
     AddPaneText(window, ui::ControlKind::Label, "NoPreviewText", "");
     window.EndInside();
@@ -122,7 +127,9 @@ bool BuildMainPalette(ui::Window& window)
     ui::Control& master = window.Add(ui::ControlKind::View, "PanesMasterView");
     master.addPainter(LMWFillRectPainter::painterWithColor(White(47)));
     window.BeginInside(master, true);
+    // The split between the columns stays where it is, whatever they show.
     ui::Control& presets = window.Add(ui::ControlKind::View, "PresetsColumn");
+    presets.SetFixedSize(kPresetsColumnWidth, 0);
     window.BeginInside(presets);
     AddPresetsArea(window);
     window.EndInside();
