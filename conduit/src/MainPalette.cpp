@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kErrorWindowNotLoaded = 1016;
-constexpr int kPresetsColumnWidth = 370;
 // Three lines of the description's small font.
 constexpr int kDescriptionHeight = 52;
 
@@ -127,9 +126,7 @@ bool BuildMainPalette(ui::Window& window)
     ui::Control& master = window.Add(ui::ControlKind::View, "PanesMasterView");
     master.addPainter(LMWFillRectPainter::painterWithColor(White(47)));
     window.BeginInside(master, true);
-    // The split between the columns stays where it is, whatever they show.
     ui::Control& presets = window.Add(ui::ControlKind::View, "PresetsColumn");
-    presets.SetFixedSize(kPresetsColumnWidth, 0);
     window.BeginInside(presets);
     AddPresetsArea(window);
     window.EndInside();
