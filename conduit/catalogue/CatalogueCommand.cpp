@@ -80,6 +80,7 @@ const char* CatalogueUsage()
            "  presets   prints the preset categories and presets (GET_PRESET_LIST)\n"
            "  edit      hands each image to the conduit as the settings say (PROCESS_IMAGE, then\n"
            "            TOUCH_IMAGE); --dialog shows the filter's dialog, --preset names the preset\n"
+           "            (else, on a display, the palette is shown first and its answer applied)\n"
            "KVPalette is $KVPALETTE, else KVPalette.app beside this program.\n";
 }
 

@@ -78,15 +78,15 @@ std::optional<HandOverSettings> HandOverFromAnswer(const SettingsValues& values,
     }
     settings.fileFormat = ValueOf(values, "FileFormat") == "TIFF" ? 1 : 0;
     settings.preset = ValueOf(values, "PresetKVN");
+    settings.showDialog = ValueOf(values, "ShowUI") == "true";
     return settings;
 }
 
-HandOverSettings FactoryHandOver(const std::string& preset)
+HandOverSettings StoredHandOver(const std::string& preset)
 {
-    KVPaletteModel* model = KVPaletteModel::SharedInstance();
+    const KVPaletteModel* model = KVPaletteModel::SharedInstance();
     HandOverSettings settings;
     if (model) {
-        model->FactoryDefaults();
         settings.editTarget = model->EditTarget;
         settings.fileFormat = model->FileFormat;
     }

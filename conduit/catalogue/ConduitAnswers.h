@@ -26,12 +26,14 @@ struct HandOverSettings {
     int editTarget = 0;  // 0 the file itself, 1 a copy, 2 the file as a smart object
     int fileFormat = 0;  // 0 the layered format, 1 TIFF
     std::string preset;
+    bool showDialog = false; // the palette was answered with Open
 };
 
 // The settings answer's choice; nullopt, with the reason, when it names no edit mode.
 std::optional<HandOverSettings> HandOverFromAnswer(const SettingsValues& values, std::string& error);
 
-// The conduit's factory choice, with the given preset or, when none, the newest Last Used preset.
-HandOverSettings FactoryHandOver(const std::string& preset);
+// The palette's stored choice (the factory choice until the palette stores one), which the
+// conduit opens the image with, and the given preset or, when none, the newest Last Used preset.
+HandOverSettings StoredHandOver(const std::string& preset);
 
 } // namespace kvcatalogue

@@ -19,6 +19,7 @@
 #include "HandOver.h"
 #include "platform/Workspace.h"
 #include "shared/LumakErrors.h"
+#include "shared/LumakLogMark.h"
 #include "ui/QtApplication.h"
 
 namespace kvcatalogue {
@@ -101,7 +102,7 @@ public:
             return kFailed;
         int result = 0;
         for (const std::string& image : command.images)
-            if (!EditOne(image, *settings, command.dialog))
+            if (!EditOne(image, *settings, command.dialog || settings->showDialog))
                 result = kFailed;
         return result;
     }
@@ -130,23 +131,19 @@ private:
         return values;
     }
 
-    // The palette's choice where a display answers, else the factory choice; the preset given
-    // wins over the palette's.
+    // A preset given is the choice made: the palette, which would offer another, is shown only
+    // without one, where a display answers, and its answer is what is applied.
     std::optional<HandOverSettings> EditSettings(const std::string& preset)
     {
-        if (!ui::DisplayAvailable())
-            return FactoryHandOver(preset);
+        if (!preset.empty() || !ui::DisplayAvailable())
+            return StoredHandOver(preset);
         const std::optional<SettingsValues> values = AskSettings();
         if (!values)
             return std::nullopt;
         std::string error;
         std::optional<HandOverSettings> settings = HandOverFromAnswer(*values, error);
-        if (!settings) {
+        if (!settings)
             std::fprintf(stderr, "kvcatalogue: %s\n", error.c_str());
-            return std::nullopt;
-        }
-        if (!preset.empty())
-            settings->preset = preset;
         return settings;
     }
 
@@ -164,17 +161,31 @@ private:
         // The edit is saved over the file handed over, or for a smart object to the path given.
         const std::string edited = handOver->smartObjectPath.empty() ? handOver->imagePath : handOver->smartObjectPath;
         const FileState before = StateOf(edited);
+        const LumakLogMark beforeEdit;
         const bool processed = Run("PROCESS_IMAGE " + handOver->imagePath,
                                    {sessionID_, "PROCESS_IMAGE", dialog ? "true" : "false", handOver->imagePath,
                                     settings.preset, handOver->smartObjectPath});
         // The conduit ends PROCESS_IMAGE with 0 after a failure in the editor, and its next start
         // empties the log that says why: read it first.
         const bool changed = StateOf(edited) != before;
-        const std::vector<std::string> logged = changed ? std::vector<std::string>() : ReadLatestRequestLog();
+        const bool cancelled = !changed && dialog && beforeEdit.UserCancelLoggedSince();
+        const std::vector<std::string> logged =
+            changed || cancelled ? std::vector<std::string>() : ReadLatestRequestLog();
         const bool touched = Run("TOUCH_IMAGE " + handOver->imagePath, {sessionID_, "TOUCH_IMAGE", handOver->imagePath});
-        if (!changed)
+        if (cancelled)
+            ReportCancelled(image, *handOver);
+        else if (!changed)
             ReportNotEdited(image, edited, logged);
         return processed && touched && changed;
+    }
+
+    // A catalogue keeps no copy made for an edit that the user cancelled.
+    static void ReportCancelled(const std::string& image, const HandOver& handOver)
+    {
+        std::error_code ignored;
+        if (!handOver.copyType.empty())
+            std::filesystem::remove(handOver.imagePath, ignored);
+        std::fprintf(stderr, "kvcatalogue: %s: the edit was cancelled\n", image.c_str());
     }
 
     // On the error output and, since the conduit emptied the log, in the log again.
@@ -186,7 +197,7 @@ private:
         for (const std::string& line : logged)
             report += "\n    " + line;
         std::fprintf(stderr, "kvcatalogue: %s\n", report.c_str());
-        LumakErrors::LogEntry("kvcatalogue: %s\n", report.c_str());
+        LumakErrors::LogLines("kvcatalogue: " + report);
     }
 
     std::string conduit_;

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kErrorWindowNotLoaded = 1016;
+// Three lines of the description's small font.
+constexpr int kDescriptionHeight = 52;
 
 ui::Colour White(int level) { return {level, level, level}; }
 const ui::Colour kLineWhite = White(255);
@@ -63,7 +65,9 @@ void AddDescriptionPane(ui::Window& window)
     pane.addPainter(LMWFillRectPainter::painterWithColor(White(78)));
     pane.addPainter(LMWLeftLinePainter::painterWithColor(kLineWhite));
     window.BeginInside(pane);
-    AddPaneText(window, ui::ControlKind::Label, "DescriptionTextBox", "", ui::kSmallWrappedLabel);
+    // A long description wraps within the pane, which keeps its size.
+    AddPaneText(window, ui::ControlKind::Label, "DescriptionTextBox", "", ui::kSmallWrappedLabel)
+        .SetFixedSize(0, kDescriptionHeight);
     window.Add(ui::ControlKind::View, "PresetPreviewView").SetFixedSize(0, 120);
     AddPaneText(window, ui::ControlKind::Label, "NoPreviewText", "");
     window.EndInside();

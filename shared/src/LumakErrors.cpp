@@ -1,5 +1,6 @@
 #include "shared/LumakErrors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -162,6 +163,20 @@ void LumakErrors::LogEntry(const char* format, ...)
 void LumakErrors::WriteErrorLogEntry(int code, const char* sourceFile, int line)
 {
     LogEntry("Event (%d) on line %d of %s\n", code, line, sourceFile ? sourceFile : "");
+}
+
+void LumakErrors::LogLines(const std::string& text)
+{
+    std::string lines;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        size_t length = end - start;
+        if (length + 1 >= kEntryBufferSize)
+            length = TrimToCharacterBoundary(text.data() + start, kEntryBufferSize - 2);
+        lines.append(text, start, length).push_back('\n');
+        start = end + 1;
+    }
+    AppendToLog(lines.data(), lines.size());
 }
 
 void LumakErrors::ResetErrorLog(const char* text)

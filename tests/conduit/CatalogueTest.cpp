@@ -252,6 +252,7 @@ TEST_F(AnswersTest, TheSettingsAnswerDecidesTheHandOver)
         if (row.editMode != 2)
             model->FileFormat = row.fileFormat;
         model->SetPreset("/presets/R&D/\"A\".kvp");
+        model->ShowUI = row.editMode == 1; // answered with Open
         ASSERT_EQ(model->SaveAsXMLFile(), 0);
         std::string error;
         const auto values = kvcatalogue::ReadSettingsAnswer(answer, error);
@@ -263,6 +264,7 @@ TEST_F(AnswersTest, TheSettingsAnswerDecidesTheHandOver)
         EXPECT_EQ(settings->editTarget, row.expectedTarget);
         EXPECT_EQ(settings->fileFormat, row.expectedFormat);
         EXPECT_EQ(settings->preset, "/presets/R&D/\"A\".kvp");
+        EXPECT_EQ(settings->showDialog, row.editMode == 1);
     }
     model->EditTarget = 5;
     ASSERT_EQ(model->SaveAsXMLFile(), 0);
@@ -276,13 +278,20 @@ TEST_F(AnswersTest, TheSettingsAnswerDecidesTheHandOver)
     EXPECT_FALSE(kvcatalogue::ReadSettingsAnswer(answer + ".missing", error));
 }
 
-TEST_F(AnswersTest, WithoutAnAnswerTheFactoryChoiceAndTheLastUsedPresetApply)
+TEST_F(AnswersTest, WithoutAnAnswerThePalettesStoredChoiceAndTheLastUsedPresetApply)
 {
-    const kvcatalogue::HandOverSettings factory = kvcatalogue::FactoryHandOver("");
-    EXPECT_EQ(factory.editTarget, 1) << "the stored 0 is not the factory choice";
-    EXPECT_EQ(factory.fileFormat, 0);
-    EXPECT_EQ(factory.preset, presetFolder + "/Recently Used/Last Used 1.kvp");
-    EXPECT_EQ(kvcatalogue::FactoryHandOver("/mine.kvp").preset, "/mine.kvp");
+    const kvcatalogue::HandOverSettings stored = kvcatalogue::StoredHandOver("");
+    EXPECT_EQ(stored.editTarget, 0) << "the conduit opens the image as the stored choice says";
+    EXPECT_EQ(stored.fileFormat, 0);
+    EXPECT_EQ(stored.preset, presetFolder + "/Recently Used/Last Used 1.kvp");
+    EXPECT_FALSE(stored.showDialog);
+    EXPECT_EQ(kvcatalogue::StoredHandOver("/mine.kvp").preset, "/mine.kvp");
+
+    KVPaletteModel::Destroy();
+    KVSessionPrefs store;
+    store.putPropertyList(std::string(KVSessionPrefs::kPaletteModelPrefix) + "EditTarget", plat::Plist());
+    store.synchronize();
+    EXPECT_EQ(kvcatalogue::StoredHandOver("").editTarget, 1) << "nothing stored: the factory choice";
 }
 
 TEST_F(AnswersTest, ThePresetListAnswerIsReadBack)

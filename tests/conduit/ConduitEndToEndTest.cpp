@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -229,9 +230,12 @@ TEST_F(ConduitEndToEndTest, TheCatalogueCopyStaysAsHandedOverWithAnUnreadablePre
 
 TEST_F(ConduitEndToEndTest, TheCataloguePrintsWhyTheEditorFailedAndFails)
 {
-    const std::string folder = MakeTempDir("catalogue-failing");
+    // A long name makes the report longer than one log entry.
+    const std::string folder = MakeTempDir("catalogue-failing") + "/" + std::string(200, 'd');
+    std::filesystem::create_directory(folder);
     const std::string image = WriteImage(folder + "/photo.tif");
     StopEditor(); // the conduit launches it again, failing every script
+    std::string reportedErrors;
     {
         const ScopedEnv failing("KVEDITOR_TEST_FAIL_SCRIPTS", "1");
         const ProgramRun edit = RunProgram({KVCATALOGUE_PROGRAM, "edit", "--preset", kPreset, image});
@@ -241,11 +245,21 @@ TEST_F(ConduitEndToEndTest, TheCataloguePrintsWhyTheEditorFailedAndFails)
                   std::string::npos)
             << edit.errors;
         EXPECT_NE(edit.errors.find("scripts fail by request"), std::string::npos) << edit.errors;
+        reportedErrors = edit.errors;
     }
-    // TOUCH_IMAGE emptied the log: the catalogue wrote the reason there again.
+    // TOUCH_IMAGE emptied the log: the catalogue wrote the reason there again, every line whole.
     const std::string log = ReadFileText(LumakErrors::LogPath());
     EXPECT_NE(log.find("TOUCH_IMAGE"), std::string::npos) << log;
     EXPECT_NE(log.find("scripts fail by request"), std::string::npos) << log;
+    std::istringstream reported(reportedErrors);
+    int lines = 0;
+    for (std::string line; std::getline(reported, line);)
+        if (line.starts_with("    ")) {
+            ++lines;
+            EXPECT_NE(log.find("\n" + line + "\n"), std::string::npos) << line;
+        }
+    EXPECT_GT(lines, 0) << reportedErrors;
+    EXPECT_TRUE(log.ends_with("\n")) << log;
 }
 
 } // namespace

@@ -94,7 +94,7 @@ TEST(Painters, AGraphicsContextBlendsRastersAndKeepsThePaintersState)
     EXPECT_FALSE(drawn);
 }
 
-// A view shows its image, and the next image set as soon as it is set.
+// A view shows its image, fitted and centred, and the next image set as soon as it is set.
 TEST(ImageView, ShowsItsImageAndTheNextOneSet)
 {
     ui::RegisterBuilder("TestImageView", [](ui::Window& window) {
@@ -107,11 +107,28 @@ TEST(ImageView, ShowsItsImageAndTheNextOneSet)
     QWidget* widget = picture.Widget();
     if (!widget)
         GTEST_SKIP() << "no widgets without a display";
-    const QPoint middle(widget->width() / 2, widget->height() / 2);
+    const auto middle = [widget] {
+        const QImage shown = widget->grab().toImage();
+        return shown.pixel(shown.width() / 2, shown.height() / 2);
+    };
     picture.SetImage(RGBRaster(1, 3, {200, 30, 30}));
-    EXPECT_EQ(widget->grab().toImage().pixel(middle), qRgb(200, 30, 30));
+    EXPECT_EQ(middle(), qRgb(200, 30, 30));
     picture.SetImage(RGBRaster(1, 3, {30, 30, 200}));
-    EXPECT_EQ(widget->grab().toImage().pixel(middle), qRgb(30, 30, 200));
+    EXPECT_EQ(middle(), qRgb(30, 30, 200));
+}
+
+TEST(ImageView, APictureFitsItsWellInItsOwnShapeCentred)
+{
+    struct Row {
+        ui::RectF well;
+        double width;
+        double height;
+        ui::RectF fitted;
+    };
+    for (const Row& row : {Row{{0, 0, 128, 128}, 256, 144, {0, 28, 128, 72}},
+                           Row{{10, 20, 300, 120}, 200, 200, {100, 20, 120, 120}},
+                           Row{{0, 0, 40, 40}, 0, 10, {0, 0, 40, 40}}})
+        EXPECT_EQ(ui::FittedRect(row.well, row.width, row.height), row.fitted) << row.width << " x " << row.height;
 }
 
 TEST(CollapsiblePanes, ATogglePassesThroughFramesToItsEndFrame)

@@ -6,6 +6,9 @@
 #include <thread>
 
 #include "Screenshots.h"
+#include "platform/ImageDestination.h"
+#include "platform/ImageProperties.h"
+#include "platform/PropertyList.h"
 #include "platform/Workspace.h"
 #include "support/TestFiles.h"
 #include "support/WaitUntil.h"
@@ -131,6 +134,35 @@ void EndToEndTest::ShipPresets()
     for (const char* folder : {"Presets", "Lens Presets"})
         std::filesystem::copy(std::filesystem::path(KV_SAMPLES_DIR) / "presets" / folder, product / folder,
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
+} // namespace kvtest
+
+namespace kvtest {
+
+void EndToEndTest::DressShippedPreset(const std::string& name, const MeanColour& colour, int width, int height,
+                                      const std::string& description)
+{
+    plat::RasterImage preview;
+    preview.width = uint32_t(width);
+    preview.height = uint32_t(height);
+    preview.depth = 8;
+    preview.colourMode = plat::kColourModeRGB;
+    preview.channels = 3;
+    for (int pixel = 0; pixel < width * height; ++pixel)
+        preview.samples.insert(preview.samples.end(),
+                               {uint8_t(colour.red), uint8_t(colour.green), uint8_t(colour.blue)});
+    const auto source = plat::ImageSource::CreateWithRaster(std::move(preview), plat::kImageTypePNG);
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(source && plat::EncodeImage(*source, plat::kImageTypePNG, plat::Plist(), png, &error)) << error;
+    const std::string path = std::string(std::getenv("KESTROVANE_SHARE_DIR")) + "/Lumak Works/Kestrovane 2/Presets/" +
+                             name + ".kvp";
+    plat::Plist preset = plat::ReadPlistXml(ReadFileText(path), &error);
+    ASSERT_EQ(preset.type(), plat::PlistType::Dictionary) << path << ": " << error;
+    preset.set("KVMainDialogModel.PreviewImage", plat::Plist::data(std::move(png)));
+    preset.set("KVMainDialogModel.Description", plat::Plist::string(description));
+    WriteFileText(path, plat::WritePlistXml(preset));
 }
 
 } // namespace kvtest

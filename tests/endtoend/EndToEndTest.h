@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
+#include "PictureMeasures.h"
 #include "PresetListOnScreen.h"
 #include "XDisplayConnection.h"
 #include "XdotoolInput.h"
@@ -61,6 +62,10 @@ protected:
     static std::string LogText();
     // The shipped presets, copied where an installed product keeps them ($KESTROVANE_SHARE_DIR).
     static void ShipPresets();
+    // The shipped preset `name` ("Category/Preset") with a preview of one colour, `width` by
+    // `height` pixels, and the description given.
+    static void DressShippedPreset(const std::string& name, const MeanColour& colour, int width, int height,
+                                   const std::string& description);
     // The filter's welcome page, which it shows on its first run, turned off as its check box does.
     static void SkipWelcomePage();
     static std::string SamplePhoto() { return std::string(KV_SAMPLES_DIR) + "/astronaut.jpg"; }

@@ -37,16 +37,20 @@ constexpr WindowPoint kBlurAmountHandle{86, 431};
 } // namespace
 
 MainDialogDriver::MainDialogDriver(const XDisplayConnection& display, const ChildProcess& program)
-    : display_(display)
+    : MainDialogDriver(display, program.Pid())
+{
+}
+
+MainDialogDriver::MainDialogDriver(const XDisplayConnection& display, pid_t program) : display_(display)
 {
     // The dialog's window shows before its panes are mapped, and a window of that title may come
     // and go before it.
     const auto deadline = steady_clock::now() + kDialogPatience;
     while (steady_clock::now() < deadline) {
-        for (XWindowId window : XdotoolInput::WaitForWindows(program.Pid(), "^Kestrovane 2 - ", kDialogPatience)) {
+        for (XWindowId window : XdotoolInput::WaitForWindows(program, "^Kestrovane 2 - ", kDialogPatience)) {
             const std::vector<XWindowId> panes = display_.MappedChildren(window);
             // The launch progress window blocks the dialog's input while it shows.
-            if (panes.size() >= 2 && XdotoolInput::WaitForWindowsGone(program.Pid(), "^Kestrovane 2$", kDialogPatience)) {
+            if (panes.size() >= 2 && XdotoolInput::WaitForWindowsGone(program, "^Kestrovane 2$", kDialogPatience)) {
                 window_ = window;
                 preview_ = panes[0];
                 navigator_ = panes[1];

@@ -19,6 +19,7 @@ class MainDialogDriver {
 public:
     // Waits for the dialog of `program`; Found() is false when it did not show.
     MainDialogDriver(const XDisplayConnection& display, const ChildProcess& program);
+    MainDialogDriver(const XDisplayConnection& display, pid_t program);
 
     bool Found() const { return window_ != 0 && preview_ != 0 && navigator_ != 0; }
     XWindowId Window() const { return window_; }

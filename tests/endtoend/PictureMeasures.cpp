@@ -113,6 +113,23 @@ int VerticalShift(const plat::RasterImage& before, const plat::RasterImage& afte
     return best;
 }
 
+PictureArea AreaOfColour(const plat::RasterImage& picture, const MeanColour& colour, int tolerance)
+{
+    const auto near = [tolerance](uint8_t sample, double wanted) { return std::abs(sample - wanted) <= tolerance; };
+    int left = int(picture.width), right = -1, top = int(picture.height), bottom = -1;
+    for (int y = 0; y < int(picture.height); ++y)
+        for (int x = 0; x < int(picture.width); ++x) {
+            const uint8_t* pixel = Pixel(picture, x, y);
+            if (!near(pixel[0], colour.red) || !near(pixel[1], colour.green) || !near(pixel[2], colour.blue))
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    return right < 0 ? PictureArea() : PictureArea{left, top, right - left + 1, bottom - top + 1};
+}
+
 plat::RasterImage WithoutBlackFrame(const plat::RasterImage& picture)
 {
     const int width = int(picture.width);

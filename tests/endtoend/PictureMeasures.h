@@ -27,6 +27,16 @@ double Sharpness(const plat::RasterImage& picture, int x, int y, int radius);
 // of one size: the shift at which the rows they still share match best, each sharing at least a
 // quarter of the rows. 0 when the sizes differ.
 int VerticalShift(const plat::RasterImage& before, const plat::RasterImage& after);
+// The bounding box of the pixels within `tolerance` of `colour` in every channel (a picture of one
+// colour drawn inside a screenshot); width and height 0 when there are none.
+struct PictureArea {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    double Aspect() const { return height > 0 ? double(width) / height : 0.0; }
+};
+PictureArea AreaOfColour(const plat::RasterImage& picture, const MeanColour& colour, int tolerance);
 // The part of the picture inside the frame of rows and columns that are wholly black around it (a
 // fitted photo inside a pane).
 plat::RasterImage WithoutBlackFrame(const plat::RasterImage& picture);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "EndToEndTest.h"
@@ -19,6 +20,20 @@ constexpr size_t kCategories = PresetListOnScreen::kShippedCategories;
 constexpr size_t kBoxAndRadial = 0;
 constexpr size_t kLensBlur = PresetListOnScreen::kLensBlur;
 constexpr int kLightText = PresetListOnScreen::kLightText;
+// "Iris Blades" carries a wide preview of one colour and a description far longer than a line.
+const MeanColour kPreviewColour{255, 0, 255};
+constexpr int kPreviewWidth = 256;
+constexpr int kPreviewHeight = 144;
+constexpr double kAspectTolerance = 0.02;
+constexpr int kColourTolerance = 8;
+
+std::string LongDescription()
+{
+    std::string text;
+    for (int sentence = 0; sentence < 12; ++sentence)
+        text += "A description longer than the window is wide, which wraps. ";
+    return text;
+}
 
 class PresetBrowseEndToEndTest : public EndToEndTest {
 protected:
@@ -28,6 +43,7 @@ protected:
         if (IsSkipped())
             return;
         ShipPresets();
+        DressShippedPreset("Lens Blur/Iris Blades", kPreviewColour, kPreviewWidth, kPreviewHeight, LongDescription());
         folder_ = MakeTempDir("browse");
         for (const char* name : {"photo.jpg", "second.jpg"})
             fs::copy_file(SamplePhoto(), folder_ + "/" + name);
@@ -65,6 +81,23 @@ TEST_F(PresetBrowseEndToEndTest, ATriangleAndTheArrowKeysOpenCategoriesAndAChose
     // "Lens Blur" opens by its triangle and shows "Iris Blades", which a double click applies.
     ASSERT_TRUE(XdotoolInput::Click(window, {closed.left + PresetListOnScreen::kTriangleCentre, closed.triangles[kLensBlur]}));
     const PresetListOnScreen lensBlur = WaitForPresetList(window, "e2e-browse-lens-blur", opened(kLensBlur, 1));
+    // Chosen, it shows its preview in its own shape and its long description within the window.
+    const std::optional<ScreenRect> before = display_.Frame(window);
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(XdotoolInput::Click(window, {lensBlur.left + PresetListOnScreen::kTextInset, lensBlur.triangles[kLensBlur] + row}));
+    const PictureArea preview = AreaOfColour(
+        WaitForScreen(window, "e2e-browse-preview",
+                      [](const plat::RasterImage& picture) {
+                          return AreaOfColour(picture, kPreviewColour, kColourTolerance).width > 0;
+                      }),
+        kPreviewColour, kColourTolerance);
+    EXPECT_NEAR(preview.Aspect(), double(kPreviewWidth) / kPreviewHeight,
+                kAspectTolerance * kPreviewWidth / kPreviewHeight)
+        << preview.width << " x " << preview.height;
+    const std::optional<ScreenRect> after = display_.Frame(window);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->width, before->width) << "the description widened the window";
+    EXPECT_EQ(after->height, before->height) << "the description heightened the window";
     ASSERT_TRUE(XdotoolInput::DoubleClick(
         window, {lensBlur.left + PresetListOnScreen::kTextInset, lensBlur.triangles[kLensBlur] + row}));
     ASSERT_EQ(ExitStatus(*browse), 0) << browse->Errors();

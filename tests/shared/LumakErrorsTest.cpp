@@ -101,6 +101,19 @@ TEST_F(LumakErrorsTest, LongEntriesAreCutAtACharacterBoundary)
     EXPECT_EQ(Log(), std::string(1022, 'a'));
 }
 
+TEST_F(LumakErrorsTest, TextLoggedAsLinesKeepsEveryLineWholeAndTheNextEntryOnALineOfItsOwn)
+{
+    LumakErrors::ClearErrorLog();
+    // Together far longer than one entry; the last line has no line feed, the first is too long
+    // for an entry and ends in a two-byte character that no longer fits whole.
+    const std::string longLine = std::string(1021, 'a') + "\xC3\xA9";
+    LumakErrors::LogLines(longLine + "\n" + std::string(40, '\n') + std::string(600, 'b') + "\n" +
+                          std::string(600, 'c'));
+    LumakErrors::LogEntry("next entry\n");
+    EXPECT_EQ(Log(), std::string(1021, 'a') + "\n" + std::string(40, '\n') + std::string(600, 'b') + "\n" +
+                         std::string(600, 'c') + "\nnext entry\n");
+}
+
 TEST_F(LumakErrorsTest, NeverWritesThroughASymbolicLink)
 {
     LumakErrors::ClearErrorLog();

@@ -12,6 +12,7 @@
 #include "platform/SpecialFolders.h"
 #include "shared/LumakPreferences.h"
 #include "ui/Builders.h"
+#include "ui/ControlLooks.h"
 #include "ui/Modal.h"
 #include "ui/Painters.h"
 #include "ui/Window.h"
@@ -22,6 +23,8 @@ constexpr char kNibName[] = "LKVApertureEdit";
 constexpr char kWindowPositionKey[] = "Window Position";
 
 constexpr size_t kDescriptionCapacity = 255;
+// Room for the longest description shown, wrapped in the description's small font.
+constexpr int kDescriptionHeight = 96;
 
 // The localised format with its one "%@" replaced by the value.
 std::string Substituted(std::string format, const std::string& value)
@@ -46,7 +49,8 @@ bool BuildControls(ui::Window& window)
     window.NewRow();
     window.Add(ui::ControlKind::List, "presetList").addPainter(LMWFillRectPainter::painterWithColor(White(78)));
     window.NewRow();
-    window.Add(ui::ControlKind::Label, "descriptionField");
+    // The description wraps within the window, which keeps its size.
+    window.Add(ui::ControlKind::Label, "descriptionField", "", ui::kSmallWrappedLabel).SetFixedSize(0, kDescriptionHeight);
     window.NewRow();
     // Room for the preview a preset carries (at most 256 pixels a side), shown at half size.
     window.Add(ui::ControlKind::View, "presetImageView").SetFixedSize(128, 128);

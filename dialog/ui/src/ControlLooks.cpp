@@ -1,5 +1,6 @@
 #include "ui/ControlLooks.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -8,12 +9,18 @@
 namespace ui {
 namespace {
 
+// Small text, and never larger than the window's own.
+constexpr double kSmallPointSize = 11.0;
+
 QWidget* MakeSmallWrappedLabel(QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Its text never widens its column: it wraps to the width the layout gives it.
+    label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
     QFont font = label->font();
-    font.setPointSize(11);
+    font.setPointSizeF(std::min(font.pointSizeF(), kSmallPointSize));
     label->setFont(font);
     return label;
 }

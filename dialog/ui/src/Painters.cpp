@@ -1,5 +1,6 @@
 #include "ui/Painters.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -34,6 +35,17 @@ double Right(const RectF& r) { return r.x + r.width - 1; }
 double Bottom(const RectF& r) { return r.y + r.height - 1; }
 
 } // namespace
+
+RectF FittedRect(const RectF& well, double width, double height)
+{
+    if (width <= 0 || height <= 0)
+        return well;
+    const double scale = std::min(well.width / width, well.height / height);
+    const double fittedWidth = width * scale;
+    const double fittedHeight = height * scale;
+    return {well.x + (well.width - fittedWidth) / 2, well.y + (well.height - fittedHeight) / 2, fittedWidth,
+            fittedHeight};
+}
 
 void RecordingCanvas::FillRect(const RectF& r, const Colour& colour)
 {

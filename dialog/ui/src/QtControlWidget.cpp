@@ -287,8 +287,9 @@ protected:
         QPainter painter(this);
         QtCanvas canvas(painter);
         const RectF bounds{0, 0, static_cast<double>(width()), static_cast<double>(height())};
+        // A picture keeps its shape: fitted and centred in the view.
         if (!image_.isNull())
-            canvas.DrawImage(bounds, image_);
+            canvas.DrawImage(FittedRect(bounds, image_.width(), image_.height()), image_);
         control_.Paint(canvas, bounds);
     }
 

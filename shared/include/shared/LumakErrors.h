@@ -18,6 +18,9 @@ public:
     // printf-style; the entry is cut to 1023 bytes at a UTF-8 boundary. Never creates the folder.
     static void LogEntry(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static void WriteErrorLogEntry(int code, const char* sourceFile, int line);
+    // The text as whole lines, each ended by a line feed and cut like an entry when longer than
+    // one, so that what follows starts a line of its own. Never creates the folder.
+    static void LogLines(const std::string& text);
     static void ResetErrorLog(const char* text);
     static void LaunchMessage(const char* text, bool clearWhenLarge);
     // The time that closes a banner's line: ctime's text with its line feed, or a lone line feed

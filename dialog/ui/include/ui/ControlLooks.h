@@ -15,7 +15,8 @@ namespace ui {
 
 using LookMaker = std::function<QWidget*(QWidget* parent)>;
 
-// A look the window layer registers itself: a label in the small (11-point) font whose text wraps.
+// A look the window layer registers itself: a label in the small font (11 points, or the window's
+// own when that is smaller) whose text wraps to the width its column gives it, from the top.
 inline constexpr char kSmallWrappedLabel[] = "ui.SmallWrappedLabel";
 
 // A later registration of the same look and kind replaces the earlier one.

@@ -40,6 +40,10 @@ struct RectF {
     bool operator==(const RectF&) const = default;
 };
 
+// The largest rectangle of a picture's aspect (width by height) inside the well, centred in it;
+// the well itself for a picture without area.
+RectF FittedRect(const RectF& well, double width, double height);
+
 class Canvas {
 public:
     virtual ~Canvas() = default;
