@@ -107,7 +107,7 @@ long KVMainDialogController::OnDeletePreset(int, long, double)
         LumakUtils::beep();
         return 0;
     }
-    const std::string name = _presetsList.GetSelectedItemText();
+    const std::string name = (preset ? item : item.get("name")).stringValue();
     LumakConfirmationDialogController confirmation;
     confirmation.SetDialogTitle(
         WithName(Localized(preset ? "(STR_DELETE_PRESET_TITLE)" : "(STR_DELETE_CATEGORY_TITLE)"), name).c_str());
