@@ -1,10 +1,7 @@
-// Help files of the application-support folder and web pages, opened with the default application.
+// Help files and the pages of links, opened with the default application.
 
 #include "dialog/KVMainDialogController.h"
 #include "launch/LaunchFile.h"
-#include "platform/PropertyList.h"
-#include "shared/KVStringUtils.h"
-#include "shared/LumakUtils.h"
 
 namespace {
 
@@ -22,12 +19,6 @@ constexpr HelpFile kHelpFiles[] = {
     {117, "(STR_HELP_FILENAME)"},
 };
 
-void OpenWebLink(const char* key)
-{
-    const std::string url = KVStringUtils::GetLocalizedString(plat::Plist::string(key));
-    LumakUtils::launchURL(url.c_str());
-}
-
 } // namespace
 
 long KVMainDialogController::OnHelpFile(int message, long, double)
@@ -41,24 +32,24 @@ long KVMainDialogController::OnHelpFile(int message, long, double)
 
 long KVMainDialogController::OnShowAllTutorials(int, long, double)
 {
-    OpenWebLink("(STR_URL_TUTORIAL)");
+    LaunchLink("(STR_URL_TUTORIAL)");
     return 0;
 }
 
 long KVMainDialogController::OnFindTutorialsOnline(int, long, double)
 {
-    OpenWebLink("(STR_FIND_TUTORIALS_ONLINE)");
+    LaunchLink("(STR_FIND_TUTORIALS_ONLINE)");
     return 0;
 }
 
 long KVMainDialogController::OnLogoButton(int, long, double)
 {
-    OpenWebLink("(STR_URL_LOGO)");
+    LaunchLink("(STR_URL_LOGO)");
     return 0;
 }
 
 long KVMainDialogController::OnFindMoreOnline(int, long, double)
 {
-    OpenWebLink("(STR_FIND_MORE_ONLINE)");
+    LaunchLink("(STR_FIND_MORE_ONLINE)");
     return 0;
 }

@@ -24,6 +24,12 @@ std::string Localized(const char* key)
                                                     plat::Plist::string(key));
 }
 
+// The texts that name the item hold "%@" where its name goes; the name is never read as a format.
+std::string WithName(const std::string& text, const std::string& name)
+{
+    return LumakStringUtils::FindAndReplace(text, "%@", name);
+}
+
 // Clears the sub-dialog flag on every way out.
 class SubDialogScope {
 public:
@@ -101,9 +107,12 @@ long KVMainDialogController::OnDeletePreset(int, long, double)
         LumakUtils::beep();
         return 0;
     }
+    const std::string name = (preset ? item : item.get("name")).stringValue();
     LumakConfirmationDialogController confirmation;
-    confirmation.SetDialogTitle(Localized(preset ? "(STR_DELETE_PRESET_TITLE)" : "(STR_DELETE_CATEGORY_TITLE)").c_str());
-    confirmation.SetDescription(Localized(preset ? "(STR_DELETE_PRESET_DESC)" : "(STR_DELETE_CATEGORY_DESC)").c_str());
+    confirmation.SetDialogTitle(
+        WithName(Localized(preset ? "(STR_DELETE_PRESET_TITLE)" : "(STR_DELETE_CATEGORY_TITLE)"), name).c_str());
+    confirmation.SetDescription(
+        WithName(Localized(preset ? "(STR_DELETE_PRESET_DESC)" : "(STR_DELETE_CATEGORY_DESC)"), name).c_str());
     confirmation.SetDefaultButtonTitle(Localized("(STR_DELETE_PRESET_DEF_BUTTON)").c_str());
     confirmation.SetAlternateButtonTitle(Localized("(STR_CANCEL_BUTTON)").c_str());
     if (confirmation.DoModal() != LumakConfirmationDialogController::kDefault)

@@ -48,6 +48,9 @@ int LumakConfirmationDialogController::DoModal()
         LUMAK_LOG_ERROR(kLumakErrOutOfMemory);
         return kAlternate;
     }
+    // The window's title repeats the question, so that the window list tells what it asks.
+    if (!title_.empty())
+        window->SetTitle(title_);
     window->Outlet("_message")->SetText(title_);
     window->Outlet("_informative")->SetText(description_);
     window->Outlet("_default")->SetText(defaultTitle_);

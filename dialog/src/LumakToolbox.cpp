@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int kOK = 1;
+// Wide enough for the title bar to show "About" and the product's name whole.
+constexpr int kAboutWidth = 360;
 
 void RegisterWindows()
 {
@@ -20,7 +22,16 @@ void RegisterWindows()
             window.SetDefaultButton("_ok");
             return true;
         };
-        ui::RegisterBuilder(kLumakAboutBoxName, message);
+        ui::RegisterBuilder(kLumakAboutBoxName, [](ui::Window& window) {
+            for (const char* line : {"_product", "_version", "_maker"}) {
+                window.Add(ui::ControlKind::Label, line);
+                window.NewRow();
+            }
+            window.Add(ui::ControlKind::Button, "_ok", "OK");
+            window.SetDefaultButton("_ok");
+            window.SetContentSize(kAboutWidth, 0);
+            return true;
+        });
         ui::RegisterBuilder(kLumakUpdateCheckName, message);
         ui::RegisterBuilder(kLumakWelcomePageName, [](ui::Window& window) {
             window.Add(ui::ControlKind::Page, "_page");
@@ -81,8 +92,15 @@ void ShowMessage(const char* nibName, const std::string& title, const std::strin
 
 void LumakAboutProduct(const char* bundleIdentifier, const char* stringsTable)
 {
-    ShowMessage(kLumakAboutBoxName, Localized(bundleIdentifier, stringsTable, "(STR_ABOUT_TITLE)", "About"),
-                InfoText(bundleIdentifier, "CFBundleName") + " " + InfoText(bundleIdentifier, "CFBundleVersion"));
+    std::unique_ptr<ui::Window> window =
+        Load(kLumakAboutBoxName, Localized(bundleIdentifier, stringsTable, "(STR_ABOUT_TITLE)", "About"));
+    if (!window)
+        return;
+    const std::string name = InfoText(bundleIdentifier, "CFBundleName");
+    window->Outlet("_product")->SetText(Localized(bundleIdentifier, stringsTable, "(STR_ABOUT_PRODUCT)", name.c_str()));
+    window->Outlet("_version")->SetText("Version " + InfoText(bundleIdentifier, "CFBundleVersion"));
+    window->Outlet("_maker")->SetText(Localized(bundleIdentifier, stringsTable, "(STR_ABOUT_MAKER)", ""));
+    Run(*window);
 }
 
 void LumakCheckUpdate(const char* bundleIdentifier, const char* stringsTable, bool userAsked)

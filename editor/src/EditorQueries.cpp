@@ -21,7 +21,11 @@ EditorAnswer EditorQueries::Get(const PIActionReferenceRecord& reference)
     }
     if (!property)
         return {noErr, std::move(items)};
-    const _Descriptor* found = FindItem(*items, reference.elements.front().value);
+    const DescriptorKeyID key = reference.elements.front().value;
+    const _Descriptor* found = FindItem(*items, key);
+    // The editor tells of a layer without a mask by an answer without the mask's key.
+    if (!found && key == kKeyUserMask)
+        return {noErr, ActionItemList{}};
     if (!found)
         return {kEditorNoSuchObject, std::nullopt};
     return {noErr, ActionItemList{*found}};

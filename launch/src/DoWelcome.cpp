@@ -1,6 +1,5 @@
 #include "launch/DoWelcome.h"
 
-#include <filesystem>
 #include <string>
 
 #include "launch/KVDialogServices.h"
@@ -36,22 +35,6 @@ bool ReadShowWelcome(const KVPreferences& preferences)
     return show;
 }
 
-// The page is an installation resource: without it an empty window would say nothing, so its
-// absence is logged instead.
-bool FindWelcomePage(std::string& page)
-{
-    if (!InstalledFilePath("(STR_WELCOME_HTML_PATH)", page)) {
-        LumakErrors::LogEntry("DoWelcome> no welcome page: the machine-wide application-data folder is missing\n");
-        return false;
-    }
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(page, error)) {
-        LumakErrors::LogEntry("DoWelcome> no welcome page at \"%s\"\n", page.c_str());
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 void DoWelcome(bool& showAgain)
@@ -60,8 +43,9 @@ void DoWelcome(bool& showAgain)
     KVDialogServices* services = KVDialogServices::Installed();
     if (!bundle || !services)
         return;
+    // Without the page an empty window would say nothing, so its absence is logged instead.
     std::string page;
-    if (!FindWelcomePage(page))
+    if (!FindInstalledFile("(STR_WELCOME_HTML_PATH)", "DoWelcome> no welcome page", page))
         return;
     showAgain = services->ShowWelcomePage(LocalizedText(*bundle, "(STR_WELCOME_DIALOG_TITLE)"), showAgain,
                                           "file://" + page);

@@ -30,8 +30,10 @@
 #include "engine/KVMainDialogModel.h"
 #include "platform/Bundle.h"
 #include "platform/Handle.h"
+#include "platform/OpenWithDefaultApp.h"
 #include "pluginapi/PIPropertySuite.h"
 #include "shared/KVStringUtils.h"
+#include "shared/LumakErrors.h"
 #include "support/TestFiles.h"
 #include "support/WaitUntil.h"
 #include "ui/TestScript.h"
@@ -692,6 +694,7 @@ protected:
     void SetUp() override
     {
         MainDialogMessagesTest::SetUp();
+        LumakErrors::CreateLogFolder();
         KVFilterDialogServices::InstallIntoModule();
         kvtest::WriteFileText(bin_ + "/xdg-open", "#!/bin/sh\n"
                                                   "printf '%s' \"$1\" > \"$KV_OPENER_LOG/call.tmp\"\n"
@@ -721,18 +724,41 @@ protected:
     kvtest::ScopedEnv installed_{"KESTROVANE_SHARE_DIR", share_};
 };
 
-TEST_F(MainDialogCommandsTest, HelpFilesAndWebLinksOpenWithTheDefaultApplication)
+TEST_F(MainDialogCommandsTest, HelpFilesAndLinksOpenTheInstalledPagesWithTheDefaultApplication)
 {
-    std::filesystem::create_directories(share_ + "/Kestrovane 2/Help");
-    for (const char* file : {"Getting Started.html", "Kestrovane 2 Help.html"})
-        kvtest::WriteFileText(share_ + "/Kestrovane 2/Help/" + file, "<html></html>");
-    EXPECT_EQ(Opened(106), share_ + "/Kestrovane 2/Help/Getting Started.html");
-    EXPECT_EQ(Opened(117), share_ + "/Kestrovane 2/Help/Kestrovane 2 Help.html");
+    const std::string help = share_ + "/Lumak Works/Kestrovane 2/Help/";
+    std::filesystem::create_directories(help);
+    for (const char* file : {"Getting Started.html", "Kestrovane 2 Help.html", "Tutorials.html", "Presets.html"})
+        kvtest::WriteFileText(help + file, "<html></html>");
+    EXPECT_EQ(Opened(106), help + "Getting Started.html");
+    EXPECT_EQ(Opened(117), help + "Kestrovane 2 Help.html");
+    const std::string helpURL = plat::FileURL(help);
+    EXPECT_EQ(helpURL.find(' '), std::string::npos) << helpURL;
+    EXPECT_EQ(Opened(116), helpURL + "Tutorials.html");
+    EXPECT_EQ(Opened(118), helpURL + "Tutorials.html");
+    EXPECT_EQ(Opened(122), helpURL + "Kestrovane%202%20Help.html");
+    EXPECT_EQ(Opened(123), helpURL + "Presets.html");
+
     EXPECT_EQ(Opened(107, std::chrono::seconds(1)), "") << "a help file that is not installed is not opened";
-    for (int message : {116, 118, 122, 123}) {
-        const std::string url = Opened(message);
-        EXPECT_EQ(url.rfind("https://", 0), 0u) << message << ": " << url;
-    }
+    std::filesystem::remove(help + "Presets.html");
+    EXPECT_EQ(Opened(123, std::chrono::seconds(1)), "");
+    const std::string log = kvtest::ReadFileText(LumakErrors::LogPath());
+    EXPECT_NE(log.find("no help page at \"" + help + "Batch Processing.html\""), std::string::npos) << log;
+    EXPECT_NE(log.find("no page at \"" + help + "Presets.html\""), std::string::npos) << log;
+}
+
+TEST_F(MainDialogCommandsTest, AnOpenerThatCannotStartIsLoggedWithItsReason)
+{
+    std::filesystem::create_directories(share_ + "/Lumak Works/Kestrovane 2/Help");
+    kvtest::WriteFileText(share_ + "/Lumak Works/Kestrovane 2/Help/Kestrovane 2 Help.html", "<html></html>");
+    std::filesystem::remove(bin_ + "/xdg-open");
+    kvtest::ScopedEnv noOpener("PATH", bin_);
+    Send(117);
+    const std::string log = kvtest::ReadFileText(LumakErrors::LogPath());
+    EXPECT_NE(log.find("the default application did not open \"" + share_ +
+                       "/Lumak Works/Kestrovane 2/Help/Kestrovane 2 Help.html\": No such file or directory"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(MainDialogCommandsTest, AboutAndPreferencesSilenceTheCursorWhileOpen)

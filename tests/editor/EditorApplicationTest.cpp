@@ -157,7 +157,11 @@ TEST_F(EditorApplicationTest, AnswersOnePropertyOrTheWholeObject)
     ASSERT_EQ(name.result, noErr);
     ASSERT_EQ(name.descriptor->size(), 1u);
     EXPECT_EQ(name.descriptor->front().text, "A");
-    EXPECT_EQ(app.Get(Ref({Property(kKeyUserMask), LayerID(a)})).result, kEditorNoSuchObject) << "no mask";
+    const EditorAnswer noMask = app.Get(Ref({Property(kKeyUserMask), LayerID(a)}));
+    EXPECT_EQ(noMask.result, noErr) << "a layer without a mask is answered without the mask's key";
+    ASSERT_TRUE(noMask.descriptor);
+    EXPECT_TRUE(noMask.descriptor->empty());
+    EXPECT_EQ(app.Get(Ref({Property(kKeyUserMask), LayerID(999)})).result, kEditorNoSuchObject);
     EXPECT_EQ(app.Get(Ref({Property(kKeyName), LayerID(999)})).result, kEditorNoSuchObject);
     EXPECT_GT(app.Get(Ref({Target(kClassLayer)})).descriptor->size(), 5u);
 }

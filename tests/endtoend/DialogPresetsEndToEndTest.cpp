@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "EndToEndTest.h"
@@ -37,6 +41,45 @@ protected:
         folder_ = MakeTempDir("files");
     }
 
+    // The presets pane, scrolled into view, with the category "Lens Blur" opened; the point of its
+    // first preset ("Iris Blades") in the window.
+    std::optional<WindowPoint> OpenLensBlur(const MainDialogDriver& dialog)
+    {
+        const std::optional<ScreenRect> frame = display_.Frame(dialog.Window());
+        EXPECT_TRUE(frame);
+        if (!frame || !XdotoolInput::Scroll(dialog.Window(),
+                                            {frame->width - kSideScrollBarFromBottomRight.x,
+                                             frame->height - kSideScrollBarFromBottomRight.y},
+                                            kNotchesToTheEnd))
+            return std::nullopt;
+        // Below the navigator, whose dark frame is not a list.
+        const std::optional<ScreenRect> navigator = display_.Frame(dialog.Navigator());
+        EXPECT_TRUE(navigator);
+        if (!navigator)
+            return std::nullopt;
+        const ScreenRect panes{navigator->x - frame->x, navigator->y - frame->y + navigator->height + kBelowNavigator,
+                               navigator->width,
+                               frame->height - (navigator->y - frame->y + navigator->height + kBelowNavigator)};
+        const plat::RasterImage shot = WaitForScreen(
+            dialog.Window(), "e2e-dialog-presets-closed",
+            [](const plat::RasterImage& picture) { return PresetListOnScreen::Read(picture).triangles.size() == kCategories; },
+            panes);
+        const PresetListOnScreen closed = PresetListOnScreen::Read(shot);
+        EXPECT_EQ(closed.triangles.size(), kCategories);
+        if (closed.triangles.size() != kCategories)
+            return std::nullopt;
+        EXPECT_GE(closed.RowTextGrey(shot, kLensBlur), kLightText) << "the rows are not light on the dark ground";
+        const int row = closed.triangles[1] - closed.triangles[0];
+        if (!XdotoolInput::Click(dialog.Window(), {panes.x + closed.left + PresetListOnScreen::kTriangleCentre,
+                                                   panes.y + closed.triangles[kLensBlur]}))
+            return std::nullopt;
+        const PresetListOnScreen open = WaitForPresetList(
+            dialog.Window(), "e2e-dialog-presets-lens-blur", PresetListOnScreen::Showing(kCategories, kLensBlur, 1, row),
+            panes);
+        return WindowPoint{panes.x + open.left + PresetListOnScreen::kTextInset,
+                           panes.y + open.triangles[kLensBlur] + row};
+    }
+
     std::string folder_;
 };
 
@@ -46,32 +89,9 @@ TEST_F(DialogPresetsEndToEndTest, ADoubleClickedPresetChangesThePreviewAndApplyW
     const MainDialogDriver dialog(display_, *editor);
     ASSERT_TRUE(dialog.Found()) << editor->Errors();
     const plat::RasterImage before = dialog.WaitForPicture(dialog.Preview(), "e2e-dialog-presets-before");
-    const std::optional<ScreenRect> frame = display_.Frame(dialog.Window());
-    ASSERT_TRUE(frame);
-    ASSERT_TRUE(XdotoolInput::Scroll(dialog.Window(),
-                                     {frame->width - kSideScrollBarFromBottomRight.x,
-                                      frame->height - kSideScrollBarFromBottomRight.y},
-                                     kNotchesToTheEnd));
-    // Below the navigator, whose dark frame is not a list.
-    const std::optional<ScreenRect> navigator = display_.Frame(dialog.Navigator());
-    ASSERT_TRUE(navigator);
-    const ScreenRect panes{navigator->x - frame->x, navigator->y - frame->y + navigator->height + kBelowNavigator,
-                           navigator->width, frame->height - (navigator->y - frame->y + navigator->height + kBelowNavigator)};
-    const plat::RasterImage shot = WaitForScreen(
-        dialog.Window(), "e2e-dialog-presets-closed",
-        [](const plat::RasterImage& picture) { return PresetListOnScreen::Read(picture).triangles.size() == kCategories; },
-        panes);
-    const PresetListOnScreen closed = PresetListOnScreen::Read(shot);
-    ASSERT_EQ(closed.triangles.size(), kCategories);
-    EXPECT_GE(closed.RowTextGrey(shot, kLensBlur), kLightText) << "the rows are not light on the dark ground";
-    const int row = closed.triangles[1] - closed.triangles[0];
-
-    ASSERT_TRUE(XdotoolInput::Click(dialog.Window(), {panes.x + closed.left + PresetListOnScreen::kTriangleCentre,
-                                                      panes.y + closed.triangles[kLensBlur]}));
-    const PresetListOnScreen open = WaitForPresetList(
-        dialog.Window(), "e2e-dialog-presets-lens-blur", PresetListOnScreen::Showing(kCategories, kLensBlur, 1, row), panes);
-    ASSERT_TRUE(XdotoolInput::DoubleClick(dialog.Window(), {panes.x + open.left + PresetListOnScreen::kTextInset,
-                                                            panes.y + open.triangles[kLensBlur] + row}));
+    const std::optional<WindowPoint> irisBlades = OpenLensBlur(dialog);
+    ASSERT_TRUE(irisBlades);
+    ASSERT_TRUE(XdotoolInput::DoubleClick(dialog.Window(), *irisBlades));
     WaitForScreen(dialog.Preview(), "e2e-dialog-presets-after", [&](const plat::RasterImage& picture) {
         return MeanDifference(picture, before) > kPreviewChanged;
     });
@@ -83,6 +103,37 @@ TEST_F(DialogPresetsEndToEndTest, ADoubleClickedPresetChangesThePreviewAndApplyW
     ASSERT_EQ(ExitStatus(*silent), 0) << silent->Errors();
     EXPECT_LT(MeanDifference(ReadRasterFile(folder_ + "/dialog.jpg"), ReadRasterFile(folder_ + "/silent.jpg")),
               kJpegTolerance);
+}
+
+// The preset list's menu: "Delete Preset" is its fourth item.
+constexpr int kDeletePresetItem = 4;
+
+TEST_F(DialogPresetsEndToEndTest, DeletingAPresetAsksInWordsThatNameIt)
+{
+    auto editor = Start({KV_PROGRAM_KVEDITOR, "run", SamplePhoto(), "-o", folder_ + "/kept.jpg"});
+    const MainDialogDriver dialog(display_, *editor);
+    ASSERT_TRUE(dialog.Found()) << editor->Errors();
+    const std::optional<WindowPoint> irisBlades = OpenLensBlur(dialog);
+    ASSERT_TRUE(irisBlades);
+    ASSERT_TRUE(XdotoolInput::Click(dialog.Window(), *irisBlades));
+    ASSERT_TRUE(OpenMenu(dialog.Window(), *irisBlades, "e2e-dialog-presets-list-menu", true));
+    for (int item = 0; item < kDeletePresetItem; ++item)
+        ASSERT_TRUE(XdotoolInput::Key("Down"));
+    ASSERT_TRUE(XdotoolInput::Key("Return"));
+
+    // The window's title repeats the alert's question, key by key replaced by its text.
+    const XWindowId alert = WaitForWindow(*editor, "^Delete the preset “Iris Blades”\\?$");
+    ASSERT_NE(alert, 0u) << editor->Errors();
+    EXPECT_TRUE(XdotoolInput::WaitForWindows(editor->Pid(), "STR_", std::chrono::seconds(1)).empty());
+    Screenshot(alert, "e2e-dialog-presets-delete-alert");
+    ASSERT_TRUE(display_.RequestClose(alert));
+    ASSERT_TRUE(XdotoolInput::WaitForWindowsGone(editor->Pid(), "^Delete the preset", kPatience));
+    ASSERT_TRUE(dialog.ClickCancel());
+    EXPECT_EQ(ExitStatus(*editor), 1) << editor->Errors();
+    EXPECT_TRUE(std::filesystem::exists(std::string(std::getenv("XDG_DATA_HOME")) +
+                                        "/Lumak Works/Kestrovane 2/Presets/Lens Blur/Iris Blades.kvp"))
+        << "closing the alert keeps the preset";
+    EXPECT_EQ(LogText().find("Event (-1728)"), std::string::npos) << "a layer without a mask is no failure";
 }
 
 } // namespace

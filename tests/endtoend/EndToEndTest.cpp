@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "PictureMeasures.h"
 #include "Screenshots.h"
 #include "platform/ImageDestination.h"
 #include "platform/ImageProperties.h"
@@ -101,6 +102,21 @@ plat::RasterImage EndToEndTest::WaitForScreen(XWindowId window, const std::strin
     } while (std::chrono::steady_clock::now() < limit);
     ADD_FAILURE() << "the screen never showed what " << name << " waits for";
     return picture;
+}
+
+bool EndToEndTest::OpenMenu(XWindowId window, WindowPoint at, const std::string& name, bool secondary)
+{
+    // Where the menu drops down, below and right of the point.
+    constexpr int kMenuExtent = 120;
+    constexpr double kMenuShown = 2.0;
+    const ScreenRect below{at.x, at.y + 8, kMenuExtent, kMenuExtent};
+    const plat::RasterImage before = Screenshot(window, below, name);
+    if (!(secondary ? XdotoolInput::RightClick(window, at) : XdotoolInput::Click(window, at)))
+        return false;
+    const plat::RasterImage shown = WaitForScreen(
+        window, name, [&](const plat::RasterImage& picture) { return MeanDifference(picture, before) > kMenuShown; },
+        below);
+    return MeanDifference(shown, before) > kMenuShown;
 }
 
 PresetListOnScreen EndToEndTest::WaitForPresetList(XWindowId window, const std::string& name,

@@ -58,6 +58,10 @@ protected:
     PresetListOnScreen WaitForPresetList(XWindowId window, const std::string& name,
                                          const std::function<bool(const PresetListOnScreen&)>& shown,
                                          const std::optional<ScreenRect>& part = std::nullopt);
+    // Opens the menu at `at` of `window` (a menu bar's title, or a context menu with the secondary
+    // button) and waits until it shows, so that the keys that follow reach it; saved as
+    // <build>/screenshots/<name>.png.
+    bool OpenMenu(XWindowId window, WindowPoint at, const std::string& name, bool secondary = false);
     // The shared log of the programs run in this binary's folders.
     static std::string LogText();
     // The shipped presets, copied where an installed product keeps them ($KESTROVANE_SHARE_DIR).

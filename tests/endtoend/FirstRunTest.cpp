@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 
 #include "EndToEndTest.h"
 #include "MainDialogDriver.h"
+#include "platform/OpenWithDefaultApp.h"
 #include "support/TestFiles.h"
+#include "support/WaitUntil.h"
 
 namespace kvtest {
 namespace {
@@ -29,13 +33,15 @@ protected:
 
     std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
-    static void InstallWelcomePage()
+    // The pages of the build's stage (the welcome page, the help pages), installed as a package would.
+    static std::filesystem::path InstallPages(const std::string& pages)
     {
-        const std::filesystem::path page = "Lumak Works/Kestrovane 2/Welcome/index.html";
-        const std::filesystem::path installed = std::filesystem::path(std::getenv("KESTROVANE_SHARE_DIR")) / page;
-        std::filesystem::create_directories(installed.parent_path());
-        std::filesystem::copy_file(std::filesystem::path(KV_STAGE_SHARE_DIR) / page, installed,
-                                   std::filesystem::copy_options::overwrite_existing);
+        const std::filesystem::path folder = std::filesystem::path("Lumak Works/Kestrovane 2") / pages;
+        const std::filesystem::path installed = std::filesystem::path(std::getenv("KESTROVANE_SHARE_DIR")) / folder;
+        std::filesystem::create_directories(installed);
+        std::filesystem::copy(std::filesystem::path(KV_STAGE_SHARE_DIR) / folder, installed,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        return installed;
     }
 
     std::string folder_;
@@ -43,7 +49,7 @@ protected:
 
 TEST_F(FirstRunTest, TheWelcomePageShowsTheShippedTextAndUntickedDoesNotComeBack)
 {
-    InstallWelcomePage();
+    InstallPages("Welcome");
     auto first = Start({KV_PROGRAM_KVEDITOR, "run", SamplePhoto(), "-o", Path("first.jpg")});
     const XWindowId welcome = WaitForWindow(*first, "^Welcome to Kestrovane 2$");
     ASSERT_NE(welcome, 0u) << first->Errors();
@@ -78,6 +84,70 @@ TEST_F(FirstRunTest, CancelEndsWithStatusOneWritesNothingAndSaysCancelledUnderTh
     EXPECT_EQ(ExitStatus(*editor), 1) << editor->Errors();
     EXPECT_FALSE(std::filesystem::exists(Path("cancelled.jpg")));
     EXPECT_NE(editor->Errors().find("kveditor: cancelled"), std::string::npos) << editor->Errors();
+}
+
+// Titles of the dialog's menu bar, from the window's upper left corner.
+constexpr WindowPoint kApplicationMenuTitle{40, 10};
+constexpr WindowPoint kHelpMenuTitle{232, 10};
+// An about box this wide shows its title and its lines whole.
+constexpr int kReadableAboutWidth = 300;
+
+// An opener first on PATH that keeps what it was asked to open, one file per call.
+std::map<std::string, std::string> RecordingOpener(const std::string& bin, const std::string& calls)
+{
+    WriteFileText(bin + "/xdg-open", "#!/bin/sh\n"
+                                     "printf '%s' \"$1\" > \"$KV_OPENER_LOG/call.tmp\"\n"
+                                     "mv \"$KV_OPENER_LOG/call.tmp\" \"$KV_OPENER_LOG/call\"\n");
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    return {{"PATH", bin + ":" + std::getenv("PATH")}, {"KV_OPENER_LOG", calls}};
+}
+
+// What the opener was last asked to open, once it was; empty when it was not within the patience.
+std::string Opened(const std::string& calls)
+{
+    const std::string call = calls + "/call";
+    WaitUntil([&] { return std::filesystem::exists(call); });
+    const std::string target = std::filesystem::exists(call) ? ReadFileText(call) : std::string();
+    std::filesystem::remove(call);
+    return target;
+}
+
+TEST_F(FirstRunTest, TheAboutBoxIsReadableAndHelpOpensTheInstalledPages)
+{
+    SkipWelcomePage();
+    const std::filesystem::path help = InstallPages("Help");
+    const std::string calls = MakeTempDir("calls");
+    auto editor = Start({KV_PROGRAM_KVEDITOR, "run", SamplePhoto(), "-o", Path("help.jpg")},
+                        RecordingOpener(MakeTempDir("bin"), calls));
+    const MainDialogDriver dialog(display_, *editor);
+    ASSERT_TRUE(dialog.Found()) << editor->Errors();
+
+    ASSERT_TRUE(OpenMenu(dialog.Window(), kApplicationMenuTitle, "endtoend-application-menu"));
+    ASSERT_TRUE(XdotoolInput::Key("Down"));
+    ASSERT_TRUE(XdotoolInput::Key("Return"));
+    const XWindowId about = WaitForWindow(*editor, "^About Kestrovane 2$");
+    ASSERT_NE(about, 0u) << editor->Errors();
+    const plat::RasterImage box = Screenshot(about, "endtoend-about-box");
+    EXPECT_GE(static_cast<int>(box.width), kReadableAboutWidth);
+    ASSERT_TRUE(display_.RequestClose(about));
+    ASSERT_TRUE(XdotoolInput::WaitForWindowsGone(editor->Pid(), "^About", kPatience));
+
+    // Help's first item: the product's help.
+    ASSERT_TRUE(OpenMenu(dialog.Window(), kHelpMenuTitle, "endtoend-help-menu"));
+    ASSERT_TRUE(XdotoolInput::Key("Down"));
+    ASSERT_TRUE(XdotoolInput::Key("Return"));
+    const std::string page = Opened(calls);
+    EXPECT_EQ(page, (help / "Kestrovane 2 Help.html").string());
+    // Its last item, "Find Tutorials Online", opens the installed tutorials page as a file URL.
+    ASSERT_TRUE(OpenMenu(dialog.Window(), kHelpMenuTitle, "endtoend-help-menu"));
+    ASSERT_TRUE(XdotoolInput::Key("Up"));
+    ASSERT_TRUE(XdotoolInput::Key("Return"));
+    EXPECT_EQ(Opened(calls), plat::FileURL((help / "Tutorials.html").string()));
+    EXPECT_TRUE(std::filesystem::is_regular_file(help / "Tutorials.html"));
+    EXPECT_NE(ReadFileText(page).find("<h1>Kestrovane 2 Help</h1>"), std::string::npos);
+
+    ASSERT_TRUE(dialog.ClickCancel());
+    EXPECT_EQ(ExitStatus(*editor), 1) << editor->Errors();
 }
 
 // The preset window's search field, its second row (the first preset found) and, once a preset is

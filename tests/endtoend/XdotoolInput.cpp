@@ -74,6 +74,11 @@ bool XdotoolInput::Click(XWindowId window, WindowPoint at)
     return Run(Joined({MoveTo(window, at), {"click", "1"}})).has_value();
 }
 
+bool XdotoolInput::RightClick(XWindowId window, WindowPoint at)
+{
+    return Run(Joined({MoveTo(window, at), {"click", "3"}})).has_value();
+}
+
 bool XdotoolInput::DoubleClick(XWindowId window, WindowPoint at)
 {
     return Run(Joined({MoveTo(window, at), {"click", "--repeat", "2", "1"}})).has_value();

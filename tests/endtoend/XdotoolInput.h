@@ -28,6 +28,8 @@ public:
     static bool WaitForWindowsGone(pid_t pid, const std::string& titlePattern, std::chrono::milliseconds limit);
     static bool Click(XWindowId window, WindowPoint at);
     static bool DoubleClick(XWindowId window, WindowPoint at);
+    // The secondary button, which opens a context menu.
+    static bool RightClick(XWindowId window, WindowPoint at);
     // `notches` turns of the mouse wheel at `at`: down when positive, up when negative.
     static bool Scroll(XWindowId window, WindowPoint at, int notches);
     // Press at `from`, move in steps, release at `to`.

@@ -49,8 +49,9 @@ private:
     {
         shown.push_back(window.NibName());
         titles.push_back(window.Title());
-        if (ui::Control* text = window.Outlet("_text"))
-            texts += text->Text();
+        for (const char* outlet : {"_text", "_product", "_version", "_maker"})
+            if (ui::Control* text = window.Outlet(outlet))
+                texts += text->Text() + "\n";
         if (ui::Control* choice = window.Outlet(kLumakShowAgainName)) {
             choiceWhenShown = choice->Value() != 0.0;
             page = window.Outlet("_page")->Text();
@@ -83,12 +84,12 @@ protected:
     AnsweringScript runner;
 };
 
-TEST_F(ToolboxCommandsTest, AboutBoxNamesTheProductAndItsVersion)
+TEST_F(ToolboxCommandsTest, AboutBoxNamesTheProductItsVersionAndItsMaker)
 {
     EXPECT_EQ(DoAbout(), 0);
     EXPECT_EQ(runner.shown, std::vector<std::string>{kLumakAboutBoxName});
     EXPECT_EQ(runner.titles, std::vector<std::string>{"About Kestrovane 2"});
-    EXPECT_NE(runner.texts.find("Kestrovane2Filter 2.0.0"), std::string::npos) << runner.texts;
+    EXPECT_EQ(runner.texts, "Kestrovane 2\nVersion 2.0.0\nMade by Lumak Works\n");
 }
 
 TEST_F(ToolboxCommandsTest, TheUpdateCheckSaysItCannotLookWhenAsked)

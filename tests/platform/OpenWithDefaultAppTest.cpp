@@ -1,6 +1,7 @@
 #include "platform/OpenWithDefaultApp.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -108,11 +109,32 @@ TEST_F(OpenWithDefaultAppTest, NonUrlsAndMissingFilesAreRefusedWithoutStartingTh
     EXPECT_EQ(argumentsOfOnlyCall(), std::vector<std::string>{"x-custom+scheme.v2:ok"});
 }
 
-TEST_F(OpenWithDefaultAppTest, MissingOpenerAnswersFalse)
+TEST_F(OpenWithDefaultAppTest, MissingOpenerAnswersFalseAndSaysWhy)
 {
     kvtest::ScopedEnv emptyPath("PATH", kvtest::MakeTempDir("empty-bin"));
+    errno = 0;
     EXPECT_FALSE(plat::OpenURL("https://example.org/"));
+    EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(plat::OpenFile(log_));
+}
+
+TEST(FileURLTest, EscapesEveryByteAPathMayHoldAndDecodesBack)
+{
+    struct Case {
+        std::string path;
+        std::string url;
+    };
+    const Case cases[] = {
+        {"/a/b.html", "file:///a/b.html"},
+        {"/Lumak Works/Kestrovane 2/Help/Tutorials.html", "file:///Lumak%20Works/Kestrovane%202/Help/Tutorials.html"},
+        {"/50%/#1?x", "file:///50%25/%231%3Fx"},
+        {"/é", "file:///%C3%A9"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(plat::FileURL(c.path), c.url);
+        EXPECT_EQ(plat::PercentDecoded(c.url), "file://" + c.path);
+    }
+    EXPECT_EQ(plat::PercentDecoded("100% %4 %zz %4a"), "100% %4 %zz J") << "a % without two hex digits stays";
 }
 
 } // namespace

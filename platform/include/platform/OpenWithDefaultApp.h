@@ -6,11 +6,19 @@
 
 namespace plat {
 
-// False when the text is not a URL ("scheme:rest", scheme letters first) or the opener cannot be
-// started.
+// "scheme:rest", the scheme led by a letter, the rest not empty, no control character.
+bool IsURL(const std::string& text);
+
+// The file URL of an absolute path, every byte but letters, digits, "-._~/" percent-encoded.
+std::string FileURL(const std::string& path);
+
+// The text with its "%XY" escapes decoded; a "%" without two hex digits stays as it is.
+std::string PercentDecoded(const std::string& text);
+
+// False when the text is not a URL or the opener cannot be started (errno then says why).
 bool OpenURL(const std::string& url);
 
-// False when the path does not exist or the opener cannot be started.
+// False when the path does not exist or the opener cannot be started (errno then says why).
 bool OpenFile(const std::string& path);
 
 } // namespace plat
