@@ -339,15 +339,21 @@ std::vector<uint8_t> EditorHost::FlattenedPixels(const EditorDocument& document)
             continue;
         const int32_t depth = document.depth;
         const uint64_t full = MaxSample(depth);
+        // Colours are not premultiplied: each is weighted by its coverage, and the sum divided by
+        // the coverage of both.
         for (size_t at = 0; at < flat.size() / BytesPerSample(depth); at += kPlanes) {
             const uint64_t alpha = SampleAt(upper, at + 3, depth);
+            const uint64_t below = SampleAt(flat, at + 3, depth) * (full - alpha);
+            const uint64_t covered = alpha * full + below;
+            if (covered == 0)
+                continue;
             for (size_t plane = 0; plane < 3; ++plane) {
-                const uint64_t blended = (SampleAt(upper, at + plane, depth) * alpha +
-                                          SampleAt(flat, at + plane, depth) * (full - alpha) + full / 2) / full;
+                const uint64_t blended =
+                    (SampleAt(upper, at + plane, depth) * alpha * full + SampleAt(flat, at + plane, depth) * below +
+                     covered / 2) / covered;
                 PutSample(flat, at + plane, depth, static_cast<uint32_t>(blended));
             }
-            PutSample(flat, at + 3, depth,
-                      static_cast<uint32_t>(alpha + SampleAt(flat, at + 3, depth) * (full - alpha) / full));
+            PutSample(flat, at + 3, depth, static_cast<uint32_t>((covered + full / 2) / full));
         }
     }
     return flat;
