@@ -27,6 +27,9 @@ double Sharpness(const plat::RasterImage& picture, int x, int y, int radius);
 // of one size: the shift at which the rows they still share match best, each sharing at least a
 // quarter of the rows. 0 when the sizes differ.
 int VerticalShift(const plat::RasterImage& before, const plat::RasterImage& after);
+// The picture scaled to width x height, each pixel the mean of the area it covers (the nearest
+// pixel when enlarged); only its colour channels.
+plat::RasterImage Resized(const plat::RasterImage& picture, uint32_t width, uint32_t height);
 // The part of the picture inside the frame of rows and columns that are wholly black around it (a
 // fitted photo inside a pane).
 plat::RasterImage WithoutBlackFrame(const plat::RasterImage& picture);
