@@ -479,5 +479,29 @@ TEST_F(MaskOutputTest, NoMaskWorkWithoutTheOptionOrWithoutALensBlurLayer)
     EXPECT_EQ(controller->RunAutoPilot(), 0) << "no 'FMsk' cache handed over: the apply alone";
 }
 
+// The box shows what the preferences hold when the next dialog opens.
+TEST_F(MaskOutputTest, TheBoxShowsTheStoredChoice)
+{
+    {
+        KVPreferences preferences;
+        preferences.putBool(std::string(KVMainDialogModel::kKeyPrefix) + "SaveMaskAsAlpha", true);
+        preferences.synchronize();
+    }
+    LumakPSImageCache* mask = new LumakPSImageCache(0, false);
+    Open();
+    HandOver(mask);
+    controller->SetLoadsPersistentValues(true);
+    double shown = -1;
+    script.Always(KVMainDialogNibs::kMainDialog, [&](ui::Window& window) {
+        shown = controller->Window()->Outlet("_saveMaskAsAlphaCheckbox")->Value();
+        window.UserCloseBox();
+    });
+    ASSERT_EQ(controller->Init(), 0);
+    controller->Run();
+    EXPECT_EQ(shown, 1.0);
+    controller.reset();
+    LumakPSImageCache::Release(mask);
+}
+
 } // namespace
 } // namespace kvtest
