@@ -113,7 +113,6 @@ void KVPreviewView::SetInteractiveFlags()
     m_renderer.showMask = KVMainDialogModel::m_bShowAperture;
     m_renderer.showOriginal = !KVMainDialogModel::m_bShowPreview;
     m_renderer.opaqueImageTexels = false;
-    m_renderer.imageLayers = true;
     m_renderer.SetLayerVisible(KVRenderer::kAutoBrushLayer, m_model->tool == kToolAutoBrush);
     m_renderer.SetLayerVisible(kHostLayerAbove, true);
     m_renderer.SetLayerVisible(kHostLayerBelow, true);
