@@ -425,7 +425,7 @@ OSErr EditorHost::WriteSavedDocument()
     like.height = document->height;
     std::string error;
     if (!WriteEditorImage(document->path, FlattenedPixels(*document), document->depth, like,
-                          document->saveOptions, error)) {
+                          document->saveOptions, error, Channels(*document))) {
         LumakErrors::LogEntry("Save> %s\n", error.c_str());
         return kEditorWriteFailed;
     }
@@ -532,6 +532,14 @@ std::vector<uint8_t> EditorHost::ChannelPixels(const EditorDocument& document, c
     if (auto found = channelPixels_.find({document.id, name}); found != channelPixels_.end())
         return found->second;
     return std::vector<uint8_t>(size_t(document.width) * document.height * BytesPerSample(document.depth), 0);
+}
+
+std::vector<EditorChannel> EditorHost::Channels(const EditorDocument& document) const
+{
+    std::vector<EditorChannel> channels;
+    for (const std::string& name : document.channels)
+        channels.push_back({name, ChannelPixels(document, name)});
+    return channels;
 }
 
 // The selected alpha channel becomes the emulator's document for the call, and what the call left

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fcntl.h>
@@ -141,6 +142,43 @@ TEST(KveditorRealFilterTest, ASemiTransparentPictureKeepsItsColourAndItsAlpha)
         EXPECT_EQ(wrong, 0) << "first pixel " << int(result.samples[0]) << "," << int(result.samples[1]) << ","
                             << int(result.samples[2]) << "," << int(result.samples[3]);
     }
+}
+
+// "Save mask as alpha channel": a layered document or a TIFF holds the focus mask after the
+// picture's transparency, the layered document under the channel's name.
+TEST(KveditorRealFilterTest, TheMaskChannelIsWrittenIntoLayeredDocumentsAndTiffs)
+{
+    kvtest::SetApplyTo(2);
+    {
+        KVPreferences preferences;
+        preferences.putBool("KVMainDialogModel.SaveMaskAsAlpha", true);
+        preferences.synchronize();
+    }
+    const std::string folder = kvtest::MakeTempDir("mask");
+    const std::string image = kvtest::WriteRasterFile(Pattern(Merged), folder + "/photo.png");
+    std::vector<std::vector<uint8_t>> masks;
+    for (const char* extension : {".psd", ".tif"}) {
+        SCOPED_TRACE(extension);
+        const std::string output = folder + "/out" + extension;
+        const Outcome run = Kveditor({"run", image, "-o", output, "--silent"});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const plat::RasterImage result = kvtest::ReadRasterFile(output);
+        ASSERT_EQ(result.channels, 5);
+        std::vector<uint8_t> mask;
+        for (size_t pixel = 0; pixel < size_t(kWidth) * kHeight; ++pixel) {
+            EXPECT_EQ(result.samples[pixel * 5 + 3], 255) << "the picture is opaque";
+            mask.push_back(result.samples[pixel * 5 + 4]);
+        }
+        EXPECT_NE(mask[size_t(kHeight / 2) * kWidth + kWidth / 2], mask.front()) << "the mask is one grey";
+        masks.push_back(mask);
+    }
+    EXPECT_EQ(masks[0], masks[1]);
+    const std::vector<uint8_t> document = kvtest::ReadFileBytes(folder + "/out.psd");
+    const std::string name = "Kestrovane Mask 1";
+    EXPECT_NE(std::search(document.begin(), document.end(), name.begin(), name.end()), document.end());
+    KVPreferences preferences;
+    preferences.putBool("KVMainDialogModel.SaveMaskAsAlpha", false);
+    preferences.synchronize();
 }
 
 TEST(KveditorRealFilterTest, AConduitSessionAppliesItsPresetAndSavesTheDocumentOverItsFile)
