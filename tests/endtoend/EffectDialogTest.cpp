@@ -148,6 +148,9 @@ TEST_F(EffectDialogTest, KveditorPreviewOfALayerAboveThePhotoIsTheWrittenFile)
         auto editor = Start(words);
         const MainDialogDriver dialog(display_, *editor);
         ASSERT_TRUE(dialog.Found()) << editor->Errors();
+        // The whole picture, whatever zoom the last Apply left.
+        dialog.WaitForPicture(dialog.Preview(), std::string("endtoend-layer-above-opened") + keys);
+        ASSERT_TRUE(dialog.ClickZoomStop(MainDialogDriver::ZoomStop::Fit));
         const plat::RasterImage shown = WithoutBlackFrame(
             dialog.WaitForPicture(dialog.Preview(), std::string("endtoend-layer-above-preview") + keys));
         ASSERT_TRUE(dialog.ClickApply());
