@@ -14,6 +14,7 @@
 #include <new>
 
 #include "dialog/KVProgressDialog.h"
+#include "dialog/KVRenderCoverage.h"
 #include "engine/KVMainDialogModel.h"
 #include "engine/KVShapeBlurImageTile.h"
 #include "engine/KVShapeBlurMipMap.h"
@@ -152,6 +153,14 @@ bool AnyColourSample(const LumakPSImageCache& cache, int width, int height)
 
 } // namespace
 
+// The render of a tile and, for an image that is not opaque, the grain and the vignette alone over
+// black and over white.
+struct KVPreviewView::RenderTiles {
+    LumakImageTile image;
+    LumakImageTile overBlack;
+    LumakImageTile overWhite;
+};
+
 // The off-screen framebuffer of the tiles (or the view's own without framebuffer objects); the
 // window's framebuffer is bound again and the objects deleted on every exit.
 class KVPreviewView::RenderTarget {
@@ -213,11 +222,15 @@ int KVPreviewView::ReadImage(LumakPSImageCache*& cache, int size)
     if (const int err = PrepareCache(cache, size, width, height))
         return err;
     const int channels = cache->planes + cache->extraChannels;
-    LumakImageTile tile;
-    tile.scene = LumakScene(0, 0, kTile, kTile);
-    tile.hasAlpha = channels == 4;
-    if (const int err = tile.alloc(cache->bytesPerChannel, channels))
-        return Logged(err);
+    RenderTiles tiles;
+    for (LumakImageTile* tile : {&tiles.image, &tiles.overBlack, &tiles.overWhite}) {
+        tile->scene = LumakScene(0, 0, kTile, kTile);
+        tile->hasAlpha = channels == 4;
+        if (tile != &tiles.image && !tile->hasAlpha)
+            continue;
+        if (const int err = tile->alloc(cache->bytesPerChannel, channels))
+            return Logged(err);
+    }
     if (const int err = MakeContextCurrent())
         return err;
     // A view that never refreshed has no layers yet: an empty render would pass for the effect.
@@ -241,7 +254,7 @@ int KVPreviewView::ReadImage(LumakPSImageCache*& cache, int size)
     // reads back empty was never drawn.
     const bool heldPixels = size <= 0 && AnyColourSample(*cache, width, height);
     for (const VRect& area : RenderTileAreas(width, height))
-        if (const int err = RenderTile(*cache, tile, m, area))
+        if (const int err = RenderTile(*cache, tiles, m, area))
             return err;
     if (heldPixels && !AnyColourSample(*cache, width, height)) {
         LumakErrors::LogEntry("KVPreviewView::ReadImage> the render read back nothing\n");
@@ -318,12 +331,41 @@ std::vector<VRect> KVPreviewView::RenderTileAreas(int width, int height)
     return areas;
 }
 
-int KVPreviewView::RenderTile(LumakPSImageCache& cache, LumakImageTile& tile, float magnification, VRect area)
+int KVPreviewView::RenderTile(LumakPSImageCache& cache, RenderTiles& tiles, float magnification, VRect area)
 {
     const int tw = area.right - area.left;
     const int th = area.bottom - area.top;
-    LumakScene scene(float(area.left) / magnification, float(area.top) / magnification, float(tw) / magnification,
-                     float(th) / magnification, magnification, magnification);
+    const LumakScene scene(float(area.left) / magnification, float(area.top) / magnification,
+                           float(tw) / magnification, float(th) / magnification, magnification, magnification);
+    const bool wide = cache.bytesPerChannel == 2;
+    if (const int err = DrawTile(scene, area, 0.0f, true, wide, tiles.image))
+        return err;
+    auto start = std::chrono::steady_clock::now();
+    if (tiles.image.hasAlpha) {
+        if (KVRenderCoverage::AnyTransparent(cache, area)) {
+            if (const int err = DrawTile(scene, area, 0.0f, false, wide, tiles.overBlack))
+                return err;
+            if (const int err = DrawTile(scene, area, 1.0f, false, wide, tiles.overWhite))
+                return err;
+            start = std::chrono::steady_clock::now();
+            KVRenderCoverage::KeepCoverage(tiles.image, tiles.overBlack, tiles.overWhite, cache, area);
+        } else {
+            KeepCacheAlpha(tiles.image, cache, area);
+        }
+    }
+    AddElapsed(start, m_readImageTimes.readBack);
+    const VRect source{0, 0, th, tw};
+    const int copied = LumakBlitter::blit(kBlitNearest, &cache, &tiles.image, area, source);
+    AddElapsed(start, m_readImageTimes.blit);
+    return Logged(copied);
+}
+
+int KVPreviewView::DrawTile(const LumakScene& tileScene, VRect area, float clear, bool imageLayers, bool wide,
+                            LumakImageTile& tile)
+{
+    const int tw = area.right - area.left;
+    const int th = area.bottom - area.top;
+    LumakScene scene = tileScene;
     auto start = std::chrono::steady_clock::now();
     glViewport(0, 0, tw, th);
     glMatrixMode(GL_PROJECTION);
@@ -332,13 +374,13 @@ int KVPreviewView::RenderTile(LumakPSImageCache& cache, LumakImageTile& tile, fl
     glOrtho(0, tw, 0, th, 1, -1);
     glTranslatef(-float(area.left), -float(area.top), 0.0f);
     glMatrixMode(GL_MODELVIEW);
-    glClearColor(0, 0, 0, 0);
+    glClearColor(clear, clear, clear, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     const unsigned long failures = LumakGLErrors::FailureCount();
+    m_renderer.imageLayers = imageLayers;
     m_renderer.Draw(scene, GL_LINEAR);
+    m_renderer.imageLayers = true;
     AddElapsed(start, m_readImageTimes.draw);
-
-    const bool wide = cache.bytesPerChannel == 2;
     {
         PackState pack;
         // Rows land 256 pixels apart, as the tile holds them, whatever the tile's width.
@@ -359,11 +401,6 @@ int KVPreviewView::RenderTile(LumakPSImageCache& cache, LumakImageTile& tile, fl
     }
     if (wide)
         ToHostRange(tile, tw, th);
-    if (tile.hasAlpha)
-        KeepCacheAlpha(tile, cache, area);
     AddElapsed(start, m_readImageTimes.readBack);
-    const VRect source{0, 0, th, tw};
-    const int copied = LumakBlitter::blit(kBlitNearest, &cache, &tile, area, source);
-    AddElapsed(start, m_readImageTimes.blit);
-    return Logged(copied);
+    return 0;
 }

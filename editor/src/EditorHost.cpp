@@ -339,15 +339,21 @@ std::vector<uint8_t> EditorHost::FlattenedPixels(const EditorDocument& document)
             continue;
         const int32_t depth = document.depth;
         const uint64_t full = MaxSample(depth);
+        // Colours are not premultiplied: each is weighted by its coverage, and the sum divided by
+        // the coverage of both.
         for (size_t at = 0; at < flat.size() / BytesPerSample(depth); at += kPlanes) {
             const uint64_t alpha = SampleAt(upper, at + 3, depth);
+            const uint64_t below = SampleAt(flat, at + 3, depth) * (full - alpha);
+            const uint64_t covered = alpha * full + below;
+            if (covered == 0)
+                continue;
             for (size_t plane = 0; plane < 3; ++plane) {
-                const uint64_t blended = (SampleAt(upper, at + plane, depth) * alpha +
-                                          SampleAt(flat, at + plane, depth) * (full - alpha) + full / 2) / full;
+                const uint64_t blended =
+                    (SampleAt(upper, at + plane, depth) * alpha * full + SampleAt(flat, at + plane, depth) * below +
+                     covered / 2) / covered;
                 PutSample(flat, at + plane, depth, static_cast<uint32_t>(blended));
             }
-            PutSample(flat, at + 3, depth,
-                      static_cast<uint32_t>(alpha + SampleAt(flat, at + 3, depth) * (full - alpha) / full));
+            PutSample(flat, at + 3, depth, static_cast<uint32_t>((covered + full / 2) / full));
         }
     }
     return flat;
@@ -419,7 +425,7 @@ OSErr EditorHost::WriteSavedDocument()
     like.height = document->height;
     std::string error;
     if (!WriteEditorImage(document->path, FlattenedPixels(*document), document->depth, like,
-                          document->saveOptions, error)) {
+                          document->saveOptions, error, Channels(*document))) {
         LumakErrors::LogEntry("Save> %s\n", error.c_str());
         return kEditorWriteFailed;
     }
@@ -526,6 +532,14 @@ std::vector<uint8_t> EditorHost::ChannelPixels(const EditorDocument& document, c
     if (auto found = channelPixels_.find({document.id, name}); found != channelPixels_.end())
         return found->second;
     return std::vector<uint8_t>(size_t(document.width) * document.height * BytesPerSample(document.depth), 0);
+}
+
+std::vector<EditorChannel> EditorHost::Channels(const EditorDocument& document) const
+{
+    std::vector<EditorChannel> channels;
+    for (const std::string& name : document.channels)
+        channels.push_back({name, ChannelPixels(document, name)});
+    return channels;
 }
 
 // The selected alpha channel becomes the emulator's document for the call, and what the call left

@@ -51,6 +51,25 @@ std::vector<uint8_t> RGBAOf(const plat::RasterImage& raster)
     return rgba;
 }
 
+// The alpha channels (at `depth` bits) into the planes after the picture's four; their names,
+// after the transparency's.
+plat::Plist PutChannels(plat::RasterImage& raster, const std::vector<EditorChannel>& channels, int32_t depth)
+{
+    const size_t sampleBytes = raster.BytesPerSample();
+    const size_t pixelBytes = size_t(raster.channels) * sampleBytes;
+    const size_t pixelCount = size_t(raster.width) * raster.height;
+    plat::Plist names = plat::Plist::array();
+    names.append(plat::Plist::string("Transparency"));
+    for (size_t index = 0; index < channels.size(); ++index) {
+        names.append(plat::Plist::string(channels[index].name));
+        const std::vector<uint8_t> channel = ConvertedDepth(channels[index].pixels, depth, raster.depth);
+        const size_t offset = (kPlanes + index) * sampleBytes;
+        for (size_t pixel = 0; pixel < pixelCount && (pixel + 1) * sampleBytes <= channel.size(); ++pixel)
+            std::memcpy(&raster.samples[pixel * pixelBytes + offset], &channel[pixel * sampleBytes], sampleBytes);
+    }
+    return names;
+}
+
 std::string Lowercase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -109,7 +128,8 @@ double JpegQualityFraction(int32_t editorQuality)
 }
 
 bool WriteEditorImage(const std::string& path, const std::vector<uint8_t>& pixels, int32_t depth,
-                      const EditorImage& like, const EditorSaveOptions& options, std::string& error)
+                      const EditorImage& like, const EditorSaveOptions& options, std::string& error,
+                      const std::vector<EditorChannel>& channels)
 {
     const std::string type = OutputTypeOf(path);
     const bool jpeg = type == plat::kImageTypeJPEG;
@@ -125,17 +145,23 @@ bool WriteEditorImage(const std::string& path, const std::vector<uint8_t>& pixel
     raster.height = static_cast<uint32_t>(like.height);
     raster.depth = written;
     raster.colourMode = plat::kColourModeRGB;
-    raster.channels = !opaque && !jpeg ? 4 : 3;
+    const bool keepsChannels =
+        !channels.empty() && (type == plat::kImageTypeLayeredDocument || type == plat::kImageTypeTIFF);
+    raster.channels = keepsChannels ? kPlanes + int(channels.size()) : !opaque && !jpeg ? kPlanes : 3;
     if (!raster.Allocate(error))
         return false;
     const size_t pixelCount = size_t(like.width) * like.height;
     const size_t pixelBytes = size_t(raster.channels) * sampleBytes;
+    const size_t pictureBytes = size_t(std::min(raster.channels, kPlanes)) * sampleBytes;
     for (size_t pixel = 0; pixel < pixelCount && (pixel + 1) * kPlanes <= samples; ++pixel)
-        std::memcpy(&raster.samples[pixel * pixelBytes], &rgba[pixel * kPlanes * sampleBytes], pixelBytes);
+        std::memcpy(&raster.samples[pixel * pixelBytes], &rgba[pixel * kPlanes * sampleBytes], pictureBytes);
+    const plat::Plist names = keepsChannels ? PutChannels(raster, channels, depth) : plat::Plist();
     raster.iccProfile = like.profile;
     auto source = plat::ImageSource::CreateWithRaster(std::move(raster), type);
     plat::Plist properties = like.properties ? like.properties.deepCopy() : plat::Plist::dictionary();
     properties.set(plat::kImageDestinationPixelsChanged, plat::Plist::boolean(true));
+    if (keepsChannels)
+        properties.set(plat::kImageDestinationChannelNames, names);
     properties.set(plat::kImageDestinationTIFFCompression,
                    plat::Plist::integer(options.lzw ? plat::kImageTIFFCompressionLZW : plat::kImageTIFFCompressionNone));
     if (options.jpegQuality)

@@ -79,7 +79,10 @@ int RunEditor(const EditorRunOptions& options, const std::string& pluginFolder, 
         LumakErrors::LogEntry("kveditor: %s was handed back to the catalogue session\n", options.image.c_str());
         return 0;
     }
-    return WriteEditorImage(options.output, host.FlattenedPixels(*edited), edited->depth, *image, {}, error) ? 0 : 1;
+    return WriteEditorImage(options.output, host.FlattenedPixels(*edited), edited->depth, *image, {}, error,
+                            host.Channels(*edited))
+               ? 0
+               : 1;
 }
 
 } // namespace kveditor

@@ -176,6 +176,23 @@ int KVMainDialogModel::StorePersistentValues()
     return 0;
 }
 
+void KVMainDialogModel::LoadClassWideValues()
+{
+    const KVPreferences store;
+    const PreferenceReader read(store);
+    float bugOpacity = m_bugOpacity;
+    read.Float("FocusBugOpacity", bugOpacity);
+    m_bugOpacity = std::clamp(bugOpacity, 0.0f, 1.0f);
+    read.Int("FocusBugGridMode", m_focusBugGridMode);
+    read.Bool("FocusBugShowInfo", m_bShowFocusBugInfo);
+    read.ClampedInt("BrushSize", m_brushSize, kMinBrushSize, kMaxBrushSize);
+    read.ClampedInt("BrushFeather", m_brushFeather, 0, kMaxBrushPercent);
+    read.ClampedInt("BrushOpacity", m_brushOpacity, 0, kMaxBrushPercent);
+    read.Bool("BrushSizePressure", m_brushSizePressure);
+    read.Bool("BrushOpacityPressure", m_brushOpacityPressure);
+    read.Bool("SaveMaskAsAlpha", m_saveMaskAsAlpha);
+}
+
 int KVMainDialogModel::LoadPersistentValues()
 {
     m_bShowAperture = false;
@@ -215,19 +232,9 @@ int KVMainDialogModel::LoadPersistentValues()
     read.Percent("ImageContrast", ImageContrast);
     read.Bool("GrainNoiseEnabled", GrainNoiseEnabled);
     read.Float("GrainNoiseAmount", GrainNoiseAmount);
-    float bugOpacity = m_bugOpacity;
-    read.Float("FocusBugOpacity", bugOpacity);
-    m_bugOpacity = std::clamp(bugOpacity, 0.0f, 1.0f);
-    read.Int("FocusBugGridMode", m_focusBugGridMode);
-    read.Bool("FocusBugShowInfo", m_bShowFocusBugInfo);
-    read.ClampedInt("BrushSize", m_brushSize, kMinBrushSize, kMaxBrushSize);
-    read.ClampedInt("BrushFeather", m_brushFeather, 0, kMaxBrushPercent);
-    read.ClampedInt("BrushOpacity", m_brushOpacity, 0, kMaxBrushPercent);
-    read.Bool("BrushSizePressure", m_brushSizePressure);
-    read.Bool("BrushOpacityPressure", m_brushOpacityPressure);
+    LoadClassWideValues();
     read.Bool("SelectionMaskAsDofMask", SelectionMaskAsDofMask);
     read.Bool("InvertSelectionMask", InvertSelectionMask);
-    read.Bool("SaveMaskAsAlpha", m_saveMaskAsAlpha);
     ClampToAllowedRanges();
 
     ReadDescriptorParameters();

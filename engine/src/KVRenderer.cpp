@@ -61,6 +61,7 @@ void KVRenderer::Reset()
     showMask = false;
     launchProgress = true;
     opaqueImageTexels = false;
+    imageLayers = true;
     m_layersToBuild = true;
     m_boxAndRadialBlurred = false;
     m_requestedFocusBugCount = 0;
@@ -367,6 +368,9 @@ void KVRenderer::SetVisibilityFromModel()
     SetLayerVisible(kLensBlurLayer, !boxAndRadial);
     if (boxAndRadial && !m_boxAndRadialBlurred)
         BlurBoxAndRadialLazily();
+    if (!imageLayers)
+        for (int id = kRadialBlurLayer; id <= kOriginalLayer; ++id)
+            SetLayerVisible(id, false);
 }
 
 void KVRenderer::BlurBoxAndRadialLazily()

@@ -59,6 +59,7 @@ int LoadPresetForDialog(KVRunContext& run, const std::string& path)
 {
     if (int result = run.model->LoadPreset(path, true))
         return Fail(result);
+    run.model->LoadClassWideValues();
     run.controller->SetLoadsPersistentValues(false);
     return 0;
 }

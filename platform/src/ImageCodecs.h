@@ -31,6 +31,7 @@ struct DecodedImage {
 struct EncodeOptions {
     int jpegQuality = 92; // the codec's 1..100
     bool tiffLZW = true;
+    std::vector<std::string> channelNames; // of the extra channels, in order
 };
 
 
@@ -72,8 +73,9 @@ bool EncodeTiff(const RasterImage& image, const EncodeOptions& options, std::vec
 
 bool DecodeLayeredDocument(const uint8_t* bytes, size_t size, DecodedImage& out,
                            std::string& error);
-// Writes PackBits rows when they are smaller than the raw planes, else raw planes.
-bool EncodeLayeredDocument(const RasterImage& image, std::vector<uint8_t>& out,
+// Writes PackBits rows when they are smaller than the raw planes, else raw planes; the channel
+// names when there is one for each extra channel.
+bool EncodeLayeredDocument(const RasterImage& image, const EncodeOptions& options, std::vector<uint8_t>& out,
                            std::string& error);
 // Appends whole resource blocks to the image-resources section of an encoded layered document.
 bool AppendDocumentResources(std::vector<uint8_t>& document, const std::vector<uint8_t>& blocks,

@@ -28,7 +28,7 @@ Encoder EncoderFor(const std::string& type)
     if (type == kImageTypeTIFF)
         return EncodeTiff;
     if (type == kImageTypeLayeredDocument)
-        return WithoutOptions<EncodeLayeredDocument>;
+        return EncodeLayeredDocument;
     return nullptr;
 }
 
@@ -45,6 +45,9 @@ EncodeOptions OptionsOf(const Plist& properties)
     int64_t compression = 0;
     if (properties.get(kImageDestinationTIFFCompression).getInteger(compression))
         options.tiffLZW = compression == kImageTIFFCompressionLZW;
+    const Plist names = properties.get(kImageDestinationChannelNames);
+    for (size_t i = 0; i < names.count(); ++i)
+        options.channelNames.push_back(names.at(i).stringValue());
     return options;
 }
 

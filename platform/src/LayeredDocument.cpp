@@ -115,6 +115,7 @@ std::vector<uint8_t> OtherResources(const uint8_t* section, size_t length)
         switch (block.id) {
         case kDocumentResourceResolution:
         case kDocumentResourceICCProfile:
+        case kDocumentResourceChannelNames:
         case kDocumentResourceIPTC:
         case kDocumentResourceExif:
         case kDocumentResourceExif3:
@@ -295,13 +296,27 @@ std::vector<uint8_t> ResolutionInfo(const RasterImage& image)
     return info;
 }
 
-std::vector<uint8_t> Resources(const RasterImage& image)
+// Pascal strings, each cut to the format's 255 bytes.
+std::vector<uint8_t> ChannelNames(const std::vector<std::string>& names)
+{
+    std::vector<uint8_t> data;
+    for (const std::string& name : names) {
+        const size_t length = std::min<size_t>(name.size(), UINT8_MAX);
+        data.push_back(uint8_t(length));
+        data.insert(data.end(), name.begin(), name.begin() + ptrdiff_t(length));
+    }
+    return data;
+}
+
+std::vector<uint8_t> Resources(const RasterImage& image, const std::vector<std::string>& channelNames)
 {
     std::vector<uint8_t> resources;
     if (image.dpiX > 0 && image.dpiY > 0)
         AppendResource(resources, kDocumentResourceResolution, ResolutionInfo(image));
     if (!image.iccProfile.empty())
         AppendResource(resources, kDocumentResourceICCProfile, image.iccProfile);
+    if (!channelNames.empty() && channelNames.size() == size_t(image.channels - image.ColourChannels()))
+        AppendResource(resources, kDocumentResourceChannelNames, ChannelNames(channelNames));
     return resources;
 }
 
@@ -444,7 +459,8 @@ bool ReadLayeredDocumentHeader(std::FILE* file, uint64_t size, ImageHeader& head
     return true;
 }
 
-bool EncodeLayeredDocument(const RasterImage& image, std::vector<uint8_t>& out, std::string& error)
+bool EncodeLayeredDocument(const RasterImage& image, const EncodeOptions& options, std::vector<uint8_t>& out,
+                           std::string& error)
 {
     if (image.samples.size() != image.RowBytes() * image.height || image.samples.empty())
         return Fail(error, "the image holds no pixels");
@@ -458,7 +474,7 @@ bool EncodeLayeredDocument(const RasterImage& image, std::vector<uint8_t>& out, 
     AppendBigEndian16(out, uint16_t(image.depth));
     AppendBigEndian16(out, uint16_t(image.colourMode));
     AppendBigEndian32(out, 0); // no colour-mode data
-    const std::vector<uint8_t> resources = Resources(image);
+    const std::vector<uint8_t> resources = Resources(image, options.channelNames);
     AppendBigEndian32(out, uint32_t(resources.size()));
     out.insert(out.end(), resources.begin(), resources.end());
     AppendBigEndian32(out, 0); // no layers

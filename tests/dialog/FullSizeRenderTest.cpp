@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -236,6 +237,52 @@ TEST_F(FullSizeRenderTest, NeutralRenderGivesBackItsInput)
         EXPECT_EQ(differing, 0) << c.width << " x " << c.height << " extra " << c.extraChannels << " version "
                                 << c.version;
     }
+}
+
+// Where the vignette covers pixels that are not opaque, the render flattened over white equals the
+// render of the image flattened over white first: the file shows what the preview shows.
+TEST_F(FullSizeRenderTest, VignetteOverTransparentPixelsIsWrittenWithItsCoverage)
+{
+    constexpr int kWidth = 300;
+    constexpr int kHeight = 200;
+    constexpr int kLevels = 2;
+    const auto darkEdges = [](KVMainDialogModel& m) {
+        MakeNeutral(m, kLens);
+        m.VignetteLightness = 0.0f;
+        m.VignetteMidpoint = 0.0f;
+    };
+    // Alpha 0 in the left third, 0.3 in the middle one, opaque in the right one.
+    const auto alphaAt = [](int x) { return x < kWidth / 3 ? 0 : x < 2 * kWidth / 3 ? 77 : 255; };
+    Open(kWidth, kHeight, 1, darkEdges);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            Original().GetData(y)[x * Original().pixelStride + 3] = uint8_t(alphaAt(x));
+    std::vector<uint8_t> overWhite = Bytes(Original());
+    ASSERT_EQ(RenderInPlace(), 0);
+    const std::vector<uint8_t> written = Bytes(Original());
+
+    for (size_t i = 0; i < overWhite.size(); i += 4) {
+        const int alpha = overWhite[i + 3];
+        for (int c = 0; c < 3; ++c)
+            overWhite[i + c] = uint8_t((overWhite[i + c] * alpha + 255 * (255 - alpha) + 127) / 255);
+        overWhite[i + 3] = 255;
+    }
+    Open(kWidth, kHeight, 1, darkEdges);
+    for (int y = 0; y < kHeight; ++y)
+        std::memcpy(Original().GetData(y), overWhite.data() + size_t(y) * Original().rowBytes, Original().rowBytes);
+    ASSERT_EQ(RenderInPlace(), 0);
+    const std::vector<uint8_t> expected = Bytes(Original());
+
+    int wrong = 0;
+    int covered = 0;
+    for (size_t i = 0; i < written.size(); i += 4) {
+        const int alpha = written[i + 3];
+        covered += alpha > alphaAt(int(i / 4 % kWidth)) + kLevels;
+        for (int c = 0; c < 3; ++c)
+            wrong += std::abs((written[i + c] * alpha + 255 * (255 - alpha) + 127) / 255 - expected[i + c]) > kLevels;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(covered, kWidth * kHeight / 10) << "the vignette added no coverage";
 }
 
 // 16-bit samples in the host's 0..32768 that an 8-bit render keeps exactly: multiples of 257 (twice

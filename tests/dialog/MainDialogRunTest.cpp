@@ -15,6 +15,7 @@
 #include "RecordingServices.h"
 #include "dialog/DialogNibs.h"
 #include "dialog/KVMainDialogController.h"
+#include "launch/KVRunMainDialogSteps.h"
 #include "dialog/KVMainDialogNibs.h"
 #include "engine/CompositorFixture.h"
 #include "engine/KVShapeBlurTexLayer.h"
@@ -477,6 +478,43 @@ TEST_F(MaskOutputTest, NoMaskWorkWithoutTheOptionOrWithoutALensBlurLayer)
     Open();
     ASSERT_EQ(controller->Init(), 0);
     EXPECT_EQ(controller->RunAutoPilot(), 0) << "no 'FMsk' cache handed over: the apply alone";
+}
+
+// The box shows what the preferences hold when the next dialog opens in a new process, on the
+// stored values or on a preset the launch loaded.
+TEST_F(MaskOutputTest, TheBoxShowsTheStoredChoice)
+{
+    {
+        KVPreferences preferences;
+        preferences.putBool(std::string(KVMainDialogModel::kKeyPrefix) + "SaveMaskAsAlpha", true);
+        preferences.synchronize();
+    }
+    for (const bool onPreset : {false, true}) {
+        SCOPED_TRACE(onPreset ? "on a preset" : "on the stored values");
+        KVMainDialogModel::m_saveMaskAsAlpha = false;
+        LumakPSImageCache* mask = new LumakPSImageCache(0, false);
+        Open();
+        HandOver(mask);
+        controller->SetLoadsPersistentValues(true);
+        if (onPreset) {
+            KVRunContext run;
+            run.model = model.get();
+            run.controller = controller.get();
+            ASSERT_EQ(KVRunMainDialogSteps::LoadPresetForDialog(run, KV_SHIPPED_PRESET), 0);
+        }
+        double shown = -1;
+        script.Always(KVMainDialogNibs::kMainDialog, [&](ui::Window& window) {
+            shown = controller->Window()->Outlet("_saveMaskAsAlphaCheckbox")->Value();
+            window.UserCloseBox();
+        });
+        ASSERT_EQ(controller->Init(), 0);
+        controller->Run();
+        EXPECT_EQ(shown, 1.0);
+        controller.reset();
+        LumakPSImageCache::Release(mask);
+        plat::DisposeHandle(parameters.descriptor);
+        parameters.descriptor = nullptr;
+    }
 }
 
 } // namespace

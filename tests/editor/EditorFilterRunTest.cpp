@@ -154,6 +154,36 @@ TEST(EditorFilterRunTest, TheEditedLayerHoldsNoneOfTheLayersAroundIt)
     EXPECT_EQ(EditBetween(target, Plain(0, 255, 0), Plain(0, 255, 255)), first);
 }
 
+// "Save mask as alpha channel" on: after the run the document holds the focus mask in a channel
+// of its own, sharp in the middle and blurred at the edges.
+TEST(EditorFilterRunTest, TheMaskIsKeptInAChannelWhenAsked)
+{
+    kvtest::SetApplyTo(2);
+    {
+        KVPreferences preferences;
+        preferences.putBool("KVMainDialogModel.SaveMaskAsAlpha", true);
+        preferences.synchronize();
+    }
+    EditorHost host(TestHost{.moreSuites = true});
+    const EditorPlugins plugins;
+    EditorDocument& document = host.AddDocument(kWidth, kHeight);
+    host.SetLayerPixels(document.layers.front().id, Picture());
+    const int32_t documentID = document.id;
+    EXPECT_EQ(DoIt(host, nullptr), 0);
+    {
+        KVPreferences preferences;
+        preferences.putBool("KVMainDialogModel.SaveMaskAsAlpha", false);
+        preferences.synchronize();
+    }
+    const EditorDocument* after = host.App().FindDocument(documentID);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->channels, std::vector<std::string>{"Kestrovane Mask 1"});
+    const std::vector<uint8_t> mask = host.ChannelPixels(*after, "Kestrovane Mask 1");
+    ASSERT_EQ(mask.size(), size_t(kWidth) * kHeight);
+    const uint8_t middle = mask[size_t(kHeight / 2) * kWidth + kWidth / 2];
+    EXPECT_NE(middle, mask.front()) << "the mask is one grey";
+}
+
 // The flattened document after a run with `given` on a fresh picture; the recorded step in `recorded`.
 std::vector<uint8_t> RunOnPicture(PIActionDescriptor given, std::unique_ptr<PIActionDescriptorRecord>* recorded)
 {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
@@ -104,6 +106,79 @@ TEST(KveditorRealFilterTest, ANewTopLayerTakesTheEffectOfTheMergedLayers)
     EXPECT_EQ(result.samples, kvtest::ReadRasterFile(folder + "/flat.png").samples);
     EXPECT_EQ(kvtest::ReadFileBytes(image), imageBytes);
     kvtest::ExpectLastUsedUnderItsNames();
+}
+
+// Each "Apply to" setting over a picture 30 % opaque in one colour: the effect keeps the colour and
+// its coverage; a duplicate or a stamped layer over the picture stacks two such layers.
+TEST(KveditorRealFilterTest, ASemiTransparentPictureKeepsItsColourAndItsAlpha)
+{
+    constexpr std::array<uint8_t, 3> kColour{167, 59, 93};
+    constexpr uint8_t kAlpha = 77;            // 0.30
+    constexpr uint8_t kTwoLayersStacked = 131; // 0.30 + 0.30 x 0.70 = 0.51
+    constexpr int kLevels = 3;
+    const std::string folder = kvtest::MakeTempDir("transparent");
+    plat::RasterImage picture = Pattern([&](int, int) { return Colour{kColour}; });
+    for (size_t alpha = 3; alpha < picture.samples.size(); alpha += 4)
+        picture.samples[alpha] = kAlpha;
+    const std::string image = kvtest::WriteRasterFile(picture, folder + "/photo.png");
+    const struct {
+        int applyTo;
+        uint8_t alpha;
+    } cases[] = {{0, kTwoLayersStacked}, {1, kTwoLayersStacked}, {2, kAlpha}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("Apply to " + std::to_string(c.applyTo));
+        kvtest::SetApplyTo(c.applyTo);
+        const std::string output = folder + "/out" + std::to_string(c.applyTo) + ".png";
+        const Outcome run = Kveditor({"run", image, "-o", output, "--silent", "--preset", kPreset});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const plat::RasterImage result = kvtest::ReadRasterFile(output);
+        ASSERT_EQ(result.channels, 4);
+        int wrong = 0;
+        for (size_t pixel = 0; pixel + 4 <= result.samples.size(); pixel += 4) {
+            for (int channel = 0; channel < 3; ++channel)
+                wrong += std::abs(result.samples[pixel + channel] - kColour[channel]) > kLevels;
+            wrong += std::abs(result.samples[pixel + 3] - c.alpha) > 1;
+        }
+        EXPECT_EQ(wrong, 0) << "first pixel " << int(result.samples[0]) << "," << int(result.samples[1]) << ","
+                            << int(result.samples[2]) << "," << int(result.samples[3]);
+    }
+}
+
+// "Save mask as alpha channel": a layered document or a TIFF holds the focus mask after the
+// picture's transparency, the layered document under the channel's name.
+TEST(KveditorRealFilterTest, TheMaskChannelIsWrittenIntoLayeredDocumentsAndTiffs)
+{
+    kvtest::SetApplyTo(2);
+    {
+        KVPreferences preferences;
+        preferences.putBool("KVMainDialogModel.SaveMaskAsAlpha", true);
+        preferences.synchronize();
+    }
+    const std::string folder = kvtest::MakeTempDir("mask");
+    const std::string image = kvtest::WriteRasterFile(Pattern(Merged), folder + "/photo.png");
+    std::vector<std::vector<uint8_t>> masks;
+    for (const char* extension : {".psd", ".tif"}) {
+        SCOPED_TRACE(extension);
+        const std::string output = folder + "/out" + extension;
+        const Outcome run = Kveditor({"run", image, "-o", output, "--silent"});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const plat::RasterImage result = kvtest::ReadRasterFile(output);
+        ASSERT_EQ(result.channels, 5);
+        std::vector<uint8_t> mask;
+        for (size_t pixel = 0; pixel < size_t(kWidth) * kHeight; ++pixel) {
+            EXPECT_EQ(result.samples[pixel * 5 + 3], 255) << "the picture is opaque";
+            mask.push_back(result.samples[pixel * 5 + 4]);
+        }
+        EXPECT_NE(mask[size_t(kHeight / 2) * kWidth + kWidth / 2], mask.front()) << "the mask is one grey";
+        masks.push_back(mask);
+    }
+    EXPECT_EQ(masks[0], masks[1]);
+    const std::vector<uint8_t> document = kvtest::ReadFileBytes(folder + "/out.psd");
+    const std::string name = "Kestrovane Mask 1";
+    EXPECT_NE(std::search(document.begin(), document.end(), name.begin(), name.end()), document.end());
+    KVPreferences preferences;
+    preferences.putBool("KVMainDialogModel.SaveMaskAsAlpha", false);
+    preferences.synchronize();
 }
 
 TEST(KveditorRealFilterTest, AConduitSessionAppliesItsPresetAndSavesTheDocumentOverItsFile)

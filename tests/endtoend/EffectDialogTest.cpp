@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "EndToEndTest.h"
 #include "MainDialogDriver.h"
@@ -25,6 +26,8 @@ constexpr int kSampleSide = 512;
 constexpr double kSameSettings = 0.5;
 // The preview is drawn by GL sampling at the fitted zoom and shown through the screen.
 constexpr double kPreviewColourTolerance = 12.0;
+// The preview, drawn by GL sampling at the fitted zoom, against the written file scaled to its size.
+constexpr double kPreviewTolerance = 2 * kJpegTolerance;
 // A zoom stop may show the photo small in the middle of the black pane.
 constexpr double kZoomedDarkLimit = 0.99;
 constexpr uint32_t kSmallestPicture = 64;
@@ -104,6 +107,57 @@ TEST_F(EffectDialogTest, KveditorPreviewShowsTheEffectAndApplyWritesIt)
     EXPECT_EQ(ExitStatus(*editor), 0) << editor->Errors();
     EXPECT_LT(MeanDifference(ReadRasterFile(Path("dialog.jpg")), silent), kJpegTolerance);
     ExpectNoGLError();
+}
+
+// A layer above the photo, edited as the current layer (or as its duplicate, Command held): the
+// preview shows the photo plain beneath the edited layer, the grain and the vignette over both, as
+// the written file does.
+TEST_F(EffectDialogTest, KveditorPreviewOfALayerAboveThePhotoIsTheWrittenFile)
+{
+    // "Apply to" the current layer; dark edges and grain, which cover the photo below too.
+    WriteFileText(std::string(std::getenv("XDG_CONFIG_HOME")) + "/com.lumakworks.Kestrovane2.plist",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                  "\t<key>Show Welcome Dialog</key>\n\t<false/>\n\t<key>Apply to</key>\n\t<integer>2</integer>\n"
+                  "\t<key>KVMainDialogModel.VignetteBlendMode</key>\n\t<integer>0</integer>\n"
+                  "\t<key>KVMainDialogModel.VignetteLightness</key>\n\t<real>0.15</real>\n"
+                  "\t<key>KVMainDialogModel.VignetteMidpoint</key>\n\t<real>0.35</real>\n"
+                  "\t<key>KVMainDialogModel.GrainNoiseEnabled</key>\n\t<true/>\n"
+                  "\t<key>KVMainDialogModel.GrainNoiseAmount</key>\n\t<real>0.35</real>\n"
+                  "</dict>\n</plist>\n");
+    // A green square in the middle, transparent around it.
+    plat::RasterImage overlay;
+    overlay.width = overlay.height = kSampleSide;
+    overlay.depth = 8;
+    overlay.colourMode = plat::kColourModeRGB;
+    overlay.channels = 4;
+    std::string error;
+    ASSERT_TRUE(overlay.Allocate(error)) << error;
+    for (int y = kSampleSide / 3; y < 2 * kSampleSide / 3; ++y)
+        for (int x = kSampleSide / 3; x < 2 * kSampleSide / 3; ++x) {
+            uint8_t* pixel = &overlay.samples[(size_t(y) * kSampleSide + size_t(x)) * 4];
+            pixel[1] = 200;
+            pixel[3] = 255;
+        }
+    const std::string layer = WriteRasterFile(overlay, Path("overlay.png"));
+    for (const char* keys : {"", "command"}) {
+        SCOPED_TRACE(std::string("keys: ") + keys);
+        const std::string output = Path(std::string("layered") + keys + ".png");
+        std::vector<std::string> words{KV_PROGRAM_KVEDITOR, "run", SamplePhoto(), "--layer", layer, "-o", output};
+        if (*keys)
+            words.insert(words.end(), {"--keys", keys});
+        auto editor = Start(words);
+        const MainDialogDriver dialog(display_, *editor);
+        ASSERT_TRUE(dialog.Found()) << editor->Errors();
+        // The whole picture, whatever zoom the last Apply left.
+        dialog.WaitForPicture(dialog.Preview(), std::string("endtoend-layer-above-opened") + keys);
+        ASSERT_TRUE(dialog.ClickZoomStop(MainDialogDriver::ZoomStop::Fit));
+        const plat::RasterImage shown = WithoutBlackFrame(
+            dialog.WaitForPicture(dialog.Preview(), std::string("endtoend-layer-above-preview") + keys));
+        ASSERT_TRUE(dialog.ClickApply());
+        EXPECT_EQ(ExitStatus(*editor), 0) << editor->Errors();
+        const plat::RasterImage written = Resized(ReadRasterFile(output), shown.width, shown.height);
+        EXPECT_LT(MeanDifference(shown, written), kPreviewTolerance);
+    }
 }
 
 TEST_F(EffectDialogTest, Kv2EditMovedFocusBugMovesTheSharpZone)

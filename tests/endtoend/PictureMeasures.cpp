@@ -130,6 +130,34 @@ PictureArea AreaOfColour(const plat::RasterImage& picture, const MeanColour& col
     return right < 0 ? PictureArea() : PictureArea{left, top, right - left + 1, bottom - top + 1};
 }
 
+plat::RasterImage Resized(const plat::RasterImage& picture, uint32_t width, uint32_t height)
+{
+    plat::RasterImage scaled;
+    scaled.width = width;
+    scaled.height = height;
+    scaled.depth = 8;
+    scaled.colourMode = plat::kColourModeRGB;
+    scaled.channels = 3;
+    scaled.samples.resize(size_t(width) * height * 3);
+    uint8_t* out = scaled.samples.data();
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint32_t top = y * picture.height / height;
+        const uint32_t bottom = std::max(top + 1, (y + 1) * picture.height / height);
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t left = x * picture.width / width;
+            const uint32_t right = std::max(left + 1, (x + 1) * picture.width / width);
+            for (int channel = 0; channel < 3; ++channel) {
+                double total = 0;
+                for (uint32_t row = top; row < bottom; ++row)
+                    for (uint32_t column = left; column < right; ++column)
+                        total += Pixel(picture, int(column), int(row))[channel];
+                *out++ = uint8_t(total / double((bottom - top) * (right - left)) + 0.5);
+            }
+        }
+    }
+    return scaled;
+}
+
 plat::RasterImage WithoutBlackFrame(const plat::RasterImage& picture)
 {
     const int width = int(picture.width);

@@ -37,6 +37,9 @@ struct PictureArea {
     double Aspect() const { return height > 0 ? double(width) / height : 0.0; }
 };
 PictureArea AreaOfColour(const plat::RasterImage& picture, const MeanColour& colour, int tolerance);
+// The picture scaled to width x height, each pixel the mean of the area it covers (the nearest
+// pixel when enlarged); only its colour channels.
+plat::RasterImage Resized(const plat::RasterImage& picture, uint32_t width, uint32_t height);
 // The part of the picture inside the frame of rows and columns that are wholly black around it (a
 // fitted photo inside a pane).
 plat::RasterImage WithoutBlackFrame(const plat::RasterImage& picture);

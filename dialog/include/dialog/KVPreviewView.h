@@ -105,7 +105,11 @@ private:
     void SetInteractiveFlags();
     int PrepareCache(LumakPSImageCache*& cache, int size, int width, int height);
     int WaitForLensBlur(KVProgressDialog& progress, float magnification, int size);
-    int RenderTile(LumakPSImageCache& cache, LumakImageTile& tile, float magnification, VRect area);
+    struct RenderTiles;
+    int RenderTile(LumakPSImageCache& cache, RenderTiles& tiles, float magnification, VRect area);
+    // Draws the tile scene over a clear of `clear` grey and reads it back into `tile`; without the
+    // image layers only the grain and the vignette are drawn.
+    int DrawTile(const LumakScene& scene, VRect area, float clear, bool imageLayers, bool wide, LumakImageTile& tile);
 
     KVMainDialogModel* Model() const;
     // The pointer's image position and its offset from the current bug in screen pixels, y up.

@@ -70,6 +70,8 @@ public:
     // An alpha channel's pixels, one sample a pixel at the document's depth; black until a filter
     // wrote it.
     std::vector<uint8_t> ChannelPixels(const EditorDocument& document, const std::string& name) const;
+    // Every alpha channel of the document with its pixels, in order.
+    std::vector<EditorChannel> Channels(const EditorDocument& document) const;
     // The file a document was opened from: its profile and metadata go into every save.
     void SetDocumentFile(int32_t documentID, EditorImage file);
 

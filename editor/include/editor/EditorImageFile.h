@@ -25,6 +25,12 @@ struct EditorImage {
     plat::Plist properties;    // the file's properties and metadata
 };
 
+// An alpha channel of a document: one sample a pixel at the document's depth.
+struct EditorChannel {
+    std::string name;
+    std::vector<uint8_t> pixels;
+};
+
 // Nullopt, with the reason, for a missing, unreadable or undecodable file.
 std::optional<EditorImage> ReadEditorImage(const std::string& path, std::string& error);
 
@@ -37,8 +43,11 @@ std::string OutputTypeOf(const std::string& path);
 double JpegQualityFraction(int32_t editorQuality);
 
 // Writes the pixels (4 samples a pixel at `depth` bits) as `like`'s file would hold them: false,
-// with the reason, leaving any file at `path` unchanged.
+// with the reason, leaving any file at `path` unchanged. A layered document or a TIFF also keeps
+// the alpha channels, after a transparency channel (opaque where the picture is), named in a
+// layered document; the other formats have no place for them.
 bool WriteEditorImage(const std::string& path, const std::vector<uint8_t>& rgba, int32_t depth,
-                      const EditorImage& like, const EditorSaveOptions& options, std::string& error);
+                      const EditorImage& like, const EditorSaveOptions& options, std::string& error,
+                      const std::vector<EditorChannel>& channels = {});
 
 } // namespace kveditor

@@ -196,6 +196,9 @@ public:
     // --- Persistent values ---------------------------------------------------------------------
     int StorePersistentValues();
     int LoadPersistentValues();
+    // The stored values that no preset holds (bug opacity and grid, brush, mask channel): a dialog
+    // opened on a preset in a new process shows them as they were left.
+    void LoadClassWideValues();
 
     // --- Recorded parameters -------------------------------------------------------------------
     int WriteDescriptorParameters();

@@ -119,6 +119,8 @@ public:
     // The original image and its blurred layers composite as if every texel were opaque: a
     // semi-transparent pixel then keeps its colour instead of coming back darkened.
     bool opaqueImageTexels = false;
+    // Off, only the grain and the vignette are drawn: what they add over the image.
+    bool imageLayers = true;
 
     bool LayersToBuild() const { return m_layersToBuild; }
     bool BoxAndRadialBlurred() const { return m_boxAndRadialBlurred; }

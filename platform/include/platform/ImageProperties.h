@@ -27,6 +27,8 @@ inline constexpr int kImageTIFFCompressionLZW = 5;
 // True when the pixels are no longer those the metadata came with: the Exif thumbnail, which
 // would still show the old picture, is left out; the rest of the metadata is kept.
 inline constexpr char kImageDestinationPixelsChanged[] = "PixelsChanged";
+// An array of strings: the names of the extra channels, in order; a layered document keeps them.
+inline constexpr char kImageDestinationChannelNames[] = "ChannelNames";
 
 inline constexpr char kImageColorModelGray[] = "Gray";
 inline constexpr char kImageColorModelRGB[] = "RGB";

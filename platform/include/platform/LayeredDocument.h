@@ -8,6 +8,8 @@ namespace plat {
 
 inline constexpr uint16_t kDocumentResourceResolution = 0x03ED;
 inline constexpr uint16_t kDocumentResourceICCProfile = 0x040F;
+// The names of the extra channels, in order, as Pascal strings.
+inline constexpr uint16_t kDocumentResourceChannelNames = 0x03EE;
 // Where the metadata lives; written from the Exif, IPTC and XMP metadata.
 inline constexpr uint16_t kDocumentResourceIPTC = 0x0404;
 inline constexpr uint16_t kDocumentResourceExif = 0x0422;
