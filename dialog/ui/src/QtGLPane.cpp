@@ -239,19 +239,27 @@ private:
 
     void Key(QKeyEvent* e, bool down)
     {
-        PaneKeyEvent key;
-        key.text = e->text().toStdU16String();
-        key.autoRepeat = e->isAutoRepeat();
-        const bool handled = pane_.Listener() && pane_.Listener()->PaneKey(key, down);
-        if (handled)
+        // A key pressed with Control, Alt or Meta is the window's key equivalent, never a character
+        // typed into the pane: the window offers it to its menus, as it does from its own widgets.
+        const bool equivalent = down && (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (!equivalent && Typed(e, down))
             return;
-        // A QWindow keeps ignored keys to itself: hand them to the widget that holds it.
+        // A QWindow keeps other keys to itself: hand them to the widget that holds it.
         QWidget* holder = pane_.Widget();
         QWidget* target = holder ? holder->window() : nullptr;
         if (target && target != holder) {
             QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), e->count());
             QCoreApplication::sendEvent(target, &copy);
         }
+    }
+
+    // True when the listener took the key.
+    bool Typed(QKeyEvent* e, bool down)
+    {
+        PaneKeyEvent key;
+        key.text = e->text().toStdU16String();
+        key.autoRepeat = e->isAutoRepeat();
+        return pane_.Listener() && pane_.Listener()->PaneKey(key, down);
     }
 
     void EndDrag()
