@@ -22,6 +22,10 @@ void KV2PreviewViewMac::PaneMouseDown(const ui::PaneMouseEvent& event)
 {
     if (event.button != ui::PaneButton::Left)
         return;
+    // The preview takes the keys from a click on, as a view that accepts first responder does: a
+    // window manager gives the keyboard to the top-level window at each click.
+    if (Pane())
+        Pane()->TakeFocus();
     m_dragging = true;
     Fill(event, m_down);
     m_up = m_down;
