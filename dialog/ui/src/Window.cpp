@@ -424,7 +424,7 @@ void Window::UserKey(int key, bool down, bool autoRepeat, Control* focused)
                                        focused->Kind() == ControlKind::TextField);
         if (field)
             focused->UserCommit();
-        else if (defaultButton_)
+        if (defaultButton_)
             defaultButton_->UserClick();
         return;
     }
