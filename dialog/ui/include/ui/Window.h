@@ -45,6 +45,9 @@ public:
     // The controls added until EndInside go inside the view or scroll view, stacked downward or
     // across; insides nest.
     void BeginInside(Control& container, bool across = false);
+    // The controls added until EndInside lie across the view edge to edge from its top-left
+    // corner, without margins: the segments of a bar.
+    void BeginSegments(Control& container);
     void EndInside();
     void SetTitle(const std::string& title);
     const std::string& Title() const { return title_; }
