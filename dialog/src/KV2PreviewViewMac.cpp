@@ -22,8 +22,8 @@ void KV2PreviewViewMac::PaneMouseDown(const ui::PaneMouseEvent& event)
 {
     if (event.button != ui::PaneButton::Left)
         return;
-    // The preview takes the keys from a click on, as a view that accepts first responder does: a
-    // window manager gives the keyboard to the top-level window at each click.
+    // A click makes the preview the first responder, as a mouse-down does with a view that
+    // accepts it.
     if (Pane())
         Pane()->TakeFocus();
     m_dragging = true;

@@ -1,7 +1,8 @@
 // The main dialog's keys, its focus-bug list and a key-held drag, driven from outside: the zoom
 // shortcuts work over the preview and leave the brush opacity to the plain digits, every X after a
 // mask-brush stroke switches the mask mode, each bug's eye lies in its bug's row, Return saves in
-// Save Preset, and a drag with Super held tilts a focus bug under a window manager.
+// Save Preset, and a drag with Super held tilts a focus bug. Strokes and drags run under a window
+// manager, which takes the keyboard and Alt-drags as a person's desktop does.
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,10 @@ protected:
         return title;
     }
 
+    // A window manager on the test's X server until the result goes; it gives the keyboard to a
+    // top-level window at each click and takes Alt-drags to move windows.
+    std::unique_ptr<ChildProcess> StartWindowManager() { return Start({"/usr/bin/openbox"}); }
+
     static WindowPoint PreviewCentre(const MainDialogDriver& dialog)
     {
         return dialog.PaneAtImagePoint(dialog.Preview(), kSampleSide, kSampleSide, kSampleSide / 2.0, kSampleSide / 2.0);
@@ -217,6 +222,7 @@ TEST_F(MainDialogKeysTest, ZoomShortcutsOverThePreviewZoomAndOnlyAPlainDigitSets
 
 TEST_F(MainDialogKeysTest, EveryXAfterAMaskBrushStrokeSwitchesTheMaskMode)
 {
+    const std::unique_ptr<ChildProcess> windowManager = StartWindowManager();
     auto editor = Start({KV_PROGRAM_KVEDITOR, "run", SamplePhoto(), "-o", Path("strokes.jpg")});
     const MainDialogDriver dialog(display_, *editor);
     ASSERT_TRUE(dialog.Found()) << editor->Errors();
@@ -313,7 +319,7 @@ TEST_F(MainDialogKeysTest, ASuperDragOnTheFocusBugsBodyTiltsIt)
     auto run = Start({KV_PROGRAM_KVEDITOR, "run", SamplePhoto(), "-o", silent, "--silent"});
     ASSERT_EQ(ExitStatus(*run), 0) << run->Errors();
     // Under a window manager that moves windows on Alt-drags, as most do.
-    const std::unique_ptr<ChildProcess> windowManager = Start({"/usr/bin/openbox"});
+    const std::unique_ptr<ChildProcess> windowManager = StartWindowManager();
     auto editor = Start({KV_PROGRAM_KVEDITOR, "run", SamplePhoto(), "-o", Path("tilted.jpg")});
     const MainDialogDriver dialog(display_, *editor);
     ASSERT_TRUE(dialog.Found()) << editor->Errors();
