@@ -477,6 +477,10 @@ TEST_F(QtPaneTest, UnhandledKeysAndKeyEquivalentsReachTheWindow)
     pane.SetEventHandler(&takes);
     QCoreApplication::sendEvent(pane.Pane()->SurfaceWindow(), &e);
     EXPECT_EQ(window.keys, 1);
+    // The window keeps the keyboard; the pane's container, its focus widget, hands the keys over.
+    QCoreApplication::sendEvent(pane.Pane()->Widget(), &e);
+    EXPECT_EQ(window.keys, 1);
+    EXPECT_EQ(takes.Numbers(), (std::vector<int>{10010, 10010}));
     // A digit with a modifier is a menu's key, not the digit the view would take.
     takes.log.clear();
     for (const Qt::KeyboardModifier modifier : {Qt::ControlModifier, Qt::AltModifier, Qt::MetaModifier}) {
