@@ -298,6 +298,10 @@ TEST_F(MainDialogKeysTest, ReturnInSavePresetSaves)
     ASSERT_NE(save, 0u);
     Screenshot(save, "e2e-save-preset");
     ASSERT_TRUE(XdotoolInput::Focus(save));
+    // From the category to the name, which is typed anew; Return right after typing.
+    ASSERT_TRUE(XdotoolInput::Key("Tab"));
+    ASSERT_TRUE(XdotoolInput::Key("ctrl+a"));
+    ASSERT_TRUE(XdotoolInput::Type("Returned"));
     ASSERT_TRUE(XdotoolInput::Key("Return"));
     EXPECT_TRUE(XdotoolInput::WaitForWindowsGone(editor->Pid(), "^Save Preset$", kPatience));
 
@@ -306,9 +310,9 @@ TEST_F(MainDialogKeysTest, ReturnInSavePresetSaves)
     for (const char* root : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "KESTROVANE_SHARE_DIR", "HOME"}) {
         const std::filesystem::path folder = std::getenv(root);
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-            saved = saved || entry.path().filename() == "My Preset.kvp";
+            saved = saved || entry.path().filename() == "Returned.kvp";
     }
-    EXPECT_TRUE(saved) << "no My Preset.kvp was written";
+    EXPECT_TRUE(saved) << "no Returned.kvp was written";
     ASSERT_TRUE(dialog.ClickCancel());
     EXPECT_EQ(ExitStatus(*editor), 1) << editor->Errors();
 }
