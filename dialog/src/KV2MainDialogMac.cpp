@@ -716,9 +716,13 @@ void KV2MainDialogMac::willDisplayOnOffCell(int row, ui::Canvas& canvas, const u
 {
     const plat::RasterImage& image = send(kOnOffMessage, row) != 0 ? _eyeOnImage : _eyeOffImage;
     const ui::RectF cell{r.x, r.y, Outlet("_apertureList")->LeadingColumnWidth(), r.height};
-    if (!image.samples.empty())
-        canvas.DrawImage(KV2OnOffButtonCell::ImageFrame(cell, {double(image.width), double(image.height)}, true),
-                         image);
+    if (!image.samples.empty()) {
+        // The list is a flipped view, where the frame's y is the image's bottom edge; the canvas
+        // draws from the top-left corner.
+        LumakRect frame = KV2OnOffButtonCell::ImageFrame(cell, {double(image.width), double(image.height)}, true);
+        frame.y -= frame.height;
+        canvas.DrawImage(frame, image);
+    }
     canvas.SetLineWidth(0.5);
     const double x = static_cast<int>(static_cast<int>(image.width) + r.x + 7.0);
     canvas.Line({x, r.y}, {x, r.y + r.height}, kStroke);

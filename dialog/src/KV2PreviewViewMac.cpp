@@ -22,6 +22,10 @@ void KV2PreviewViewMac::PaneMouseDown(const ui::PaneMouseEvent& event)
 {
     if (event.button != ui::PaneButton::Left)
         return;
+    // A click makes the preview the first responder, as a mouse-down does with a view that
+    // accepts it.
+    if (Pane())
+        Pane()->TakeFocus();
     m_dragging = true;
     Fill(event, m_down);
     m_up = m_down;

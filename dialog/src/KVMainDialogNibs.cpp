@@ -16,6 +16,7 @@ constexpr int kContentWidth = 1100;
 constexpr int kContentHeight = 760;
 constexpr int kPanesWidth = 320;
 constexpr int kBarHeight = 24;
+constexpr int kPresetsBarSegment = 26;
 constexpr int kControl = ui::kModifierControl;
 constexpr int kFewestBlades = 3;
 constexpr int kMostBlades = 20;
@@ -30,15 +31,19 @@ void AddSliderRow(ui::Window& window, const char* title, const char* slider, con
     window.NewRow();
 }
 
-// A list pane's list, and the bar below it with the add and delete buttons.
-void AddListWithButtons(ui::Window& window, const char* list, const char* add, const char* del, const char* bar)
+// A list pane's list, and the bar below it whose first two segments, `segment` wide as the bar's
+// painters draw them, are the add and delete buttons.
+void AddListWithButtons(ui::Window& window, const char* list, const char* add, const char* del, const char* bar,
+                        int segment)
 {
     window.Add(ControlKind::List, list);
     window.NewRow();
-    // Square buttons as high as the bar beside them.
-    window.Add(ControlKind::Button, add, "+").SetFixedSize(kBarHeight, kBarHeight);
-    window.Add(ControlKind::Button, del, "−").SetFixedSize(kBarHeight, kBarHeight);
-    window.Add(ControlKind::View, bar);
+    ui::Control& barView = window.Add(ControlKind::View, bar);
+    barView.SetFixedSize(0, kBarHeight);
+    window.BeginSegments(barView);
+    window.Add(ControlKind::Button, add, "+").SetFixedSize(segment, kBarHeight);
+    window.Add(ControlKind::Button, del, "−").SetFixedSize(segment, kBarHeight);
+    window.EndInside();
     window.NewRow();
 }
 
@@ -114,11 +119,14 @@ bool BuildMainDialog(ui::Window& window)
 bool BuildAperturePane(ui::Window& window)
 {
     window.SetTitle("Focus Bugs");
-    window.Add(ControlKind::Label, "_apertureLabel", "Focus bugs");
+    // The heading stays enabled in every blur version: the Classic blur greys "_apertureLabel",
+    // which is the blur pane's "Iris:" label here.
+    window.Add(ControlKind::Label, "_apertureHeadingLabel", "Focus bugs");
     window.Add(ControlKind::Button, "_apertureResetButton", "Reset");
     window.NewRow();
+    // The bar's segments are as wide as it is high.
     AddListWithButtons(window, "_apertureList", "_apertureAddButton", "_apertureDelButton",
-                       "_apertureBottomMarginView");
+                       "_apertureBottomMarginView", kBarHeight);
     window.Add(ControlKind::Label, "_apertureShapeLabel", "Shape:");
     AddPopUp(window, "_apertureShapePopupButton", {"Round", "Planar"});
     window.NewRow();
@@ -145,7 +153,7 @@ bool BuildBlurPane(ui::Window& window)
     // Item 0 stands for no lens preset; the controller adds the Lens Presets folder's names.
     AddPopUp(window, "_lensPresetsPopUpButton", {"None"});
     window.NewRow();
-    window.Add(ControlKind::Label, "_irisShapeLabel", "Iris:");
+    window.Add(ControlKind::Label, "_apertureLabel", "Iris:");
     // Item k has k + 3 blades.
     ui::Control& iris = AddPopUp(window, "_irisShapePopUpButton", {});
     for (int blades = kFewestBlades; blades <= kMostBlades; ++blades)
@@ -220,7 +228,8 @@ bool BuildVignettePane(ui::Window& window)
 bool BuildPresetsPane(ui::Window& window)
 {
     window.SetTitle("Presets");
-    AddListWithButtons(window, "_presetsList", "_addPresetButton", "_deletePresetButton", "_presetsBottomMarginView");
+    AddListWithButtons(window, "_presetsList", "_addPresetButton", "_deletePresetButton", "_presetsBottomMarginView",
+                       kPresetsBarSegment);
     window.Add(ControlKind::Button, "_findMoreOnlineButton", "Find More Online");
     return true;
 }
@@ -272,7 +281,7 @@ void AddViewMenu(ui::MenuBar& bar)
     view.AddItem("Fit on Screen", {}, FourCharCode("Fit "), {}, KeyEquivalent{'0', kControl});
     view.AddItem("Actual Pixels", {}, FourCharCode("APix"), {}, KeyEquivalent{'1', kControl});
     view.AddSeparator();
-    view.AddItem("Show Focus Bug", {}, FourCharCode("Aptr"));
+    view.AddItem("Show Mask", {}, FourCharCode("Aptr"));
     view.AddItem("Preview", {}, FourCharCode("Prvw"));
     view.AddSeparator();
     // The item's place in its menu chooses the opacity, the grid state and the pane.

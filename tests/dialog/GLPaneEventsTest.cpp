@@ -6,6 +6,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -455,7 +457,7 @@ TEST_F(QtPaneTest, TranslatesRealEvents)
     pane.SetEventHandler(nullptr);
 }
 
-TEST_F(QtPaneTest, UnhandledKeyReachesTheWindow)
+TEST_F(QtPaneTest, UnhandledKeysAndKeyEquivalentsReachTheWindow)
 {
     KV2PreviewViewMac pane(NewPane(60, 40));
     Recorder declines(0);
@@ -475,6 +477,19 @@ TEST_F(QtPaneTest, UnhandledKeyReachesTheWindow)
     pane.SetEventHandler(&takes);
     QCoreApplication::sendEvent(pane.Pane()->SurfaceWindow(), &e);
     EXPECT_EQ(window.keys, 1);
+    // The window keeps the keyboard; the pane's container, its focus widget, hands the keys over.
+    QCoreApplication::sendEvent(pane.Pane()->Widget(), &e);
+    EXPECT_EQ(window.keys, 1);
+    EXPECT_EQ(takes.Numbers(), (std::vector<int>{10010, 10010}));
+    // A digit with a modifier is a menu's key, not the digit the view would take.
+    takes.log.clear();
+    for (const Qt::KeyboardModifier modifier : {Qt::ControlModifier, Qt::AltModifier, Qt::MetaModifier}) {
+        QKeyEvent equivalent(QEvent::KeyPress, Qt::Key_0, modifier, "0");
+        QCoreApplication::sendEvent(pane.Pane()->SurfaceWindow(), &equivalent);
+    }
+    EXPECT_EQ(window.keys, 4);
+    const std::vector<int> numbers = takes.Numbers();
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 10010), 0) << "the view was sent a key equivalent";
     pane.SetEventHandler(nullptr);
 }
 

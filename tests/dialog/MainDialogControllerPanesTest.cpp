@@ -565,6 +565,7 @@ TEST_F(ControllerPanesTest, ResetsRefreshTheirPaneAndOptionsUseTheGeometryCodeFo
 TEST_F(ControllerPanesTest, TheBlurVersionGovernsTheIrisControlsAndTheMotionSlider)
 {
     Start();
+    EXPECT_EQ(Outlet("_apertureLabel").Text(), "Iris:");
     FreshHistory();
     model->BlurVersion = 2;
     const char* lensOnly[] = {"_lensPresetsPopUpButton", "_irisShapePopUpButton", "_irisCurvatureSlider",
@@ -577,6 +578,7 @@ TEST_F(ControllerPanesTest, TheBlurVersionGovernsTheIrisControlsAndTheMotionSlid
         EXPECT_EQ(model->BlurVersion, version);
         for (const char* outlet : lensOnly)
             EXPECT_EQ(Outlet(outlet).IsEnabled(), enabled) << outlet;
+        EXPECT_TRUE(Outlet("_apertureHeadingLabel").IsEnabled()) << "the focus-bug pane's heading greys";
         EXPECT_EQ(Outlet("_blurMotionSlider").Maximum(), maximum);
         EXPECT_EQ(log.codes, std::vector<int>{0});
     }

@@ -190,23 +190,27 @@ TEST(WindowLayer, CloseBoxAndEscapeSendTheCancelActionAndLeaveTheWindowOpen)
     EXPECT_TRUE(openAfter);
 }
 
-TEST(WindowLayer, ReturnCommitsANumericFieldAndReachesOnlyANamedDefaultButton)
+TEST(WindowLayer, ReturnCommitsTheFocusedFieldAndThenPressesANamedDefaultButton)
 {
     SampleWindow withoutDefault;
     {
         kvtest::ScriptedSession session;
-        session.script->Key("", ui::kKeyReturn).Click("ok");
+        session.script->Type("number", "8").Key("number", ui::kKeyReturn).Key("", ui::kKeyReturn).Click("ok");
         EXPECT_EQ(ui::runModal(*withoutDefault.window), 1);
+        EXPECT_EQ(withoutDefault.log.actions["number"], 1);
+    }
+    for (const char* field : {"number", "text"}) {
+        SampleWindow withDefault(true);
+        kvtest::ScriptedSession session;
+        session.script->Type(field, "9").Key(field, ui::kKeyReturn);
+        EXPECT_EQ(ui::runModal(*withDefault.window), 1) << "Return in the " << field << " field presses the default button";
+        EXPECT_EQ(withDefault.log.actions[field], 1) << "the " << field << " field is committed first";
+        EXPECT_EQ(withDefault.window->Outlet(field)->Text(), "9");
     }
     SampleWindow withDefault(true);
     kvtest::ScriptedSession session;
-    int numberActionsBeforeDefault = -1;
-    session.script->Type("number", "9").Key("number", ui::kKeyReturn).Inspect([&](ui::Window&) {
-        numberActionsBeforeDefault = withDefault.log.actions["number"];
-    }).Key("", ui::kKeyReturn);
+    session.script->Key("", ui::kKeyReturn);
     EXPECT_EQ(ui::runModal(*withDefault.window), 1) << "Return outside a field presses the default button";
-    EXPECT_EQ(numberActionsBeforeDefault, 1);
-    EXPECT_EQ(withDefault.window->Outlet("number")->Text(), "9");
 }
 
 TEST(WindowLayer, ReleasesOfAutoRepeatedKeysAreDropped)

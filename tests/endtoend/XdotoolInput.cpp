@@ -91,15 +91,32 @@ bool XdotoolInput::Scroll(XWindowId window, WindowPoint at, int notches)
     return Run(Joined({MoveTo(window, at), {"click", "--repeat", std::to_string(std::abs(notches)), button}})).has_value();
 }
 
-bool XdotoolInput::Drag(XWindowId window, WindowPoint from, WindowPoint to)
+bool XdotoolInput::Drag(XWindowId window, WindowPoint from, WindowPoint to, const std::string& holding)
 {
     constexpr int kSteps = 8;
-    std::vector<std::string> words = Joined({MoveTo(window, from), {"mousedown", "1"}});
+    std::vector<std::string> words = MoveTo(window, from);
+    if (!holding.empty())
+        words = Joined({words, {"keydown", holding}});
+    words = Joined({words, {"mousedown", "1"}});
     for (int step = 1; step <= kSteps; ++step) {
         const WindowPoint along{from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps};
         words = Joined({words, MoveTo(window, along)});
     }
-    return Run(Joined({words, {"mouseup", "1"}})).has_value();
+    words = Joined({words, {"mouseup", "1"}});
+    // The program reads the held keys when it handles the press, after xdotool has sent it all.
+    if (!holding.empty())
+        words = Joined({words, {"sleep", "0.5", "keyup", holding}});
+    return Run(words).has_value();
+}
+
+bool XdotoolInput::Hover(XWindowId window, WindowPoint at) { return Run(MoveTo(window, at)).has_value(); }
+
+std::optional<std::string> XdotoolInput::Title(XWindowId window)
+{
+    std::optional<std::string> title = Run({"getwindowname", std::to_string(window)});
+    if (title && !title->empty() && title->back() == '\n')
+        title->pop_back();
+    return title;
 }
 
 bool XdotoolInput::TurnWheel(XWindowId window, WindowPoint at, int notches)

@@ -32,8 +32,13 @@ public:
     static bool RightClick(XWindowId window, WindowPoint at);
     // `notches` turns of the mouse wheel at `at`: down when positive, up when negative.
     static bool Scroll(XWindowId window, WindowPoint at, int notches);
-    // Press at `from`, move in steps, release at `to`.
-    static bool Drag(XWindowId window, WindowPoint from, WindowPoint to);
+    // Press at `from`, move in steps, release at `to`, with the key named `holding` ("super") held
+    // throughout when one is given.
+    static bool Drag(XWindowId window, WindowPoint from, WindowPoint to, const std::string& holding = {});
+    // Puts the pointer at `at`.
+    static bool Hover(XWindowId window, WindowPoint at);
+    // The window's title; nothing when it is gone.
+    static std::optional<std::string> Title(XWindowId window);
     // Turns the wheel at `at` by `notches`: positive toward the user (down), negative away (up).
     static bool TurnWheel(XWindowId window, WindowPoint at, int notches);
     // Key names as X knows them ("Escape", "Return", "ctrl+a"), to the window with the focus.

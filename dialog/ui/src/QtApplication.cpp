@@ -106,15 +106,14 @@ uint32_t QtModifierKeys()
 {
     const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
     uint32_t keys = 0;
-    // Qt names the Command key of the original platform Control; Option is Alt.
+    // Qt names the Command key of the original platform Control. Option is Alt, and also Super
+    // (Qt's Meta), since window managers take Alt-drags to move windows.
     if (held & Qt::ControlModifier)
         keys |= plat::kModifierCommand;
     if (held & Qt::ShiftModifier)
         keys |= plat::kModifierShift;
-    if (held & Qt::AltModifier)
+    if (held & (Qt::AltModifier | Qt::MetaModifier))
         keys |= plat::kModifierOption;
-    if (held & Qt::MetaModifier)
-        keys |= plat::kModifierControl;
     return keys;
 }
 

@@ -35,6 +35,7 @@
 #include <QUrl>
 
 #include "QtCanvas.h"
+#include "QtEventHook.h"
 #include "QtListRows.h"
 #include "QtRasterImage.h"
 #include "ui/Control.h"
@@ -65,19 +66,6 @@ Widget* Made(const Control& control, QWidget* parent)
     }
     return new Widget(parent);
 }
-
-// Calls a function for the events of one type that reach a widget; the event goes on.
-class EventHook final : public QObject {
-public:
-    using Hook = std::function<bool(QEvent*)>;
-    EventHook(QObject* watched, Hook hook) : QObject(watched), hook_(std::move(hook)) { watched->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override { return hook_(event); }
-
-private:
-    Hook hook_;
-};
 
 // A wheel turned over a setting the user has not chosen (by a click or Tab) goes on to what holds
 // it, so that scrolling a column of settings passes over them and changes none.

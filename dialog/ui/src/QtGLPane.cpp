@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "QtEventHook.h"
 #include "platform/WindowFramebuffer.h"
 
 namespace ui {
@@ -66,6 +67,10 @@ public:
     explicit Surface(QtGLPane& pane) : pane_(pane)
     {
         setSurfaceType(QWindow::OpenGLSurface);
+        // The keyboard stays with the top-level window, whose focus widget the container becomes:
+        // a window manager gives the keyboard to the top-level window at each click, and Qt would
+        // give it back to the pane at every second click only.
+        setFlag(Qt::WindowDoesNotAcceptFocus);
         QSurfaceFormat format;
         format.setProfile(QSurfaceFormat::CompatibilityProfile);
         format.setStencilBufferSize(8);
@@ -207,13 +212,30 @@ protected:
 
     void keyPressEvent(QKeyEvent* e) override { Key(e, true); }
 
-    void keyReleaseEvent(QKeyEvent* e) override
+    void keyReleaseEvent(QKeyEvent* e) override { Key(e, false); }
+
+public:
+    // A key that reaches the pane, through its surface or its container; auto-repeated releases
+    // are dropped.
+    void Key(QKeyEvent* e, bool down)
     {
-        if (e->isAutoRepeat())
+        if (!down && e->isAutoRepeat())
             return;
-        Key(e, false);
+        // A key pressed with Control, Alt or Meta is the window's key equivalent, never a character
+        // typed into the pane: the window offers it to its menus, as it does from its own widgets.
+        const bool equivalent = down && (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (!equivalent && Typed(e, down))
+            return;
+        // Other keys go on to the window that holds the pane.
+        QWidget* holder = pane_.Widget();
+        QWidget* target = holder ? holder->window() : nullptr;
+        if (target && target != holder) {
+            QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), e->count());
+            QCoreApplication::sendEvent(target, &copy);
+        }
     }
 
+protected:
     void wheelEvent(QWheelEvent* e) override
     {
         if (!pane_.Listener())
@@ -237,21 +259,13 @@ private:
         return record;
     }
 
-    void Key(QKeyEvent* e, bool down)
+    // True when the listener took the key.
+    bool Typed(QKeyEvent* e, bool down)
     {
         PaneKeyEvent key;
         key.text = e->text().toStdU16String();
         key.autoRepeat = e->isAutoRepeat();
-        const bool handled = pane_.Listener() && pane_.Listener()->PaneKey(key, down);
-        if (handled)
-            return;
-        // A QWindow keeps ignored keys to itself: hand them to the widget that holds it.
-        QWidget* holder = pane_.Widget();
-        QWidget* target = holder ? holder->window() : nullptr;
-        if (target && target != holder) {
-            QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), e->count());
-            QCoreApplication::sendEvent(target, &copy);
-        }
+        return pane_.Listener() && pane_.Listener()->PaneKey(key, down);
     }
 
     void EndDrag()
@@ -292,6 +306,12 @@ std::unique_ptr<GLPane> QtGLPane::New(int width, int height, std::string& error)
     pane->container_->setMinimumSize(1, 1);
     pane->container_->resize(width, height);
     pane->container_->setFocusPolicy(Qt::StrongFocus);
+    new EventHook(pane->container_, [surface](QEvent* event) {
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if (key)
+            surface->Key(static_cast<QKeyEvent*>(event), event->type() == QEvent::KeyPress);
+        return key;
+    });
     return pane;
 }
 
@@ -366,8 +386,8 @@ void QtGLPane::EnableMouseMoved(bool enable)
 
 void QtGLPane::TakeFocus()
 {
-    if (surface_)
-        surface_->requestActivate();
+    if (container_)
+        container_->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* QtGLPane::Widget() const { return container_.data(); }

@@ -69,11 +69,17 @@ public:
         control.AttachWidget(widget);
     }
 
-    void BeginInside(Control& container, bool across)
+    void BeginInside(Control& container, bool across, bool segments = false)
     {
         auto* content = container.Widget() ? qobject_cast<QBoxLayout*>(ContentLayout(*container.Widget())) : nullptr;
         QBoxLayout* inside = across ? static_cast<QBoxLayout*>(new QHBoxLayout) : new QVBoxLayout;
         inside->setContentsMargins(0, 0, 0, 0);
+        if (segments) {
+            inside->setSpacing(0);
+            inside->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            if (content)
+                content->setContentsMargins(0, 0, 0, 0);
+        }
         if (content)
             content->addLayout(inside);
         else
@@ -212,6 +218,13 @@ void Window::BeginInside(Control& container, bool across)
     insides_.emplace_back(&container, across);
     if (widget_)
         widget_->BeginInside(container, across);
+}
+
+void Window::BeginSegments(Control& container)
+{
+    insides_.emplace_back(&container, true);
+    if (widget_)
+        widget_->BeginInside(container, true, true);
 }
 
 void Window::EndInside()
@@ -424,7 +437,7 @@ void Window::UserKey(int key, bool down, bool autoRepeat, Control* focused)
                                        focused->Kind() == ControlKind::TextField);
         if (field)
             focused->UserCommit();
-        else if (defaultButton_)
+        if (defaultButton_)
             defaultButton_->UserClick();
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // A window made by a builder (Builders.h): its controls by outlet name, its level, order and
 // look. The close box and Escape send the window's cancel action and never close the window
-// themselves; Return commits the focused field and otherwise presses the default button, which
+// themselves; Return commits the focused field and then presses the default button, which
 // exists only when the builder names one; releases of auto-repeated keys never reach the key
 // handler. In a Qt window the controls drive widgets; headless the window only keeps its state.
 // Main thread only.
@@ -45,6 +45,9 @@ public:
     // The controls added until EndInside go inside the view or scroll view, stacked downward or
     // across; insides nest.
     void BeginInside(Control& container, bool across = false);
+    // The controls added until EndInside lie across the view edge to edge from its top-left
+    // corner, without margins: the segments of a bar.
+    void BeginSegments(Control& container);
     void EndInside();
     void SetTitle(const std::string& title);
     const std::string& Title() const { return title_; }
