@@ -204,7 +204,7 @@ TEST_F(EffectDialogTest, WheelOverASliderWithoutFocusScrollsTheSettingsAndChange
 
     // Each notch scrolls the column under the pointer, which then lies over the next settings.
     constexpr int kNotches = 3;
-    ASSERT_TRUE(XdotoolInput::TurnWheel(dialog.Window(), dialog.BlurAmountHandle(), kNotches));
+    ASSERT_TRUE(XdotoolInput::Scroll(dialog.Window(), dialog.BlurAmountHandle(), kNotches));
     const plat::RasterImage after = dialog.WaitForChange(dialog.Window(), column, before, "endtoend-wheel-column-after");
     EXPECT_GT(VerticalShift(before, after), 0) << "the settings did not scroll up";
 

@@ -228,7 +228,7 @@ TEST_F(MainDialogKeysTest, EveryXAfterAMaskBrushStrokeSwitchesTheMaskMode)
     ASSERT_TRUE(dialog.Found()) << editor->Errors();
     dialog.WaitForPicture(dialog.Preview(), "e2e-strokes-preview");
     const ScreenRect column = dialog.SettingsColumn();
-    ASSERT_TRUE(XdotoolInput::TurnWheel(dialog.Window(), {column.x + 4, column.y + 4}, kNotchesToTheMaskingPane));
+    ASSERT_TRUE(XdotoolInput::Scroll(dialog.Window(), {column.x + 4, column.y + 4}, kNotchesToTheMaskingPane));
     const WindowPoint centre = PreviewCentre(dialog);
     ASSERT_TRUE(XdotoolInput::Hover(dialog.Preview(), centre));
     ASSERT_TRUE(XdotoolInput::Key("m"));

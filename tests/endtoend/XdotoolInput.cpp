@@ -119,12 +119,6 @@ std::optional<std::string> XdotoolInput::Title(XWindowId window)
     return title;
 }
 
-bool XdotoolInput::TurnWheel(XWindowId window, WindowPoint at, int notches)
-{
-    // X reports the wheel as buttons: 4 away from the user, 5 toward.
-    const std::string button = notches > 0 ? "5" : "4";
-    return Run(Joined({MoveTo(window, at), {"click", "--repeat", std::to_string(std::abs(notches)), button}})).has_value();
-}
 
 bool XdotoolInput::Key(const std::string& keys) { return Run({"key", "--clearmodifiers", keys}).has_value(); }
 

@@ -39,8 +39,6 @@ public:
     static bool Hover(XWindowId window, WindowPoint at);
     // The window's title; nothing when it is gone.
     static std::optional<std::string> Title(XWindowId window);
-    // Turns the wheel at `at` by `notches`: positive toward the user (down), negative away (up).
-    static bool TurnWheel(XWindowId window, WindowPoint at, int notches);
     // Key names as X knows them ("Escape", "Return", "ctrl+a"), to the window with the focus.
     static bool Key(const std::string& keys);
     static bool Type(const std::string& text);
