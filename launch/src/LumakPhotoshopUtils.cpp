@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "hostbridge/PIUSuites.h"
+#include "platform/OpenWithDefaultApp.h"
 #include "pluginapi/PIDescriptorCodes.h"
 #include "shared/LumakErrors.h"
 
@@ -85,36 +86,6 @@ void LumakPhotoshopUtils::showHostWindows(plat::HostWindows& windows)
 
 namespace {
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-bool PercentDecode(std::string_view text, std::string& out)
-{
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size())
-            return false;
-        const int high = HexDigit(text[i + 1]);
-        const int low = HexDigit(text[i + 2]);
-        if (high < 0 || low < 0)
-            return false;
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return true;
-}
-
 // The part after "file:", its authority removed; the text itself when it has no scheme.
 bool StripFileScheme(std::string_view text, std::string_view& path)
 {
@@ -143,7 +114,7 @@ bool LumakPhotoshopUtils::PresetPathFromURLText(const std::string& text, std::st
 {
     std::string_view encoded;
     std::string decoded;
-    if (!StripFileScheme(text, encoded) || !PercentDecode(encoded, decoded))
+    if (!StripFileScheme(text, encoded) || !plat::PercentDecode(encoded, decoded))
         return false;
     if (decoded.empty() || decoded.size() >= kLumakMaxPresetPath ||
         decoded.find('\0') != std::string::npos)

@@ -91,19 +91,28 @@ std::string FileURL(const std::string& path)
     return url;
 }
 
-std::string PercentDecoded(const std::string& text)
+bool PercentDecode(std::string_view text, std::string& out)
 {
-    std::string decoded;
+    bool whole = true;
     for (size_t i = 0; i < text.size(); ++i) {
-        const int high = text[i] == '%' && i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
+        const bool escape = text[i] == '%';
+        const int high = escape && i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
         const int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
         if (low >= 0) {
-            decoded += static_cast<char>(high * 16 + low);
+            out += static_cast<char>(high * 16 + low);
             i += 2;
         } else {
-            decoded += text[i];
+            whole = whole && !escape;
+            out += text[i];
         }
     }
+    return whole;
+}
+
+std::string PercentDecoded(std::string_view text)
+{
+    std::string decoded;
+    PercentDecode(text, decoded);
     return decoded;
 }
 

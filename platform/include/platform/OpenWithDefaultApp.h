@@ -3,6 +3,7 @@
 // posix_spawnp with the target as its one argument, never through a shell.
 
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -12,8 +13,12 @@ bool IsURL(const std::string& text);
 // The file URL of an absolute path, every byte but letters, digits, "-._~/" percent-encoded.
 std::string FileURL(const std::string& path);
 
-// The text with its "%XY" escapes decoded; a "%" without two hex digits stays as it is.
-std::string PercentDecoded(const std::string& text);
+// Appends the text with its "%XY" escapes decoded to `out`; a "%" without two hex digits stays
+// as it is and makes the answer false.
+bool PercentDecode(std::string_view text, std::string& out);
+
+// The text with its "%XY" escapes decoded, a "%" without two hex digits kept.
+std::string PercentDecoded(std::string_view text);
 
 // False when the text is not a URL or the opener cannot be started (errno then says why).
 bool OpenURL(const std::string& url);
