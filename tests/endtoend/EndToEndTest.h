@@ -59,6 +59,8 @@ protected:
                                          const std::optional<ScreenRect>& part = std::nullopt);
     // The shared log of the programs run in this binary's folders.
     static std::string LogText();
+    // A failure for every entry of that log that tells of a failed OpenGL step.
+    static void ExpectNoGLError();
     // The shipped presets, copied where an installed product keeps them ($KESTROVANE_SHARE_DIR).
     static void ShipPresets();
     // The filter's welcome page, which it shows on its first run, turned off as its check box does.
