@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -148,6 +149,13 @@ bool AnyColourSample(const LumakPSImageCache& cache, int width, int height)
                 return true;
     }
     return false;
+}
+
+// For the tests that drive the real programs: a tile pass that meets a GL error, and one that draws
+// nothing, so that the render's guards can be seen to hold.
+bool TestSwitch(const char* name)
+{
+    return std::getenv(name) != nullptr;
 }
 
 } // namespace
@@ -335,7 +343,10 @@ int KVPreviewView::RenderTile(LumakPSImageCache& cache, LumakImageTile& tile, fl
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     const unsigned long failures = LumakGLErrors::FailureCount();
-    m_renderer.Draw(scene, GL_LINEAR);
+    if (TestSwitch("KESTROVANE_TEST_GL_ERROR_IN_RENDER"))
+        glEnable(GL_NONE);
+    if (!TestSwitch("KESTROVANE_TEST_RENDER_DRAWS_NOTHING"))
+        m_renderer.Draw(scene, GL_LINEAR);
     AddElapsed(start, m_readImageTimes.draw);
 
     const bool wide = cache.bytesPerChannel == 2;
