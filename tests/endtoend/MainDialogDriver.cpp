@@ -7,6 +7,7 @@
 
 #include "PictureMeasures.h"
 #include "Screenshots.h"
+#include "support/WaitUntil.h"
 
 namespace kvtest {
 namespace {
@@ -33,11 +34,19 @@ constexpr int kColumnAboveWindowBottom = 24;
 constexpr int kScrollBarWidth = 16;
 // From the navigator's lower left corner.
 constexpr WindowPoint kBlurAmountHandle{86, 431};
+// The blur's pop-up lies below the column's first screen: three notches of the wheel over the
+// column bring it up to here.
+constexpr int kNotchesToBlurPopUp = 3;
+constexpr WindowPoint kBlurVersionPopUp{136, 307};
+// A point of the column over no control, where the wheel scrolls it.
+constexpr WindowPoint kColumnLabels{10, 300};
+// Any of the program's windows: an open pop-up's list is one more.
+constexpr const char* kAnyTitle = ".*";
 
 } // namespace
 
 MainDialogDriver::MainDialogDriver(const XDisplayConnection& display, const ChildProcess& program)
-    : display_(display)
+    : display_(display), pid_(program.Pid())
 {
     // The dialog's window shows before its panes are mapped, and a window of that title may come
     // and go before it.
@@ -137,6 +146,24 @@ bool MainDialogDriver::ClickCancel() const
 {
     const std::optional<ScreenRect> frame = display_.Frame(window_);
     return frame && ClickInToolBar(frame->width - kCancelFromRight);
+}
+
+bool MainDialogDriver::ChooseBlurVersion(BlurVersion version) const
+{
+    const ScreenRect navigator = NavigatorInWindow();
+    const int below = navigator.y + navigator.height;
+    const WindowPoint labels{navigator.x + kColumnLabels.x, below + kColumnLabels.y};
+    if (!XdotoolInput::Scroll(window_, labels, kNotchesToBlurPopUp))
+        return false;
+    const auto windowCount = [this] { return XdotoolInput::WaitForWindows(pid_, kAnyTitle, kPicturePatience).size(); };
+    const size_t closed = windowCount();
+    if (!XdotoolInput::Click(window_, {navigator.x + kBlurVersionPopUp.x, below + kBlurVersionPopUp.y}))
+        return false;
+    // The keys go to the list once it shows; Classic is its first item.
+    const bool chosen = WaitUntil([&] { return windowCount() > closed; }, kPicturePatience) &&
+                        XdotoolInput::Key(version == BlurVersion::Classic ? "Up" : "Down") &&
+                        XdotoolInput::Key("Return") && WaitUntil([&] { return windowCount() == closed; }, kPicturePatience);
+    return XdotoolInput::Scroll(window_, labels, -kNotchesToBlurPopUp) && chosen;
 }
 
 bool MainDialogDriver::ClickZoomStop(ZoomStop stop) const

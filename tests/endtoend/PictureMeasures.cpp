@@ -113,6 +113,32 @@ int VerticalShift(const plat::RasterImage& before, const plat::RasterImage& afte
     return best;
 }
 
+plat::RasterImage Resized(const plat::RasterImage& picture, int width, int height)
+{
+    plat::RasterImage resized = picture;
+    resized.width = uint32_t(width);
+    resized.height = uint32_t(height);
+    resized.samples.assign(resized.RowBytes() * size_t(height), 0);
+    const int channels = picture.channels;
+    for (int y = 0; y < height; ++y) {
+        const int top = y * int(picture.height) / height;
+        const int bottom = std::max(top + 1, (y + 1) * int(picture.height) / height);
+        for (int x = 0; x < width; ++x) {
+            const int left = x * int(picture.width) / width;
+            const int right = std::max(left + 1, (x + 1) * int(picture.width) / width);
+            uint8_t* to = resized.samples.data() + size_t(y) * resized.RowBytes() + size_t(x) * size_t(channels);
+            for (int channel = 0; channel < channels; ++channel) {
+                long total = 0;
+                for (int row = top; row < bottom; ++row)
+                    for (int column = left; column < right; ++column)
+                        total += Pixel(picture, column, row)[channel];
+                to[channel] = uint8_t(total / ((bottom - top) * (right - left)));
+            }
+        }
+    }
+    return resized;
+}
+
 plat::RasterImage WithoutBlackFrame(const plat::RasterImage& picture)
 {
     const int width = int(picture.width);

@@ -8,6 +8,9 @@ namespace kvtest {
 
 // Two JPEG encodings of one render differ by a few levels per sample.
 constexpr double kJpegTolerance = 3.0;
+// A preview is drawn by GL sampling at the fitted zoom and shown through the screen: its mean
+// colour is within this of the written picture's.
+constexpr double kPreviewColourTolerance = 12.0;
 
 // The share of pixels whose every channel is below 16.
 double DarkFraction(const plat::RasterImage& picture);
@@ -27,6 +30,9 @@ double Sharpness(const plat::RasterImage& picture, int x, int y, int radius);
 // of one size: the shift at which the rows they still share match best, each sharing at least a
 // quarter of the rows. 0 when the sizes differ.
 int VerticalShift(const plat::RasterImage& before, const plat::RasterImage& after);
+// The picture at `width` x `height`, as a pane shows a fitted photo: each pixel the mean of the
+// pixels it covers, or the nearest one where the picture is enlarged.
+plat::RasterImage Resized(const plat::RasterImage& picture, int width, int height);
 // The part of the picture inside the frame of rows and columns that are wholly black around it (a
 // fitted photo inside a pane).
 plat::RasterImage WithoutBlackFrame(const plat::RasterImage& picture);
