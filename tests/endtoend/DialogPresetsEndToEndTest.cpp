@@ -65,10 +65,9 @@ protected:
     {
         const std::optional<ScreenRect> frame = display_.Frame(dialog.Window());
         ASSERT_TRUE(frame);
-        ASSERT_TRUE(XdotoolInput::Scroll(dialog.Window(),
-                                         {frame->width - kSideScrollBarFromBottomRight.x,
-                                          frame->height - kSideScrollBarFromBottomRight.y},
-                                         kNotchesToTheEnd));
+        const WindowPoint scrollBar{frame->width - kSideScrollBarFromBottomRight.x,
+                                    frame->height - kSideScrollBarFromBottomRight.y};
+        ASSERT_TRUE(XdotoolInput::Scroll(dialog.Window(), scrollBar, kNotchesToTheEnd));
         // Below the navigator, whose dark frame is not a list.
         const std::optional<ScreenRect> navigator = display_.Frame(dialog.Navigator());
         ASSERT_TRUE(navigator);
@@ -90,7 +89,7 @@ protected:
         ASSERT_TRUE(XdotoolInput::DoubleClick(dialog.Window(), {panes.x + open.left + PresetListOnScreen::kTextInset,
                                                                 panes.y + open.triangles[category] + row}));
         // The column back at its top, where the navigator and the blur settings show.
-        ASSERT_TRUE(XdotoolInput::Scroll(dialog.Window(), {panes.x + open.left, panes.y}, -kNotchesToTheEnd));
+        ASSERT_TRUE(XdotoolInput::Scroll(dialog.Window(), scrollBar, -kNotchesToTheEnd));
     }
 
     // The silent run of a shipped preset on the sample photo.

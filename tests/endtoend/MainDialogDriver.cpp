@@ -155,14 +155,25 @@ bool MainDialogDriver::ChooseBlurVersion(BlurVersion version) const
     const WindowPoint labels{navigator.x + kColumnLabels.x, below + kColumnLabels.y};
     if (!XdotoolInput::Scroll(window_, labels, kNotchesToBlurPopUp))
         return false;
-    const auto windowCount = [this] { return XdotoolInput::WaitForWindows(pid_, kAnyTitle, kPicturePatience).size(); };
-    const size_t closed = windowCount();
+    const auto windows = [this] { return XdotoolInput::WaitForWindows(pid_, kAnyTitle, kPicturePatience); };
+    const std::vector<XWindowId> closed = windows();
     if (!XdotoolInput::Click(window_, {navigator.x + kBlurVersionPopUp.x, below + kBlurVersionPopUp.y}))
         return false;
-    // The keys go to the list once it shows; Classic is its first item.
-    const bool chosen = WaitUntil([&] { return windowCount() > closed; }, kPicturePatience) &&
-                        XdotoolInput::Key(version == BlurVersion::Classic ? "Up" : "Down") &&
-                        XdotoolInput::Key("Return") && WaitUntil([&] { return windowCount() == closed; }, kPicturePatience);
+    // The open list is the program's one new window; it holds Classic, then Optic, in rows of one
+    // height.
+    XWindowId list = 0;
+    WaitUntil(
+        [&] {
+            for (XWindowId window : windows())
+                if (std::find(closed.begin(), closed.end(), window) == closed.end())
+                    list = window;
+            return list != 0;
+        },
+        kPicturePatience);
+    const std::optional<ScreenRect> frame = list ? display_.Frame(list) : std::nullopt;
+    const int row = version == BlurVersion::Classic ? 0 : 1;
+    const bool chosen = frame && XdotoolInput::Click(list, {frame->width / 2, frame->height * (2 * row + 1) / 4}) &&
+                        WaitUntil([&] { return windows().size() == closed.size(); }, kPicturePatience);
     return XdotoolInput::Scroll(window_, labels, -kNotchesToBlurPopUp) && chosen;
 }
 

@@ -46,7 +46,7 @@ public:
     bool ClickApply() const;
     bool ClickCancel() const;
     // The blur's pop-up set to `version` (the other one shown) as a person does: the column scrolled
-    // to it, the pop-up opened by a click, the item chosen by keys, the column scrolled back.
+    // to it, the pop-up opened and the item chosen by clicks, the column scrolled back.
     enum class BlurVersion { Classic, Optic };
     bool ChooseBlurVersion(BlurVersion version) const;
     // The zoom stop buttons of the tool bar, left to right.
