@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -149,6 +150,13 @@ bool AnyColourSample(const LumakPSImageCache& cache, int width, int height)
                 return true;
     }
     return false;
+}
+
+// For the tests that drive the real programs: a tile pass that meets a GL error, and one that draws
+// nothing, so that the render's guards can be seen to hold.
+bool TestSwitch(const char* name)
+{
+    return std::getenv(name) != nullptr;
 }
 
 } // namespace
@@ -377,8 +385,11 @@ int KVPreviewView::DrawTile(const LumakScene& tileScene, VRect area, float clear
     glClearColor(clear, clear, clear, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     const unsigned long failures = LumakGLErrors::FailureCount();
+    if (TestSwitch("KESTROVANE_TEST_GL_ERROR_IN_RENDER"))
+        glEnable(GL_NONE);
     m_renderer.imageLayers = imageLayers;
-    m_renderer.Draw(scene, GL_LINEAR);
+    if (!TestSwitch("KESTROVANE_TEST_RENDER_DRAWS_NOTHING"))
+        m_renderer.Draw(scene, GL_LINEAR);
     m_renderer.imageLayers = true;
     AddElapsed(start, m_readImageTimes.draw);
     {

@@ -366,7 +366,9 @@ void KVRenderer::SetVisibilityFromModel()
     SetLayerVisible(kRadialBlurLayer, boxAndRadial);
     SetLayerOpacity(kRadialBlurLayer, (boxAndRadial ? 1.0f : 0.0f) * m_model->BlurMotionBlend * amount);
     SetLayerVisible(kLensBlurLayer, !boxAndRadial);
-    if (boxAndRadial && !m_boxAndRadialBlurred)
+    // Both images exist once the radial layer does; a draw before (a pane painting while the
+    // build's progress window shows) leaves the blurs to the build.
+    if (boxAndRadial && !m_boxAndRadialBlurred && LayerExists(kRadialBlurLayer))
         BlurBoxAndRadialLazily();
     if (!imageLayers)
         for (int id = kRadialBlurLayer; id <= kOriginalLayer; ++id)
@@ -386,6 +388,10 @@ void KVRenderer::BlurBoxAndRadialLazily()
     ShowProgressMessage("(STR_GENERATING_RADIAL_BLUR_LAYER)");
     if (error == 0)
         error = ApplyBlur(false);
+    // The progress window lets the panes paint: a draw during the blurs took tiles of the images
+    // as they were.
+    for (const int id : {kBoxBlurLayer, kRadialBlurLayer})
+        FindLayer(id)->ImageChanged();
     if (progress)
         progress->Hide();
     KVErrorAlert::ShowForLumakErr(error);

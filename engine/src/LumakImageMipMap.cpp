@@ -78,6 +78,12 @@ int LumakImageMipMap::ReplaceTopLevelImage(LumakImageTile* image)
     return kLumakNoErr;
 }
 
+void LumakImageMipMap::TopLevelChanged()
+{
+    std::lock_guard lock(mutex_);
+    markReducedLevelsOutOfDate();
+}
+
 void LumakImageMipMap::markReducedLevelsOutOfDate()
 {
     for (int level = 1; level < kLevelCount; ++level)

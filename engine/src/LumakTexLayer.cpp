@@ -188,6 +188,11 @@ int LumakTexLayer::ReplaceImage(LumakImageTile* image, LumakScene scene) {
     return error;
 }
 
+void LumakTexLayer::ImageChanged() {
+    if (m_imageMipMap) m_imageMipMap->TopLevelChanged();
+    for (LumakTexTile& tile : m_residentImageTiles) tile.dirty = true;
+}
+
 LumakImageMipMap* LumakTexLayer::GetTextureMipMap(unsigned textureUnit) {
     for (const auto& record : m_multiTextures)
         if (record->textureUnit == textureUnit) return record->mipMap.get();

@@ -1,8 +1,8 @@
 // The effect's main dialog opened by the real programs on the X server and driven from outside:
 // the preview and navigator show the photo with the effect, Apply writes what the silent run of
 // the same settings writes, a moved focus bug moves the sharp zone, the preview and Apply follow a
-// slider, a wheel over a slider without focus scrolls the settings and changes none, and Cancel
-// writes nothing.
+// slider, a wheel over a slider without focus scrolls the settings and changes none, a render
+// that cannot draw fails Apply and writes nothing, and Cancel writes nothing.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EndToEndTest.h"
+#include "GLErrorEntries.h"
 #include "MainDialogDriver.h"
 #include "PictureMeasures.h"
 #include "support/RasterFiles.h"
@@ -24,8 +25,6 @@ constexpr int kSampleSide = 512;
 // One program's Apply and silent run of the same settings write the same pixels; a slider moved by
 // one notch of the wheel changes them by levels.
 constexpr double kSameSettings = 0.5;
-// The preview is drawn by GL sampling at the fitted zoom and shown through the screen.
-constexpr double kPreviewColourTolerance = 12.0;
 // The preview, drawn by GL sampling at the fitted zoom, against the written file scaled to its size.
 constexpr double kPreviewTolerance = 2 * kJpegTolerance;
 // A zoom stop may show the photo small in the middle of the black pane.
@@ -65,13 +64,6 @@ protected:
         const plat::RasterImage navigator = dialog.WaitForPicture(dialog.Navigator(), prefix + "-navigator");
         EXPECT_LT(DarkFraction(preview), 0.5) << "the preview is black";
         EXPECT_LT(DarkFraction(navigator), 0.5) << "the navigator is black";
-    }
-
-    void ExpectNoGLError()
-    {
-        const std::string log = LogText();
-        for (const char* line : {"LumakGLShaderManager.cpp", "LumakTexLayer", "KVRenderer.cpp", "NOT a texture"})
-            EXPECT_EQ(log.find(line), std::string::npos) << "the log holds a GL error:\n" << log;
     }
 
     std::string folder_;
@@ -241,21 +233,58 @@ TEST_F(EffectDialogTest, Kv2EditPreviewAndApplyFollowTheBlurAmountSlider)
         << "Apply did not follow the slider";
 }
 
-TEST_F(EffectDialogTest, RenderThatCannotDrawFailsApplyWithAnAlertAndWritesNothing)
+// A render that could write a black picture: the switch that breaks it and what the log says.
+struct BrokenRender {
+    const char* name;
+    const char* testSwitch;
+    const char* logged;
+};
+
+void PrintTo(const BrokenRender& broken, std::ostream* out)
 {
-    auto editor = Start({KV_PROGRAM_KVEDITOR, "run", SamplePhoto(), "-o", Path("broken.jpg")},
-                        {{"KESTROVANE_TEST_BREAK_FOCUS_BUG_SHADERS", "1"}});
+    *out << broken.name;
+}
+
+class EffectDialogBrokenRenderTest : public EffectDialogTest, public ::testing::WithParamInterface<BrokenRender> {};
+
+TEST_P(EffectDialogBrokenRenderTest, FailsApplyWithAnAlertAndWritesNothing)
+{
+    const BrokenRender& broken = GetParam();
+    auto editor = Start({KV_PROGRAM_KVEDITOR, "run", SamplePhoto(), "-o", Path("broken.jpg")}, {{broken.testSwitch, "1"}});
     const MainDialogDriver dialog(display_, *editor);
     ASSERT_TRUE(dialog.Found()) << editor->Errors();
     ASSERT_TRUE(dialog.ClickApply());
     const XWindowId alert = WaitForWindow(*editor, "^Kestrovane 2$");
     ASSERT_NE(alert, 0u);
-    Screenshot(alert, "endtoend-failed-render-alert");
+    Screenshot(alert, std::string("endtoend-failed-render-alert-") + broken.name);
     ASSERT_TRUE(XdotoolInput::Focus(alert));
     ASSERT_TRUE(XdotoolInput::Key("Return"));
     EXPECT_EQ(ExitStatus(*editor), 1) << editor->Errors();
     EXPECT_FALSE(std::filesystem::exists(Path("broken.jpg")));
-    EXPECT_NE(LogText().find("is not a linked program"), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find(broken.logged), std::string::npos) << LogText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guards, EffectDialogBrokenRenderTest,
+    ::testing::Values(BrokenRender{"ProgramsNotLinked", "KESTROVANE_TEST_BREAK_FOCUS_BUG_SHADERS", "is not a linked program"},
+                      BrokenRender{"GLErrorInTheTilePass", "KESTROVANE_TEST_GL_ERROR_IN_RENDER",
+                                   "OpenGL failed while drawing a tile"},
+                      BrokenRender{"NothingReadBack", "KESTROVANE_TEST_RENDER_DRAWS_NOTHING", "the render read back nothing"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// GL failures are told by the entries' forms, whichever source file wrote them.
+TEST(GLErrorEntriesTest, AreFoundByTheirFormNotByTheirSourceFile)
+{
+    const std::string log = "===== Kestrovane2Filter [filterSelectorStart] (Mac64 6.1.0, Release) Built\n"
+                            "Event (1282) on line 12 of /src/engine/src/RenamedCompositor.cpp\n"
+                            "Event (1012) on line 40 of shaders.cpp\n"
+                            "Event (1003) on line 7 of /src/engine/src/LumakTexLayerDraw.cpp\n"
+                            "LumakTexLayer::ReleaseResidentTile(0x1a2b)> 17 is NOT a texture!\n"
+                            "KVRenderer.cpp: a remark in words\n";
+    EXPECT_EQ(GLErrorEntries(log), (std::vector<std::string>{
+                                       "Event (1282) on line 12 of /src/engine/src/RenamedCompositor.cpp",
+                                       "Event (1012) on line 40 of shaders.cpp",
+                                       "LumakTexLayer::ReleaseResidentTile(0x1a2b)> 17 is NOT a texture!"}));
 }
 
 // How a person cancels the dialog: a key, or the close box through the window manager.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "GLErrorEntries.h"
 #include "PictureMeasures.h"
 #include "Screenshots.h"
 #include "platform/ImageDestination.h"
@@ -130,6 +131,13 @@ PresetListOnScreen EndToEndTest::WaitForPresetList(XWindowId window, const std::
 std::string EndToEndTest::LogText()
 {
     return ReadFileText(std::string(std::getenv("XDG_STATE_HOME")) + "/LumakWorks/LumakLog.txt");
+}
+
+void EndToEndTest::ExpectNoGLError()
+{
+    const std::string log = LogText();
+    for (const std::string& entry : GLErrorEntries(log))
+        ADD_FAILURE() << "the log holds a GL error: " << entry << "\nThe log:\n" << log;
 }
 
 } // namespace kvtest

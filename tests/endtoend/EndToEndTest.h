@@ -64,6 +64,8 @@ protected:
     bool OpenMenu(XWindowId window, WindowPoint at, const std::string& name, bool secondary = false);
     // The shared log of the programs run in this binary's folders.
     static std::string LogText();
+    // A failure for every entry of that log that tells of a failed OpenGL step.
+    static void ExpectNoGLError();
     // The shipped presets, copied where an installed product keeps them ($KESTROVANE_SHARE_DIR).
     static void ShipPresets();
     // The shipped preset `name` ("Category/Preset") with a preview of one colour, `width` by

@@ -7,6 +7,7 @@
 
 #include "PictureMeasures.h"
 #include "Screenshots.h"
+#include "support/WaitUntil.h"
 
 namespace kvtest {
 namespace {
@@ -33,6 +34,14 @@ constexpr int kColumnAboveWindowBottom = 24;
 constexpr int kScrollBarWidth = 16;
 // From the navigator's lower left corner.
 constexpr WindowPoint kBlurAmountHandle{86, 431};
+// The blur's pop-up lies below the column's first screen: three notches of the wheel over the
+// column bring it up to here.
+constexpr int kNotchesToBlurPopUp = 3;
+constexpr WindowPoint kBlurVersionPopUp{136, 307};
+// A point of the column over no control, where the wheel scrolls it.
+constexpr WindowPoint kColumnLabels{10, 300};
+// Any of the program's windows: an open pop-up's list is one more.
+constexpr const char* kAnyTitle = ".*";
 
 } // namespace
 
@@ -41,7 +50,7 @@ MainDialogDriver::MainDialogDriver(const XDisplayConnection& display, const Chil
 {
 }
 
-MainDialogDriver::MainDialogDriver(const XDisplayConnection& display, pid_t program) : display_(display)
+MainDialogDriver::MainDialogDriver(const XDisplayConnection& display, pid_t program) : display_(display), pid_(program)
 {
     // The dialog's window shows before its panes are mapped, and a window of that title may come
     // and go before it.
@@ -141,6 +150,35 @@ bool MainDialogDriver::ClickCancel() const
 {
     const std::optional<ScreenRect> frame = display_.Frame(window_);
     return frame && ClickInToolBar(frame->width - kCancelFromRight);
+}
+
+bool MainDialogDriver::ChooseBlurVersion(BlurVersion version) const
+{
+    const ScreenRect navigator = NavigatorInWindow();
+    const int below = navigator.y + navigator.height;
+    const WindowPoint labels{navigator.x + kColumnLabels.x, below + kColumnLabels.y};
+    if (!XdotoolInput::Scroll(window_, labels, kNotchesToBlurPopUp))
+        return false;
+    const auto windows = [this] { return XdotoolInput::WaitForWindows(pid_, kAnyTitle, kPicturePatience); };
+    const std::vector<XWindowId> closed = windows();
+    if (!XdotoolInput::Click(window_, {navigator.x + kBlurVersionPopUp.x, below + kBlurVersionPopUp.y}))
+        return false;
+    // The open list is the program's one new window; it holds Classic, then Optic, in rows of one
+    // height.
+    XWindowId list = 0;
+    WaitUntil(
+        [&] {
+            for (XWindowId window : windows())
+                if (std::find(closed.begin(), closed.end(), window) == closed.end())
+                    list = window;
+            return list != 0;
+        },
+        kPicturePatience);
+    const std::optional<ScreenRect> frame = list ? display_.Frame(list) : std::nullopt;
+    const int row = version == BlurVersion::Classic ? 0 : 1;
+    const bool chosen = frame && XdotoolInput::Click(list, {frame->width / 2, frame->height * (2 * row + 1) / 4}) &&
+                        WaitUntil([&] { return windows().size() == closed.size(); }, kPicturePatience);
+    return XdotoolInput::Scroll(window_, labels, -kNotchesToBlurPopUp) && chosen;
 }
 
 bool MainDialogDriver::ClickZoomStop(ZoomStop stop) const

@@ -46,6 +46,10 @@ public:
     WindowPoint PaneAtImagePoint(XWindowId pane, int imageWidth, int imageHeight, double x, double y) const;
     bool ClickApply() const;
     bool ClickCancel() const;
+    // The blur's pop-up set to `version` (the other one shown) as a person does: the column scrolled
+    // to it, the pop-up opened and the item chosen by clicks, the column scrolled back.
+    enum class BlurVersion { Classic, Optic };
+    bool ChooseBlurVersion(BlurVersion version) const;
     // The zoom stop buttons of the tool bar, left to right.
     enum class ZoomStop { Fit, ActualSize, Double, Quadruple };
     bool ClickZoomStop(ZoomStop stop) const;
@@ -65,6 +69,7 @@ private:
     XWindowId window_ = 0;
     XWindowId preview_ = 0;
     XWindowId navigator_ = 0;
+    pid_t pid_ = 0;
 };
 
 } // namespace kvtest

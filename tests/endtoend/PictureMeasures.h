@@ -8,6 +8,9 @@ namespace kvtest {
 
 // Two JPEG encodings of one render differ by a few levels per sample.
 constexpr double kJpegTolerance = 3.0;
+// A preview is drawn by GL sampling at the fitted zoom and shown through the screen: its mean
+// colour is within this of the written picture's.
+constexpr double kPreviewColourTolerance = 12.0;
 
 // The share of pixels whose every channel is below 16.
 double DarkFraction(const plat::RasterImage& picture);

@@ -16,8 +16,9 @@ struct PresetListOnScreen {
     static constexpr int kGround = 78;
     // Row text light on the dark ground, whatever its smoothing.
     static constexpr int kLightText = 170;
-    // The shipped presets' categories, and where "Lens Blur" stands among them.
+    // The shipped presets' categories, and where "Box and Radial" and "Lens Blur" stand among them.
     static constexpr size_t kShippedCategories = 5;
+    static constexpr size_t kBoxAndRadial = 0;
     static constexpr size_t kLensBlur = 2;
 
     // The left edge and top of the dark list, and the centres of the disclosure triangles from

@@ -8,10 +8,12 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "CompositorFixture.h"
 #include "GLTestContext.h"
+#include "TexLayerFixtures.h"
 #include "engine/KVErrorAlert.h"
 #include "engine/KVShapeBlurThread.h"
 #include "engine/LumakImageUtils.h"
@@ -307,6 +309,74 @@ TEST_F(CompositorTest, TheFirstDrawInBoxAndRadialModeBlursOnceAndAlertsOnFailure
         EXPECT_EQ(progress.calls, (std::vector<std::string>{Text("(STR_GENERATING_BLUR_LAYER)"), "Show",
                                                              Text("(STR_GENERATING_RADIAL_BLUR_LAYER)"), "Hide"}));
         model->BlurVersion = 2;
+    }
+}
+
+// The launch progress window as the panes meet it: while it comes up the window system's events
+// go through, a pane's pending redraw among them.
+class PaintingProgress : public RecordingProgress {
+public:
+    using RecordingProgress::RecordingProgress;
+    int Show() override
+    {
+        ++paints;
+        paint();
+        return RecordingProgress::Show();
+    }
+    std::function<void()> paint;
+    int paints = 0;
+};
+
+std::vector<uint8_t> Picture(KVRenderer& renderer, float zoom)
+{
+    LumakScene scene(0, 0, kImageWidth, kImageHeight, zoom, zoom);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(renderer.Draw(scene, GL_NEAREST), 0);
+    return ReadFramebuffer(kImageWidth, kImageHeight);
+}
+
+// Whatever a pane drew while the box and radial blurs were still to come, the next picture shows
+// the blurred images: the picture of a compositor that never drew them unblurred.
+TEST_F(CompositorTest, BoxAndRadialLayersShowTheBlurredImagesWhateverDrewBeforeTheBlurs)
+{
+    struct Order {
+        const char* name;
+        int firstVersion;
+        float zoom;
+    };
+    for (const Order& order : {Order{"switched from the lens blur, at 1:1", 2, 1.0f},
+                               Order{"switched from the lens blur, zoomed out", 2, 0.5f},
+                               Order{"opened in box and radial", 1, 1.0f}}) {
+        SCOPED_TRACE(order.name);
+        auto undisturbedModel = NewCompositorModel();
+        undisturbedModel->BlurVersion = 1;
+        TestRenderer undisturbed;
+        undisturbed.launchProgress = false;
+        undisturbed.Init(undisturbedModel.get(), &view);
+        undisturbed.SetLensBlurLayerMaker([this](const KVMainDialogModel*) { return std::make_unique<RecordingLensBlurLayer>(calls); });
+        ASSERT_EQ(undisturbed.Refresh(0), 0);
+        const std::vector<uint8_t> expected = Picture(undisturbed, order.zoom);
+
+        alert.codes.clear();
+        auto disturbedModel = NewCompositorModel();
+        disturbedModel->BlurVersion = order.firstVersion;
+        TestRenderer disturbed;
+        disturbed.Init(disturbedModel.get(), &view);
+        disturbed.SetLensBlurLayerMaker([this](const KVMainDialogModel*) { return std::make_unique<RecordingLensBlurLayer>(calls); });
+        PaintingProgress painting{progress};
+        painting.paint = [&] { Picture(disturbed, order.zoom); };
+        KVRenderProgress::Install(&painting);
+        ASSERT_EQ(disturbed.Refresh(0), 0);
+        if (order.firstVersion != 1) {
+            Picture(disturbed, order.zoom);
+            disturbedModel->BlurVersion = 1;
+        }
+        const std::vector<uint8_t> shown = Picture(disturbed, order.zoom);
+        KVRenderProgress::Install(&progressWindow);
+        EXPECT_GT(painting.paints, 0);
+        EXPECT_EQ(disturbed.blursApplied, 2);
+        EXPECT_EQ(alert.codes, std::vector<long>{});
+        EXPECT_EQ(shown, expected) << "the preview shows what the layers took before the blurs";
     }
 }
 

@@ -32,6 +32,8 @@ public:
     // Clones `image` into the existing level-0 tile (Init without one) and marks the other levels
     // out of date; they are refilled at the new size. 0; 1005 for a null image; the clone's code.
     int ReplaceTopLevelImage(LumakImageTile* image);
+    // The top image's pixels changed in place: every reduced level is refilled on its next request.
+    void TopLevelChanged();
 
     // The level's current tile, built or refilled when needed; null (logged) for a level outside
     // 0..19 (1005), before a top image exists (1016), for a level without pixels (1003), or when

@@ -79,6 +79,9 @@ public:
     int AttachTexture(unsigned textureUnit, LumakImageTile* image);
     // Swaps the image for one of the same kind, dropping every resident image tile. 1005 for null.
     int ReplaceImage(LumakImageTile* image, LumakScene scene);
+    // The attached image's pixels changed in place: every reduced level is made again, and every
+    // resident image tile uploaded again, when next made resident.
+    void ImageChanged();
 
     static LumakImageMipMap* GetTextureMipMap(unsigned textureUnit);
     static LumakTexTileList* GetRegidentTextureTileList(unsigned textureUnit);
