@@ -1,7 +1,8 @@
 // The effect's main dialog opened by the real programs on the X server and driven from outside:
 // the preview and navigator show the photo with the effect, Apply writes what the silent run of
 // the same settings writes, a moved focus bug moves the sharp zone, the preview and Apply follow a
-// slider, a wheel over a slider without focus scrolls the settings and changes none, and Cancel
+// slider, a wheel over a slider without focus scrolls the settings and changes none, panning a
+// large photo at close zooms by the navigator and the pan tool leaves no GL error, and Cancel
 // writes nothing.
 
 #include <gtest/gtest.h>
@@ -29,6 +30,24 @@ constexpr double kPreviewColourTolerance = 12.0;
 constexpr double kZoomedDarkLimit = 0.99;
 constexpr uint32_t kSmallestPicture = 64;
 
+// The sample scaled up by whole factors into a photo at least 4000 pixels wide.
+constexpr uint32_t kLargeAcross = 8;
+constexpr uint32_t kLargeDown = 3;
+
+// The centre of a pane, in its own coordinates.
+WindowPoint PaneCentre(const XDisplayConnection& display, XWindowId pane)
+{
+    const ScreenRect frame = display.Frame(pane).value_or(ScreenRect{});
+    return {frame.width / 2, frame.height / 2};
+}
+
+// A drag from `from` by (dx, dy) and one back.
+bool DragThereAndBack(XWindowId pane, WindowPoint from, int dx, int dy)
+{
+    const WindowPoint to{from.x + dx, from.y + dy};
+    return XdotoolInput::Drag(pane, from, to) && XdotoolInput::Drag(pane, to, from);
+}
+
 // How sharp the whole picture is.
 double OverallSharpness(const plat::RasterImage& picture)
 {
@@ -46,6 +65,23 @@ protected:
     }
 
     std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+
+    // The sample scaled up, nearest pixel, to kLargeAcross x kLargeDown its size.
+    std::string WriteLargePhoto(const std::string& path)
+    {
+        const plat::RasterImage sample = ReadRasterFile(SamplePhoto());
+        plat::RasterImage large = sample;
+        large.width = sample.width * kLargeAcross;
+        large.height = sample.height * kLargeDown;
+        std::string error;
+        EXPECT_TRUE(large.Allocate(error)) << error;
+        const size_t pixelBytes = size_t(sample.channels) * sample.BytesPerSample();
+        for (uint32_t y = 0; y < large.height; ++y)
+            for (uint32_t x = 0; x < large.width; ++x)
+                std::copy_n(&sample.samples[(y / kLargeDown) * sample.RowBytes() + (x / kLargeAcross) * pixelBytes],
+                            pixelBytes, &large.samples[y * large.RowBytes() + x * pixelBytes]);
+        return WriteRasterFile(large, path);
+    }
 
     // The silent run of the settings the dialog opens with.
     plat::RasterImage SilentRun(const std::string& output)
@@ -185,6 +221,39 @@ TEST_F(EffectDialogTest, Kv2EditPreviewAndApplyFollowTheBlurAmountSlider)
     EXPECT_EQ(ExitStatus(*edit), 0) << edit->Errors();
     EXPECT_LT(OverallSharpness(ReadRasterFile(Path("blurrier.jpg"))), kBlurrier * OverallSharpness(silent))
         << "Apply did not follow the slider";
+}
+
+// The preview and the navigator draw in contexts of their own: panning at close zooms makes and
+// drops many tiles of the lens blur while its segments are still being computed.
+TEST_F(EffectDialogTest, KveditorPanningALargePhotoAtCloseZoomsLeavesNoGLError)
+{
+    const std::string input = WriteLargePhoto(Path("large.jpg"));
+    auto editor = Start({KV_PROGRAM_KVEDITOR, "run", input, "-o", Path("large-out.jpg")});
+    const MainDialogDriver dialog(display_, *editor);
+    ASSERT_TRUE(dialog.Found()) << editor->Errors();
+    // The wide photo leaves most of the fitted preview black.
+    dialog.WaitForPicture(dialog.Preview(), "endtoend-large-preview", kZoomedDarkLimit);
+    const WindowPoint navigator = PaneCentre(display_, dialog.Navigator());
+    const WindowPoint preview = PaneCentre(display_, dialog.Preview());
+
+    using Stop = MainDialogDriver::ZoomStop;
+    for (const auto& [stop, name] : {std::pair{Stop::ActualSize, "1-1"}, std::pair{Stop::Quadruple, "4-1"}}) {
+        ASSERT_TRUE(dialog.ClickZoomStop(stop));
+        dialog.WaitForPicture(dialog.Preview(), std::string("endtoend-large-preview-") + name, kZoomedDarkLimit);
+        // The navigator's frame, then the pan tool (its key typed over the preview).
+        ASSERT_TRUE(DragThereAndBack(dialog.Navigator(), navigator, navigator.x / 2, navigator.y / 2));
+        ASSERT_TRUE(XdotoolInput::Focus(dialog.Preview()));
+        ASSERT_TRUE(XdotoolInput::Key("h"));
+        ASSERT_TRUE(DragThereAndBack(dialog.Preview(), preview, -preview.x / 2, -preview.y / 2));
+        dialog.WaitForPicture(dialog.Preview(), std::string("endtoend-large-preview-panned-") + name, kZoomedDarkLimit);
+    }
+    ASSERT_TRUE(dialog.ClickZoomStop(Stop::Fit));
+    dialog.WaitForPicture(dialog.Preview(), "endtoend-large-preview-fit", kZoomedDarkLimit);
+
+    ASSERT_TRUE(dialog.ClickApply());
+    EXPECT_EQ(ExitStatus(*editor), 0) << editor->Errors();
+    EXPECT_TRUE(std::filesystem::exists(Path("large-out.jpg")));
+    ExpectNoGLError();
 }
 
 TEST_F(EffectDialogTest, RenderThatCannotDrawFailsApplyWithAnAlertAndWritesNothing)
