@@ -16,10 +16,10 @@ int LumakGLContext::Restore() const {
 LumakGLContextUse::LumakGLContextUse(const LumakGLContext& context)
     : m_previous(LumakGLContext::Current()) {
     if (context.IsNull() || context == m_previous) return;
-    m_switched = context.Restore() == kLumakNoErr;
+    m_switched = plat::MakeGLContextCurrent(context.Handle());
     m_failed = !m_switched;
 }
 
 LumakGLContextUse::~LumakGLContextUse() {
-    if (m_switched) m_previous.Restore();
+    if (m_switched) plat::MakeGLContextCurrent(m_previous.Handle());
 }

@@ -36,7 +36,9 @@ class LumakGLContextUse {
 public:
     explicit LumakGLContextUse(const LumakGLContext& context);
     ~LumakGLContextUse();
-    // The context could not be made current (logged): GL work now would land in another context.
+    // The context could not be made current: GL work now would land in another context. Not
+    // logged: a pane closed first takes its context and every object of it along, so that there
+    // is nothing left to delete.
     bool Failed() const { return m_failed; }
     LumakGLContextUse(const LumakGLContextUse&) = delete;
     LumakGLContextUse& operator=(const LumakGLContextUse&) = delete;
