@@ -41,13 +41,6 @@ WindowPoint PaneCentre(const XDisplayConnection& display, XWindowId pane)
     return {frame.width / 2, frame.height / 2};
 }
 
-// A drag from `from` by (dx, dy) and one back.
-bool DragThereAndBack(XWindowId pane, WindowPoint from, int dx, int dy)
-{
-    const WindowPoint to{from.x + dx, from.y + dy};
-    return XdotoolInput::Drag(pane, from, to) && XdotoolInput::Drag(pane, to, from);
-}
-
 // How sharp the whole picture is.
 double OverallSharpness(const plat::RasterImage& picture)
 {
@@ -223,8 +216,9 @@ TEST_F(EffectDialogTest, Kv2EditPreviewAndApplyFollowTheBlurAmountSlider)
         << "Apply did not follow the slider";
 }
 
-// The preview and the navigator draw in contexts of their own: panning at close zooms makes and
-// drops many tiles of the lens blur while its segments are still being computed.
+// The preview and the navigator draw in contexts of their own; panning at close zooms, with no
+// pause, makes and drops tiles of the lens blur before their segments are computed, and Fit and
+// Apply give back the tiles of 1:1 and 4:1 that never held pixels.
 TEST_F(EffectDialogTest, KveditorPanningALargePhotoAtCloseZoomsLeavesNoGLError)
 {
     const std::string input = WriteLargePhoto(Path("large.jpg"));
@@ -237,15 +231,14 @@ TEST_F(EffectDialogTest, KveditorPanningALargePhotoAtCloseZoomsLeavesNoGLError)
     const WindowPoint preview = PaneCentre(display_, dialog.Preview());
 
     using Stop = MainDialogDriver::ZoomStop;
-    for (const auto& [stop, name] : {std::pair{Stop::ActualSize, "1-1"}, std::pair{Stop::Quadruple, "4-1"}}) {
+    for (const Stop stop : {Stop::ActualSize, Stop::Quadruple}) {
+        // At once, while the lens blur of the new view is still being computed: the navigator's
+        // frame, then the pan tool (its key typed over the preview).
         ASSERT_TRUE(dialog.ClickZoomStop(stop));
-        dialog.WaitForPicture(dialog.Preview(), std::string("endtoend-large-preview-") + name, kZoomedDarkLimit);
-        // The navigator's frame, then the pan tool (its key typed over the preview).
-        ASSERT_TRUE(DragThereAndBack(dialog.Navigator(), navigator, navigator.x / 2, navigator.y / 2));
+        ASSERT_TRUE(XdotoolInput::Drag(dialog.Navigator(), navigator, {navigator.x * 3 / 2, navigator.y * 3 / 2}));
         ASSERT_TRUE(XdotoolInput::Focus(dialog.Preview()));
         ASSERT_TRUE(XdotoolInput::Key("h"));
-        ASSERT_TRUE(DragThereAndBack(dialog.Preview(), preview, -preview.x / 2, -preview.y / 2));
-        dialog.WaitForPicture(dialog.Preview(), std::string("endtoend-large-preview-panned-") + name, kZoomedDarkLimit);
+        ASSERT_TRUE(XdotoolInput::Drag(dialog.Preview(), preview, {preview.x / 2, preview.y / 2}));
     }
     ASSERT_TRUE(dialog.ClickZoomStop(Stop::Fit));
     dialog.WaitForPicture(dialog.Preview(), "endtoend-large-preview-fit", kZoomedDarkLimit);
