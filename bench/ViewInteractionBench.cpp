@@ -8,16 +8,25 @@
 // through its controller (10004 to 10006, 10018 to 10020): each step pays what the dialog pays
 // (the re-render of the focus-bug geometry, the navigator's refresh, its frame following the
 // preview) and redraws both panes; the ratio is to the same run's view-only figure.
+//
+// Last, the blur's Amount slider dragged through the controller (message 22) at fit zoom and at
+// 1:1 over a blurred part of the image: a new value every 50 ms for 3 s, the preview drawn after
+// each (the redraw it posts) and at its 0.2 s tick, as the dialog draws it; then the ticks alone
+// until the picture settles. A picture counts when the pane's pixels differ from the last one
+// drawn; it reports the new pictures per second during the drag and the delay of the last new
+// picture after the last change.
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CompositorBenchFixtures.h"
@@ -25,10 +34,12 @@
 #include "dialog/KV2PreviewViewMac.h"
 #include "dialog/KVMainDialogController.h"
 #include "dialog/KVPreviewView.h"
+#include "engine/KVShapeBlurThread.h"
 #include "engine/KVGrainNoiseTexture.h"
 #include "engine/KVMainDialogModel.h"
 #include "engine/KVShapeBlurTexLayer.h"
 #include "platform/Bundle.h"
+#include "platform/WindowFramebuffer.h"
 #include "shared/KVStringUtils.h"
 #include "shared/LumakMemoryAllocator.h"
 #include "shared/LumakPSImageCache.h"
@@ -42,6 +53,13 @@ constexpr int kPaneHeight = 768;
 constexpr int kFrames = 40;
 constexpr int kNavWidth = 200;
 constexpr int kNavHeight = 150;
+constexpr int kBlurAmountSliderMessage = 22;
+constexpr auto kSliderStep = std::chrono::milliseconds(50);
+constexpr auto kSliderDrag = std::chrono::seconds(3);
+constexpr auto kPreviewTick = std::chrono::milliseconds(200);
+// The picture has settled when it stayed the same over this many ticks with no segment queued.
+constexpr int kSettledTicks = 3;
+constexpr auto kSettleLimit = std::chrono::seconds(20);
 
 using PaneMaker = std::function<std::unique_ptr<ui::GLPane>(int width, int height)>;
 
@@ -166,6 +184,88 @@ bool RunViewOnly(const char* paneName, KV2PreviewViewMac& pane, KVMainDialogMode
     return true;
 }
 
+// A hash of what the current pane shows.
+uint64_t PaneHash()
+{
+    plat::BindWindowFramebuffer();
+    std::vector<uint8_t> pixels(std::size_t(kPaneWidth) * kPaneHeight * 4);
+    glReadPixels(0, 0, kPaneWidth, kPaneHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    uint64_t hash = 1469598103934665603ull;
+    for (uint8_t byte : pixels)
+        hash = (hash ^ byte) * 1099511628211ull;
+    return hash;
+}
+
+struct SliderFigures {
+    double picturesPerSecond = 0;
+    double lastPictureDelay = 0;
+};
+
+// The Amount slider dragged to and fro, the preview drawn as the dialog draws it.
+SliderFigures DragAmountSlider(KVMainDialogController& controller)
+{
+    using Clock = std::chrono::steady_clock;
+    uint64_t shown = 0;
+    Clock::time_point lastPicture;
+    int pictures = 0;
+    auto draw = [&] {
+        controller.HandleMessage(10003, 0, 0.0);
+        glFinish();
+        const uint64_t hash = PaneHash();
+        if (hash == shown)
+            return false;
+        shown = hash;
+        lastPicture = Clock::now();
+        ++pictures;
+        return true;
+    };
+    draw();
+    int step = 0;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point nextChange = start, nextTick = start + kPreviewTick, lastChange = start;
+    pictures = 0;
+    while (Clock::now() < start + kSliderDrag) {
+        const Clock::time_point now = Clock::now();
+        if (now >= nextChange) {
+            controller.HandleMessage(kBlurAmountSliderMessage, 20 + 2 * Swing(step), 0.0);
+            lastChange = Clock::now();
+            nextChange += kSliderStep;
+            draw();
+        } else if (now >= nextTick) {
+            nextTick += kPreviewTick;
+            draw();
+        } else {
+            std::this_thread::sleep_until(std::min(nextChange, nextTick));
+        }
+    }
+    const double dragSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const int dragPictures = pictures;
+    for (int still = 0; still < kSettledTicks && Clock::now() < lastChange + kSettleLimit;) {
+        std::this_thread::sleep_until(nextTick);
+        nextTick += kPreviewTick;
+        still = draw() || KVShapeBlurThread::CountTotalSegments() > 0 ? 0 : still + 1;
+    }
+    return {dragPictures / dragSeconds, std::chrono::duration<double>(lastPicture - lastChange).count()};
+}
+
+// The slider at fit zoom, then at 1:1 over the lower right of the image, away from the focus bug.
+void RunSliderDrags(KVMainDialogController& controller, KVPreviewView& preview, KVMainDialogModel& model)
+{
+    std::printf("  Amount slider dragged (a value every %d ms for %d s, the preview drawn after each and at its tick):\n",
+                int(kSliderStep.count()), int(kSliderDrag.count()));
+    for (const int stop : {0, 8}) {
+        model.zoomStop = stop;
+        preview.RefreshFromModel(0);
+        if (stop != 0)
+            preview.DoPan(kTestImageWidth / 3, kTestImageHeight / 3);
+        const SliderFigures figures = DragAmountSlider(controller);
+        std::printf("  %-18s %7.1f new pictures a second, the last %.2f s after the last change\n",
+                    stop == 0 ? "at fit" : "at 1:1", figures.picturesPerSecond, figures.lastPictureDelay);
+    }
+    model.zoomStop = 0;
+    preview.RefreshFromModel(0);
+}
+
 // The navigator, timing its refreshes.
 class TimedNavView : public KVNavView {
 public:
@@ -246,6 +346,7 @@ void RunThroughController(const char* paneName, KV2PreviewViewMac& pane, const P
     std::printf("  focus-bug drag     %7.1f fps  (%.2f of the view-only drag; navigator refresh %.1f ms a frame)\n",
                 bugDrag, bugDrag / viewOnly.drag, navRefreshMs);
     std::printf("  navigator drag     %7.1f fps  (%.2f of the view-only pan step)\n", navDrag, navDrag / viewOnly.pan);
+    RunSliderDrags(controller, preview, model);
     controller.HandleMessage(10001, 0, 0.0);
     controller.HandleMessage(10015, 0, 0.0);
 }

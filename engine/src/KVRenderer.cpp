@@ -77,6 +77,7 @@ void KVRenderer::Reset()
     m_lastContrast = 100.0f;
     m_imageSize = Vec2{};
     m_maskParametersCopied = false;
+    m_glContext = LumakGLContext();
 }
 
 int KVRenderer::Init(KVMainDialogModel* model, LumakRendererView* view)
@@ -88,13 +89,11 @@ int KVRenderer::Init(KVMainDialogModel* model, LumakRendererView* view)
 
 int KVRenderer::Dispose()
 {
-    // The textures belong to the view's context, whichever is current now.
-    if (m_view && (m_brightnessContrastTexture != 0 || !m_layers.empty()))
-        m_view->MakeContextCurrent();
-    if (m_brightnessContrastTexture != 0) {
+    // The texture belongs to the context the stack was built in, whichever is current now.
+    const LumakGLContextUse use(m_glContext);
+    if (m_brightnessContrastTexture != 0 && !use.Failed())
         glDeleteTextures(1, &m_brightnessContrastTexture);
-        m_brightnessContrastTexture = 0;
-    }
+    m_brightnessContrastTexture = 0;
     m_lensBlurLayer = nullptr;
     return LumakRenderer::Dispose();
 }
@@ -113,6 +112,7 @@ int KVRenderer::Refresh(int bits)
     if (m_layersToBuild) {
         // A failed build leaves what it made and is not tried again.
         m_layersToBuild = false;
+        m_glContext = LumakGLContext::Current();
         if (const int error = BuildLayers(fullScene))
             return error;
     }

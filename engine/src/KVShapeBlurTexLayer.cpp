@@ -31,6 +31,7 @@ int KVShapeBlurTexLayer::AttachImage(const LumakTexLayer* source, LumakScene sce
 {
     // The tiles the workers write into go with the old mip map.
     StopWorkers();
+    m_invalidationWaiting = m_blurTableInvalidationWaiting = false;
     m_scene = scene;
     if (const int error = ReleaseResidentImageTiles())
         LUMAK_LOG_ERROR(error);
@@ -54,6 +55,11 @@ void KVShapeBlurTexLayer::SetMaskParameters(const KVFocusMaskParams& params)
 
 void KVShapeBlurTexLayer::InvalidateBlurTable()
 {
+    // After the invalidation that empties the queues, never before it.
+    if (m_invalidationWaiting || WorkersBusy()) {
+        m_blurTableInvalidationWaiting = true;
+        return;
+    }
     if (KVShapeBlurMipMap* mipMap = BlurMipMap())
         mipMap->InvalidateBlurTable();
 }
@@ -76,6 +82,43 @@ int KVShapeBlurTexLayer::ReadFromVRAM(LumakImageTile* image, int row, int col, u
 }
 
 void KVShapeBlurTexLayer::Invalidate(int row, int col, int level)
+{
+    if (row < 0 && col < 0 && level < 0 && WorkersBusy()) {
+        m_invalidationWaiting = true;
+        return;
+    }
+    InvalidateNow(row, col, level);
+}
+
+int KVShapeBlurTexLayer::MakeSceneResident(LumakScene scene)
+{
+    const bool apply = (m_invalidationWaiting || m_blurTableInvalidationWaiting) && !WorkersBusy();
+    const int error = KVLensBlurLayer::MakeSceneResident(scene);
+    if (error != 0 || !apply)
+        return error;
+    // The last segments the workers finished are uploaded above; those of the new settings queue now.
+    ApplyWaitingInvalidations();
+    return KVLensBlurLayer::MakeSceneResident(scene);
+}
+
+bool KVShapeBlurTexLayer::WorkersBusy() const
+{
+    return KVShapeBlurThread::ThreadsServe(this) && KVShapeBlurThread::CountTotalSegments() > 0;
+}
+
+void KVShapeBlurTexLayer::ApplyWaitingInvalidations()
+{
+    if (m_invalidationWaiting) {
+        m_invalidationWaiting = false;
+        InvalidateNow(-1, -1, -1);
+    }
+    if (m_blurTableInvalidationWaiting) {
+        m_blurTableInvalidationWaiting = false;
+        InvalidateBlurTable();
+    }
+}
+
+void KVShapeBlurTexLayer::InvalidateNow(int row, int col, int level)
 {
     StopWorkers();
     if (level < 0)
@@ -104,6 +147,11 @@ void KVShapeBlurTexLayer::StopWorkers()
 
 void KVShapeBlurTexLayer::RenderMipTile(int level)
 {
+    // What waited must not be rendered: the workers stop first, so that it applies at once.
+    if (m_invalidationWaiting || m_blurTableInvalidationWaiting) {
+        StopWorkers();
+        ApplyWaitingInvalidations();
+    }
     KVShapeBlurMipMap* mipMap = BlurMipMap();
     auto* tile = mipMap ? static_cast<KVShapeBlurImageTile*>(mipMap->GetImageAtLevel(level)) : nullptr;
     if (!tile)

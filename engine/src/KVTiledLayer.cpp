@@ -25,7 +25,8 @@ int KVTiledLayer::MakeSceneResident(LumakScene) {
     m_currentLevel = 0;
     m_glContext = LumakGLContext::Current();
     // The base upload repacks an image smaller than one tile instead of reading past its rows.
-    const int error = WriteToVRAM(image, 0, 0, AddResidentImageTile(0, 0, 0));
+    AddResidentImageTile(0, 0, 0);
+    const int error = FillTile(m_residentImageTiles.front(), image);
     if (error != 0) LUMAK_LOG_ERROR(error);
     return error;
 }

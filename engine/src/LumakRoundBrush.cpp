@@ -248,8 +248,9 @@ int LumakRoundBrush::DrawBrushStroke(int level)
     LumakScene clip;
     if (!top || !LumakScene::intersect(CalcBrushScene(), top->scene, clip))
         return 0;
-    if (!m_layer->GetGLContext().IsNull())
-        m_layer->GetGLContext().Restore();
+    const LumakGLContextUse use(m_layer->GetGLContext());
+    if (use.Failed())
+        return kLumakErrFailed;
     const float mag = LumakUtils::levelToMag(level);
     const VRect range = LumakTexLayer::SceneToTexTileRect(LumakScene(clip.x, clip.y, clip.width, clip.height, mag, mag));
     LumakImageTile* image = m_mipMap->GetImageAtLevel(level);

@@ -38,6 +38,8 @@ LumakTexLayer::LumakTexLayer() {
     m_scratchTile.hasAlpha = true;
     if (const int error = m_scratchTile.alloc(2, 4)) LUMAK_LOG_ERROR(error);
     if (const int error = InitMaskMachinery()) LUMAK_LOG_ERROR(error);
+    // The context its composite texture and framebuffers were made in.
+    m_glContext = LumakGLContext::Current();
 }
 
 LumakTexLayer::~LumakTexLayer() {
@@ -90,6 +92,7 @@ int LumakTexLayer::InitMaskMachinery() {
 }
 
 int LumakTexLayer::Release() {
+    const LumakGLContextUse use(m_glContext);
     if (const int error = ReleaseResidentImageTiles()) LUMAK_LOG_ERROR(error);
     const int result = ReleaseResidentMaskTiles();
     if (result != 0) LUMAK_LOG_ERROR(result);
@@ -98,10 +101,12 @@ int LumakTexLayer::Release() {
         record->Release();
         return true;
     });
-    plat::BindWindowFramebuffer();
-    if (m_compositeTexture != 0) glDeleteTextures(1, &m_compositeTexture);
-    for (unsigned& framebuffer : m_framebuffers)
-        if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
+    if (!use.Failed()) {
+        plat::BindWindowFramebuffer();
+        if (m_compositeTexture != 0) glDeleteTextures(1, &m_compositeTexture);
+        for (unsigned& framebuffer : m_framebuffers)
+            if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
+    }
     m_compositeTexture = 0;
     m_framebuffers[0] = m_framebuffers[1] = 0;
     return result;
@@ -296,19 +301,22 @@ unsigned LumakTexLayer::AddResidentMaskTile(int row, int col, int level) {
 }
 
 void LumakTexLayer::DeleteTileTexture(const LumakGLContext& context, const void* holder,
-                                      unsigned texture) {
-    // Restoring a null context would release the caller's: the deletion then needs the current one.
-    if (!context.IsNull()) context.Restore();
-    if (glIsTexture(texture)) {
-        glDeleteTextures(1, &texture);
+                                      const LumakTexTile& tile) {
+    // Without a context of its own the tile was made in the current one.
+    const LumakGLContextUse use(context);
+    // In another context the name may be a texture of that context's own.
+    if (use.Failed()) return;
+    // A name never filled (its pixels were not ready while it was resident) is given back as well.
+    if (!tile.filled || glIsTexture(tile.texture)) {
+        glDeleteTextures(1, &tile.texture);
         return;
     }
     LumakErrors::LogEntry("LumakTexLayer::ReleaseResidentTile(0x%04x)> %d is NOT a texture!\n",
-                          unsigned(reinterpret_cast<uintptr_t>(holder) & 0xFFFF), texture);
+                          unsigned(reinterpret_cast<uintptr_t>(holder) & 0xFFFF), tile.texture);
 }
 
 int LumakTexLayer::ReleaseResidentTile(const LumakTexTile& tile) {
-    DeleteTileTexture(m_glContext, this, tile.texture);
+    DeleteTileTexture(m_glContext, this, tile);
     return 0;
 }
 
@@ -421,7 +429,7 @@ int LumakTexLayer::MakeImageTileResident(LumakImageTile* image, int row, int col
         AddResidentImageTile(row, col, level);
         tile = GetResidentTile(m_residentImageTiles, row, col, level);
     }
-    const int error = WriteToVRAM(image, row, col, tile->texture);
+    const int error = FillTile(*tile, image);
     if (error == kLumakErrTileNotReady) {
         tile->dirty = true;
         return 0;
@@ -430,9 +438,16 @@ int LumakTexLayer::MakeImageTileResident(LumakImageTile* image, int row, int col
     return error;
 }
 
+int LumakTexLayer::FillTile(LumakTexTile& tile, LumakImageTile* image) {
+    const int error = WriteToVRAM(image, tile.row, tile.col, tile.texture);
+    if (error == 0) tile.filled = true;
+    return error;
+}
+
 int LumakTexLayer::MakeMaskTileResident(LumakImageTile* mask, int row, int col, int level) {
     if (IsMaskTileResident(row, col, level)) return 0;
-    return WriteToVRAM(mask, row, col, AddResidentMaskTile(row, col, level));
+    AddResidentMaskTile(row, col, level);
+    return FillTile(m_residentMaskTiles.front(), mask);
 }
 
 int LumakTexLayer::MakeMultiTexturesResident(int row, int col, int level) {
@@ -440,8 +455,8 @@ int LumakTexLayer::MakeMultiTexturesResident(int row, int col, int level) {
         if (!SharesContextWith(*record) || IsTileResident(record->residentTiles, row, col, level))
             continue;
         LumakImageTile* image = record->mipMap->GetImageAtLevel(level);
-        const unsigned texture = AddResidentTile(record->residentTiles, row, col, level);
-        if (const int error = WriteToVRAM(image, row, col, texture)) return error;
+        AddResidentTile(record->residentTiles, row, col, level);
+        if (const int error = FillTile(record->residentTiles.front(), image)) return error;
     }
     return 0;
 }

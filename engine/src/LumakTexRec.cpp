@@ -5,7 +5,7 @@
 int LumakTexRec::Release() {
     const LumakGLContext context = owner ? owner->GetGLContext() : LumakGLContext();
     for (const LumakTexTile& tile : residentTiles)
-        LumakTexLayer::DeleteTileTexture(context, this, tile.texture);
+        LumakTexLayer::DeleteTileTexture(context, this, tile);
     residentTiles.clear();
     mipMap.reset();
     return 0;

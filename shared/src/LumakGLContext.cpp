@@ -12,3 +12,14 @@ int LumakGLContext::Restore() const {
     LUMAK_LOG_ERROR(kLumakErrFailed);
     return kLumakErrFailed;
 }
+
+LumakGLContextUse::LumakGLContextUse(const LumakGLContext& context)
+    : m_previous(LumakGLContext::Current()) {
+    if (context.IsNull() || context == m_previous) return;
+    m_switched = plat::MakeGLContextCurrent(context.Handle());
+    m_failed = !m_switched;
+}
+
+LumakGLContextUse::~LumakGLContextUse() {
+    if (m_switched) plat::MakeGLContextCurrent(m_previous.Handle());
+}

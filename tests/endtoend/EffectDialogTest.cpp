@@ -1,8 +1,9 @@
 // The effect's main dialog opened by the real programs on the X server and driven from outside:
 // the preview and navigator show the photo with the effect, Apply writes what the silent run of
 // the same settings writes, a moved focus bug moves the sharp zone, the preview and Apply follow a
-// slider, a wheel over a slider without focus scrolls the settings and changes none, a render
-// that cannot draw fails Apply and writes nothing, and Cancel writes nothing.
+// slider, a wheel over a slider without focus scrolls the settings and changes none, panning a
+// large photo at close zooms by the navigator and the pan tool leaves no GL error, a render that
+// cannot draw fails Apply and writes nothing, and Cancel writes nothing.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,17 @@ constexpr double kPreviewTolerance = 2 * kJpegTolerance;
 constexpr double kZoomedDarkLimit = 0.99;
 constexpr uint32_t kSmallestPicture = 64;
 
+// The sample scaled up by whole factors into a photo at least 4000 pixels wide.
+constexpr uint32_t kLargeAcross = 8;
+constexpr uint32_t kLargeDown = 3;
+
+// The centre of a pane, in its own coordinates.
+WindowPoint PaneCentre(const XDisplayConnection& display, XWindowId pane)
+{
+    const ScreenRect frame = display.Frame(pane).value_or(ScreenRect{});
+    return {frame.width / 2, frame.height / 2};
+}
+
 // How sharp the whole picture is.
 double OverallSharpness(const plat::RasterImage& picture)
 {
@@ -48,6 +60,23 @@ protected:
     }
 
     std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+
+    // The sample scaled up, nearest pixel, to kLargeAcross x kLargeDown its size.
+    std::string WriteLargePhoto(const std::string& path)
+    {
+        const plat::RasterImage sample = ReadRasterFile(SamplePhoto());
+        plat::RasterImage large = sample;
+        large.width = sample.width * kLargeAcross;
+        large.height = sample.height * kLargeDown;
+        std::string error;
+        EXPECT_TRUE(large.Allocate(error)) << error;
+        const size_t pixelBytes = size_t(sample.channels) * sample.BytesPerSample();
+        for (uint32_t y = 0; y < large.height; ++y)
+            for (uint32_t x = 0; x < large.width; ++x)
+                std::copy_n(&sample.samples[(y / kLargeDown) * sample.RowBytes() + (x / kLargeAcross) * pixelBytes],
+                            pixelBytes, &large.samples[y * large.RowBytes() + x * pixelBytes]);
+        return WriteRasterFile(large, path);
+    }
 
     // The silent run of the settings the dialog opens with.
     plat::RasterImage SilentRun(const std::string& output)
@@ -231,6 +260,39 @@ TEST_F(EffectDialogTest, Kv2EditPreviewAndApplyFollowTheBlurAmountSlider)
     EXPECT_EQ(ExitStatus(*edit), 0) << edit->Errors();
     EXPECT_LT(OverallSharpness(ReadRasterFile(Path("blurrier.jpg"))), kBlurrier * OverallSharpness(silent))
         << "Apply did not follow the slider";
+}
+
+// The preview and the navigator draw in contexts of their own; panning at close zooms, with no
+// pause, makes and drops tiles of the lens blur before their segments are computed, and Fit and
+// Apply give back the tiles of 1:1 and 4:1 that never held pixels.
+TEST_F(EffectDialogTest, KveditorPanningALargePhotoAtCloseZoomsLeavesNoGLError)
+{
+    const std::string input = WriteLargePhoto(Path("large.jpg"));
+    auto editor = Start({KV_PROGRAM_KVEDITOR, "run", input, "-o", Path("large-out.jpg")});
+    const MainDialogDriver dialog(display_, *editor);
+    ASSERT_TRUE(dialog.Found()) << editor->Errors();
+    // The wide photo leaves most of the fitted preview black.
+    dialog.WaitForPicture(dialog.Preview(), "endtoend-large-preview", kZoomedDarkLimit);
+    const WindowPoint navigator = PaneCentre(display_, dialog.Navigator());
+    const WindowPoint preview = PaneCentre(display_, dialog.Preview());
+
+    using Stop = MainDialogDriver::ZoomStop;
+    for (const Stop stop : {Stop::ActualSize, Stop::Quadruple}) {
+        // At once, while the lens blur of the new view is still being computed: the navigator's
+        // frame, then the pan tool (its key typed over the preview).
+        ASSERT_TRUE(dialog.ClickZoomStop(stop));
+        ASSERT_TRUE(XdotoolInput::Drag(dialog.Navigator(), navigator, {navigator.x * 3 / 2, navigator.y * 3 / 2}));
+        ASSERT_TRUE(XdotoolInput::Focus(dialog.Preview()));
+        ASSERT_TRUE(XdotoolInput::Key("h"));
+        ASSERT_TRUE(XdotoolInput::Drag(dialog.Preview(), preview, {preview.x / 2, preview.y / 2}));
+    }
+    ASSERT_TRUE(dialog.ClickZoomStop(Stop::Fit));
+    dialog.WaitForPicture(dialog.Preview(), "endtoend-large-preview-fit", kZoomedDarkLimit);
+
+    ASSERT_TRUE(dialog.ClickApply());
+    EXPECT_EQ(ExitStatus(*editor), 0) << editor->Errors();
+    EXPECT_TRUE(std::filesystem::exists(Path("large-out.jpg")));
+    ExpectNoGLError();
 }
 
 // A render that could write a black picture: the switch that breaks it and what the log says.

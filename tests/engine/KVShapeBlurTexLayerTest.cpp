@@ -89,6 +89,59 @@ TEST(KVShapeBlurTexLayer, UploadsQueueWhatIsNotComputed)
     glDeleteTextures(1, &texture);
 }
 
+// Restarts the workers held, so that what is queued from now on stays queued until released.
+void HoldWorkers(KVShapeBlurTexLayer& layer)
+{
+    KVShapeBlurThread::SetStartHeld(true);
+    KVShapeBlurThread::InitThreads(&layer);
+    KVShapeBlurThread::SetStartHeld(false);
+}
+
+void ExpectResidentTiles(KVShapeBlurTexLayer& layer, bool dirty)
+{
+    for (const LumakTexTile& tile : layer.GetResidentImageTiles()) {
+        EXPECT_TRUE(tile.filled) << tile.row << ", " << tile.col;
+        EXPECT_EQ(tile.dirty, dirty) << tile.row << ", " << tile.col;
+    }
+}
+
+// A slider dragged at 1:1 invalidates the whole layer many times a second: the segments the
+// workers were given still finish and show, the first residency pass after them invalidates, and
+// the final render invalidates at once.
+TEST(KVShapeBlurTexLayer, AWholeInvalidationWaitsWhileTheWorkersCompute)
+{
+    LensBlurRig rig(600, 300, 1, 2, true);
+    KVShapeBlurImageTile* tile = rig.Level(0);
+    ASSERT_TRUE(tile);
+    ASSERT_EQ(rig.layer->MakeSceneResident(rig.image->scene), 0);
+    ASSERT_EQ(KVShapeBlurThread::CountTotalSegments(), 6);
+    rig.layer->Invalidate(-1, -1, -1);
+    rig.layer->InvalidateBlurTable();
+    EXPECT_EQ(KVShapeBlurThread::CountTotalSegments(), 6) << "the segments given were thrown away";
+    KVShapeBlurThread::ReleaseHeldWorkers();
+    KVShapeBlurThread::WaitUntilIdle();
+    EXPECT_EQ(tile->CheckComputed(), 0);
+
+    HoldWorkers(*rig.layer);
+    ASSERT_EQ(rig.layer->MakeSceneResident(rig.image->scene), 0);
+    ExpectResidentTiles(*rig.layer, true);
+    EXPECT_EQ(tile->CheckComputed(), kLumakErrTileNotReady);
+    EXPECT_EQ(KVShapeBlurThread::CountTotalSegments(), 6);
+
+    KVShapeBlurThread::ReleaseHeldWorkers();
+    KVShapeBlurThread::WaitUntilIdle();
+    ASSERT_EQ(rig.layer->MakeSceneResident(rig.image->scene), 0);
+    ExpectResidentTiles(*rig.layer, false);
+    HoldWorkers(*rig.layer);
+    KVShapeBlurThread::AddSegment(tile, 0, 0);
+    rig.layer->Invalidate(-1, -1, -1);
+    ExpectResidentTiles(*rig.layer, false);
+    rig.layer->RenderMipTile(0);
+    ExpectResidentTiles(*rig.layer, true);
+    EXPECT_EQ(tile->CheckComputed(), kLumakErrTileNotReady);
+    KVShapeBlurThread::ReleaseHeldWorkers();
+}
+
 TEST(KVShapeBlurTexLayer, QueuesNeverHoldASegmentTwiceAndFavourTheShortest)
 {
     LensBlurRig rig(700, 600, 1, 3, true);

@@ -228,6 +228,48 @@ TEST_F(TexLayerTest, ATileNotReadyStaysDirtyAndIsDrawnOnceUploaded) {
     EXPECT_EQ(layer.Release(), 0);
 }
 
+// While the view pans, tiles leave the scene before the lens blur has their pixels.
+TEST_F(TexLayerTest, TilesDroppedBeforeTheirPixelsWereReadyLeaveNoEntry) {
+    auto image = MakePatternImage(600, 64, 3, 1, false);
+    PendingLayer layer;
+    ASSERT_EQ(layer.AttachImage(image.get(), image->scene), 0);
+    ASSERT_EQ(layer.MakeSceneResident(LumakScene(0, 0, 100, 64)), 0);
+    ASSERT_EQ(layer.MakeSceneResident(LumakScene(300, 0, 100, 64)), 0);
+    using T = std::tuple<int, int, int>;
+    EXPECT_EQ(Resident(layer), (std::vector<T>{{0, 0, 1}}));
+    EXPECT_EQ(layer.Release(), 0);
+    EXPECT_EQ(LogText().find("is NOT a texture!"), std::string::npos) << LogText();
+}
+
+// The preview and the navigator draw in contexts that share nothing, where the same names denote
+// different textures: a layer's textures go in the context that made them, the current one stays.
+TEST_F(TexLayerTest, ReleasedInItsOwnContextWhileAnotherIsCurrent) {
+    auto image = MakePatternImage(600, 64, 3, 1, false);
+    auto extra = MakePatternImage(600, 64, 4, 1, true);
+    LumakTexLayer layer;
+    ASSERT_EQ(layer.AttachImage(image.get(), image->scene), 0);
+    ASSERT_EQ(layer.AttachTexture(GL_TEXTURE4, extra.get()), 0);
+    ASSERT_EQ(layer.MakeSceneResident(image->scene), 0);
+    std::vector<GLuint> names;
+    for (const LumakTexTile& tile : layer.GetResidentImageTiles()) names.push_back(tile.texture);
+    for (const LumakTexTile& tile : *LumakTexLayer::GetRegidentTextureTileList(GL_TEXTURE4))
+        names.push_back(tile.texture);
+
+    GLTestContext navigator(64, 64);
+    std::vector<GLuint> own(*std::max_element(names.begin(), names.end()));
+    glGenTextures(GLsizei(own.size()), own.data());
+    for (GLuint texture : own) glBindTexture(GL_TEXTURE_2D, texture);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    EXPECT_EQ(layer.AttachTexture(GL_TEXTURE4, nullptr), 0);
+    EXPECT_EQ(layer.Release(), 0);
+    EXPECT_EQ(plat::CurrentGLContext(), navigator.handle());
+    for (GLuint name : names) EXPECT_TRUE(glIsTexture(name)) << "the navigator lost texture " << name;
+    ASSERT_TRUE(plat::MakeGLContextCurrent(gl.handle()));
+    for (GLuint name : names) EXPECT_FALSE(glIsTexture(name)) << "the layer kept texture " << name;
+    EXPECT_EQ(LogText().find("is NOT a texture!"), std::string::npos) << LogText();
+}
+
 TEST_F(TexLayerTest, AMissingTileIsLoggedAndSkipped) {
     auto image = MakePatternImage(300, 64, 3, 1, false);
     LumakTexLayer layer;
@@ -303,10 +345,13 @@ TEST_F(TexLayerTest, BadUploadsAndUnknownTilesAreRefused) {
     EXPECT_EQ(list.front().retainCount, 2);
     EXPECT_EQ(layer.ReplaceImage(nullptr, LumakScene()), kLumakErrBadParameter);
 
-    // A generated name that was never bound is no texture: said in the log, the release goes on.
+    // A name never filled is no texture to OpenGL yet: it is given back without an entry.
+    EXPECT_EQ(layer.ReleaseResidentTile(list.front()), 0);
+    EXPECT_EQ(LogText().find("is NOT a texture!"), std::string::npos);
+    // A filled texture gone from its context is said in the log, and the release goes on.
+    list.front().filled = true;
     EXPECT_EQ(layer.ReleaseResidentTile(list.front()), 0);
     EXPECT_NE(LogText().find("is NOT a texture!"), std::string::npos);
-    // The layer had no context yet: the caller's stays current.
     EXPECT_EQ(plat::CurrentGLContext(), gl.handle());
     EXPECT_EQ(layer.Release(), 0);
 }

@@ -13,10 +13,12 @@
 
 namespace kvtest {
 
-// A PNG for a ".png" path, else a TIFF; answers the path.
+// A PNG for a ".png" path, a JPEG for ".jpg", else a TIFF; answers the path.
 inline std::string WriteRasterFile(const plat::RasterImage& raster, const std::string& path)
 {
-    const char* type = path.ends_with(".png") ? plat::kImageTypePNG : plat::kImageTypeTIFF;
+    const char* type = path.ends_with(".png")   ? plat::kImageTypePNG
+                       : path.ends_with(".jpg") ? plat::kImageTypeJPEG
+                                                : plat::kImageTypeTIFF;
     std::string error;
     EXPECT_TRUE(plat::WriteImageFile(*plat::ImageSource::CreateWithRaster(raster, type), path, type, {}, &error))
         << error;

@@ -217,4 +217,6 @@ private:
     Vec2 m_imageSize{};
     bool m_maskParametersCopied = false;
     KVFocusMaskParams m_copiedMaskParameters;
+    // The context the stack was built in.
+    LumakGLContext m_glContext;
 };

@@ -34,11 +34,17 @@ public:
     int ReadFromVRAM(LumakImageTile* image, int row, int col, unsigned texture) override;
     // Empties every queue, marks resident tiles dirty and segments not computed: at `level`
     // (negative: the current one) only (row, col) when both are non-negative, everywhere else all.
+    // The whole layer's invalidation (all three negative) waits while the workers compute: the
+    // segments they were given finish and show, and the first drawing after the last of them, or
+    // the final render, invalidates; so a slider dragged at 1:1 keeps bringing new pictures.
     void Invalidate(int row, int col, int level) override;
+    // Applies an invalidation that waited once the workers are done, then the texture layer's.
+    int MakeSceneResident(LumakScene scene) override;
     // Ends the workers (when they are this layer's), then the texture layer's release.
     int Release() override;
 
-    // The final render: makes `level` current and queues every segment of it not computed yet.
+    // The final render: applies an invalidation that waited, makes `level` current and queues
+    // every segment of it not computed yet.
     void RenderMipTile(int level);
     // Segments queued on all workers.
     int CountQueuedSegments() const;
@@ -73,11 +79,18 @@ private:
     // Empties every queue and waits for the segments in progress, when the workers are this
     // layer's.
     void StopWorkers();
+    // This layer's workers have segments queued or in progress.
+    bool WorkersBusy() const;
+    void InvalidateNow(int row, int col, int level);
+    // The invalidations that waited for the workers, in the order they came.
+    void ApplyWaitingInvalidations();
     // Rows [first, last) of GetBlurMask's area.
     void BlurMaskRows(const KVFocusMaskParams& params, const VRect& area, const VRect& clip,
                       unsigned char* out, unsigned long rowBytes, int level, int first, int last);
 
     const KVMainDialogModel* m_model = nullptr;
     bool m_halfResolution = true;
+    bool m_invalidationWaiting = false;
+    bool m_blurTableInvalidationWaiting = false;
     KVFocusMaskParams m_maskParams;
 };

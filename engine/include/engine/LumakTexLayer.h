@@ -118,10 +118,11 @@ public:
     void DebugDumpResidentTiles();
     void DebugTestTextures();
 
-    // Deletes `texture` in `context` when it still is a texture, else says so in the log; `holder`
-    // names the layer or record in that entry.
+    // Deletes the tile's texture in `context` (made current for it, the current one again after);
+    // a filled texture that is no longer one there is left and said so in the log, `holder`
+    // naming the layer or record in that entry.
     static void DeleteTileTexture(const LumakGLContext& context, const void* holder,
-                                  unsigned texture);
+                                  const LumakTexTile& tile);
 
     int32_t GetID() const { return m_id; }
     void SetID(int32_t id) { m_id = id; }
@@ -153,6 +154,9 @@ protected:
     void DropTilesOutside(LumakTexTileList& list, const VRect& rect, int level);
     bool SharesContextWith(const LumakTexRec& record) const;
     int MakeImageTileResident(LumakImageTile* image, int row, int col, int level);
+    // Uploads the record's tile of `image` into its texture (WriteToVRAM); once that succeeds the
+    // record is filled.
+    int FillTile(LumakTexTile& tile, LumakImageTile* image);
     int MakeMaskTileResident(LumakImageTile* mask, int row, int col, int level);
     int MakeMultiTexturesResident(int row, int col, int level);
     // Draws tile (row, col) of image and mask combined through the composite texture.

@@ -12,6 +12,8 @@ struct LumakTexTile {
     int32_t retainCount = 1;
     // The texture does not hold the tile's current pixels: upload again on the next residency pass.
     bool dirty = false;
+    // An upload succeeded once. Until then the name is no texture to OpenGL (it was never bound).
+    bool filled = false;
 
     bool IsTile(int tileRow, int tileCol, int tileLevel) const {
         return row == tileRow && col == tileCol && level == tileLevel;

@@ -28,3 +28,23 @@ public:
 private:
     plat::GLContextHandle m_ctx;
 };
+
+// Makes a context current for the life of the scope, and the one current before it current again
+// afterwards, so that an object of one pane's context can be made, used or deleted while another
+// pane's context is current. Nothing switches when the context is null or current already.
+class LumakGLContextUse {
+public:
+    explicit LumakGLContextUse(const LumakGLContext& context);
+    ~LumakGLContextUse();
+    // The context could not be made current: GL work now would land in another context. Not
+    // logged: a pane closed first takes its context and every object of it along, so that there
+    // is nothing left to delete.
+    bool Failed() const { return m_failed; }
+    LumakGLContextUse(const LumakGLContextUse&) = delete;
+    LumakGLContextUse& operator=(const LumakGLContextUse&) = delete;
+
+private:
+    LumakGLContext m_previous;
+    bool m_switched = false;
+    bool m_failed = false;
+};
